@@ -1,0 +1,5 @@
+# ASan + UBSan build, used by scripts/test for the core tests.
+if(TV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

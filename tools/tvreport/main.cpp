@@ -1,0 +1,45 @@
+// tvreport: reads report files the way the viewer does, for users and for
+// the programs around the viewer.
+#include <cstdio>
+#include <cstring>
+
+#include "Commands.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: tvreport COMMAND [OPTIONS] FILE\n"
+    "\n"
+    "commands:\n"
+    "  contents [--tsv] [--split] FILE  parse a project report and print its contents\n"
+    "  title FILE                       print the report's title\n"
+    "  section FILE N [--split]         write section N's bytes to standard output\n"
+    "  kind FILE                        print the document kind of FILE\n"
+    "\n"
+    "Exit status: 0 success, 1 failed parse or unreadable file, 2 usage error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const char* command = argv[1];
+  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
+      std::strcmp(command, "help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  struct Entry {
+    const char* name;
+    int (*run)(int, char**);
+  };
+  static const Entry kCommands[] = {
+      {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind}};
+  for (const Entry& e : kCommands) {
+    if (std::strcmp(command, e.name) == 0) return e.run(argc - 2, argv + 2);
+  }
+  std::fprintf(stderr, "tvreport: unknown command '%s'\n\n%s", command, kUsage);
+  return 2;
+}
