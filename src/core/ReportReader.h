@@ -1,0 +1,83 @@
+// The byte reader every contents pass and the title reader use.
+//
+// It delivers a report's bytes with the line-end rule of report files read as
+// text: a CR directly followed (in the file) by an LF is not delivered, every
+// other byte is. Positions are 64-bit file offsets of the next byte to read,
+// dropped CRs counted. A line read delivers the characters up to and including
+// the next LF, at most `maxChars` of them; a longer line comes in pieces.
+//
+// The file is read with pread in large blocks into one reused buffer; lines
+// are found with memchr and handed out as views into that buffer, valid until
+// the next call on the reader. Nothing is allocated per line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tv {
+
+// One delivered line (or piece of a line). `text` points at the delivered
+// characters before the line end; when `lf` is true an LF follows them (the
+// LF is not part of `text`, a dropped CR is not delivered at all). The read
+// length r of the line is `Length()`: its characters, LF included.
+struct ReportLine {
+  const char* text = nullptr;  // valid until the next call on the reader
+  int32_t size = 0;            // characters before the LF
+  bool lf = false;             // the piece ends with a delivered LF
+  bool hitEnd = false;         // the read stopped because the file ended
+
+  int32_t Length() const { return size + (lf ? 1 : 0); }
+  bool IsPageStart() const { return size > 0 && text[0] == '\f'; }
+  // Delivered character i (0 <= i < Length()), the LF included.
+  char At(int32_t i) const { return i < size ? text[i] : '\n'; }
+};
+
+class ReportReader {
+ public:
+  static constexpr int32_t kLineChars = 259;  // line buffers of 260 bytes
+
+  ReportReader();
+  ~ReportReader();
+  ReportReader(const ReportReader&) = delete;
+  ReportReader& operator=(const ReportReader&) = delete;
+
+  // Opens a regular file read-only; false (and closed) when it cannot be
+  // opened or is not a regular file (directories and the like).
+  bool Open(const char* path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads the next line of at most `maxChars` delivered characters (1..259).
+  // Returns false at the end of the file (nothing delivered; `line` emptied).
+  bool ReadLine(ReportLine& line, int32_t maxChars = kLineChars);
+
+  // The file offset of the next byte to read.
+  int64_t Tell() const { return pos_; }
+  // Moves to `offset`; a negative offset fails and leaves the position as it
+  // was. Offsets past the end are allowed: reads there find the end of file.
+  bool Seek(int64_t offset);
+
+  // Copies the file's bytes [start, start + count) to `out` with the line-end
+  // rule (a CR whose next byte in the file is an LF is dropped, also when that
+  // LF lies past the range). Returns the number of bytes stored (at most
+  // `count`). Does not move the reading position.
+  int64_t CopyText(int64_t start, int64_t count, char* out);
+
+  // The file's size when opened (bytes), 0 when closed.
+  int64_t FileSize() const { return size_; }
+
+ private:
+  bool Fill(int64_t offset, std::size_t keepFrom);
+
+  int fd_ = -1;
+  int64_t size_ = 0;
+  int64_t pos_ = 0;          // logical reading position
+  std::unique_ptr<char[]> buf_;
+  std::size_t capacity_ = 0;
+  int64_t bufStart_ = 0;     // file offset of buf_[0]
+  std::size_t bufLen_ = 0;   // valid bytes in buf_
+  bool bufAtEnd_ = false;    // buf_ reaches the end of the file
+};
+
+}  // namespace tv

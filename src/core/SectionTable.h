@@ -1,0 +1,103 @@
+// The section table of a project report: what the contents parser records
+// about each section (byte range, depth, title, split-mode text), the report
+// title and group names shown above it, and the parser's state. One table per
+// project document; nothing here is process-wide.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class ReportReader;
+
+// Result code of `AddEntry` when the table already holds kMaxEntries entries.
+inline constexpr int32_t kTableFull = 24;
+
+// One section of the report. Positions are byte offsets from the file's start.
+struct SectionEntry {
+  int64_t start = 0;    // first byte of the section; 0 until set
+  int64_t end = 0;      // just past the last byte; 0 until set
+  int32_t level = 0;    // 0 = under the report title, 1 = under the level-0 item before it
+  // Split mode only: the section's bytes as the reader delivers them (CR LF
+  // line ends become LF), zero-terminated; null when not kept.
+  std::unique_ptr<char[]> text;
+  int64_t textLength = 0;   // bytes in `text` before its terminator (may hold zero bytes)
+  int64_t streamPos = 0;    // bytes of `text` already streamed to the view
+};
+
+// What the contents pane shows above the sections.
+struct ReportInfo {
+  static constexpr int kTitleSize = 64;  // 63 characters and a terminator
+  char title[kTitleSize] = {};           // the report title (root of the tree)
+  int32_t sectionCount = 0;              // titled sections, kept equal to titledCount
+  std::string pathName;                  // the report's path as opened
+};
+
+class SectionTable {
+ public:
+  static constexpr int32_t kMaxEntries = 1000;
+  static constexpr int32_t kMaxGroupNames = 99;
+  static constexpr int kTitleSize = 64;  // title rows: 63 characters and a terminator
+
+  SectionTable();
+  ~SectionTable();
+  SectionTable(const SectionTable&) = delete;
+  SectionTable& operator=(const SectionTable&) = delete;
+
+  // Creates an entry with every field zero at index entryCount and counts
+  // entryCount up; currentEntry is not moved. kTableFull when 1000 entries exist.
+  int32_t AddEntry();
+  // Gives entry titledCount its level and title (cut to 63 characters), counts
+  // titledCount up and sets info.sectionCount to it.
+  void SetEntryTitle(int32_t level, const char* title);
+  // Ends entry currentEntry at the reader's position minus `back`; in split
+  // mode also keeps the section's text (bytes start..end with the line-end rule).
+  void EndEntry(ReportReader& reader, int64_t back);
+  // Frees every entry and its text and empties the slots; counters keep their values.
+  void ClearEntries();
+
+  // Read access.
+  int32_t entryCount() const { return entryCount_; }
+  int32_t titledCount() const { return titledCount_; }
+  int32_t currentEntry() const { return currentEntry_; }
+  // Entry i (0 <= i < entryCount), or null when the slot is empty.
+  SectionEntry* entry(int32_t i);
+  const SectionEntry* entry(int32_t i) const;
+  // Title row i of the table (empty when never titled); i in [0, kMaxEntries).
+  const char* EntryTitle(int32_t i) const;
+  int32_t groupNameCount() const { return static_cast<int32_t>(groupNames_.size()); }
+  // Group name k (0-based), empty when k is out of range.
+  const std::string& groupName(int32_t k) const;
+
+  // Parser-side access.
+  void set_entryCount(int32_t n) { entryCount_ = n; }
+  void set_currentEntry(int32_t i) { currentEntry_ = i; }
+  // The contents pane sets titledCount to entryCount after copying the titles.
+  void set_titledCount(int32_t n) { titledCount_ = n; }
+  // Appends a group name; names after the 99th are not kept (false).
+  bool AddGroupName(const char* name, std::size_t length);
+  void ClearGroupNames() { groupNames_.clear(); }
+  // Writes row i directly (the appendix pass renames the last titled row).
+  void SetTitleRow(int32_t i, const char* title);
+
+  ReportInfo info;
+  int32_t kind = 4;               // document kind set by the open (4 ".prp", 7 ".ccp", ...)
+  int32_t contractStructure = 0;  // 1: front matter with a contract structure
+  int32_t splitMode = 0;          // 1: EndEntry keeps each section's text
+  int32_t byReportGroup = 1;      // appendix titles by report group
+  int32_t bulkSummaryCount = 0;   // tells the three bulk summaries apart
+
+ private:
+  std::vector<std::unique_ptr<SectionEntry>> entries_;  // kMaxEntries slots
+  std::vector<std::array<char, kTitleSize>> titles_;    // kMaxEntries rows
+  std::vector<std::string> groupNames_;
+  int32_t entryCount_ = 0;
+  int32_t currentEntry_ = 0;
+  int32_t titledCount_ = 0;
+};
+
+}  // namespace tv
