@@ -1,0 +1,208 @@
+// TextBuffer: the display-free text engine behind TextView.
+//
+// Text is 8-bit: one byte is one character, so a position is a byte offset
+// (64-bit, no 2 GiB limit). The original text is one block taken over without
+// a copy (from a loader or through stream-in); edits go to an append-only add
+// buffer and a piece table over the two. Line ends are the LF bytes: line n
+// starts after the n-th LF, so "a\nb" and "a\n" both have 2 lines.
+//
+// Big texts are indexed (LF positions) on a worker thread: the first screen
+// can be shown at once, the line queries answer for the indexed prefix while
+// the worker runs, and the view polls indexedBytes()/isIndexComplete(). An
+// edit waits for the index to complete (well under a second for a gigabyte).
+//
+// Character formats are runs over positions; format index 0 is the live
+// default format. Undo and redo keep piece references, never copies of text.
+//
+// A TextBuffer is used from one thread (the UI thread); only the index worker
+// runs beside it and that is internal.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/EditStream.h"
+#include "richedit/buffer/ByteBlock.h"
+#include "richedit/buffer/CharFormat.h"
+
+namespace tv {
+
+using Pos = int64_t;   // character (= byte) position
+using Line = int64_t;  // line number, counted from 0
+
+// Search flags (EM_FINDTEXTEX's FR_* values).
+inline constexpr uint32_t FR_DOWN = 0x00000001;
+inline constexpr uint32_t FR_WHOLEWORD = 0x00000002;
+inline constexpr uint32_t FR_MATCHCASE = 0x00000004;
+
+// What an edit was, for undo grouping: a run of Typing at the caret is one
+// undo step, so is a run of Backspace or of Delete; Other is always its own step.
+enum class EditKind { Other, Typing, Backspace, Delete };
+
+struct StreamInOptions {
+  int64_t sizeHint = 0;          // expected size (e.g. the file's), reserves the block at once
+  int32_t chunkSize = 4 << 20;   // bytes asked of the callback per call
+  // Texts from this size on are indexed on the worker thread; smaller ones at once.
+  int64_t backgroundIndexFrom = 8 << 20;
+};
+
+// A change of the text or of its formats, as a listener sees it.
+struct TextChange {
+  Pos pos = 0;          // where it happened
+  Pos removed = 0;      // bytes removed at pos
+  Pos inserted = 0;     // bytes inserted at pos
+  bool formatOnly = false;  // only formats of [pos, pos+inserted) changed
+  bool reset = false;       // the whole text was replaced (stream-in, setText)
+};
+
+class TextBuffer {
+ public:
+  TextBuffer();
+  ~TextBuffer();
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  // ---- Loading: each replaces the whole text, clears undo and the modified
+  // flag, and gives the whole text the default format.
+
+  // Takes over `block` (no copy) as the text.
+  void adoptBlock(ByteBlock block);
+  // Copies `text` (small texts, tests).
+  void setText(std::string_view text);
+  // Reads the text through the stream contract: calls stream.callback with the
+  // cookie and a pointer straight into the growing block until it delivers 0
+  // bytes or returns non-zero (kept in stream.error; the text read so far stays).
+  // If the memory for the text cannot be had, stream.error is kStreamFail.
+  // Returns the number of bytes read.
+  int64_t streamIn(EditStream& stream, const StreamInOptions& options = {});
+
+  // ---- Line index and its progress (poll these; no signals).
+
+  // True when the LF index covers the whole text.
+  bool isIndexComplete() const;
+  // How many bytes of the original text the index covers so far.
+  Pos indexedBytes() const;
+  // Blocks until the index is complete.
+  void waitForIndex() const;
+  // Stops the worker; the index then covers a prefix only until
+  // resumeIndexing() (or an edit, which resumes and waits).
+  void cancelIndexing();
+  void resumeIndexing();
+
+  // Number of lines: LFs + 1. While indexing: the lines of the indexed prefix.
+  Line lineCount() const;
+  // The line holding `pos` (an LF belongs to the line it ends). pos is clamped
+  // to [0, length()]. While indexing, a position past the indexed prefix gives
+  // the last line known so far (a lower bound).
+  Line lineFromPosition(Pos pos) const;
+  // First position of `line`; -1 when out of range (or not yet indexed).
+  Pos lineStart(Line line) const;
+  // Position of the end of `line` excluding its LF (the LF's position, or length()).
+  // -1 when out of range.
+  Pos lineEnd(Line line) const;
+  // Index-free line navigation (memchr/memrchr), usable before indexing ends:
+  // the start of the line holding pos, and the start of the line after it
+  // (length() when pos is on the last line).
+  Pos lineStartAt(Pos pos) const;
+  Pos nextLineStart(Pos pos) const;
+
+  // ---- Text access
+
+  Pos length() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  // The byte at pos (0 <= pos < length()).
+  char at(Pos pos) const;
+  // Bytes of [from, to) (clamped).
+  std::string text(Pos from, Pos to) const;
+  // Copies [from, to) (clamped) into out; returns the count copied.
+  Pos copyText(Pos from, Pos to, char* out) const;
+  // The contiguous stored bytes from pos up to the end of its piece (never
+  // empty for pos < length()): lets a painter walk the text without copies.
+  std::string_view contiguousAt(Pos pos) const;
+  // The text of `line` without its LF.
+  std::string lineText(Line line) const;
+  // Incremented by every change of text or format; views compare it.
+  uint64_t revision() const { return revision_; }
+
+  // ---- Editing (positions clamped to the text). Each is one undo step, or
+  // joins the previous one as EditKind says. `format` null: inserted text takes
+  // the format of the character before pos (at pos when pos is 0).
+
+  void insert(Pos pos, std::string_view bytes, EditKind kind = EditKind::Other,
+              const CharFormat* format = nullptr);
+  void erase(Pos from, Pos to, EditKind kind = EditKind::Other);
+  void replace(Pos from, Pos to, std::string_view bytes, EditKind kind = EditKind::Other,
+               const CharFormat* format = nullptr);
+
+  // ---- Undo and redo
+
+  bool canUndo() const;
+  bool canRedo() const;
+  // Each returns the change made (to place the caret), or nothing.
+  bool undo(TextChange* change = nullptr);
+  bool redo(TextChange* change = nullptr);
+  // Ends the current typing/deleting run: the next edit is a new step (call
+  // when the caret moves by other means).
+  void breakUndoGroup();
+  // Groups the edits between begin and end into one step (nestable).
+  void beginUndoGroup();
+  void endUndoGroup();
+  void clearUndo();
+
+  // ---- Modified flag: set by edits; undo/redo back to the save point clears it.
+  bool isModified() const;
+  // false: the current state becomes the save point; true: no state is saved.
+  void setModified(bool modified);
+
+  // ---- Character formats
+
+  // The default format (all CFM_ALL valid). It applies to all text not formatted
+  // otherwise; setDefaultFormat changes the properties `format.mask` names.
+  const CharFormat& defaultFormat() const;
+  void setDefaultFormat(const CharFormat& format);
+  // Format of [from, to): values from its first character, with the mask bit of
+  // every property that varies within the range cleared. An empty range gives
+  // the format that typing at `from` would use.
+  CharFormat charFormat(Pos from, Pos to) const;
+  // Applies the properties `format.mask` names to [from, to) (an undoable step,
+  // sets modified). An empty range only sets the format for the next insertion
+  // there.
+  void setCharFormat(Pos from, Pos to, const CharFormat& format);
+  // Applies to the whole text and to text typed later into an empty buffer.
+  void setCharFormatAll(const CharFormat& format);
+  // Format runs over [from, to): calls fn(runStart, runEnd, format) in order,
+  // each run clipped to the range (for painting and printing).
+  void forEachFormatRun(Pos from, Pos to,
+                        const std::function<void(Pos, Pos, const CharFormat&)>& fn) const;
+
+  // ---- Search and replace. `flags` are FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD.
+  // Forward (FR_DOWN): the first match starting at or after `from` that ends
+  // at or before `limit` (-1: the text's end). Backward: the last match ending at
+  // or before `from` that starts at or after `limit` (-1: 0). Returns the
+  // match's start or -1. Case folding follows the Windows-1252 letters.
+  Pos find(std::string_view needle, Pos from, uint32_t flags, Pos limit = -1) const;
+  // Replaces every match in [from, to) (to -1: the text's end) as one undo
+  // step; returns the number of replacements.
+  int64_t replaceAll(std::string_view needle, std::string_view replacement, uint32_t flags,
+                     Pos from = 0, Pos to = -1);
+
+  // ---- Change notification (called after every change on the caller's thread).
+  using ChangeListener = std::function<void(const TextChange&)>;
+  void setChangeListener(ChangeListener listener);
+
+  // Bytes used beyond the text itself (index, pieces, add buffer, undo), for figures.
+  int64_t overheadBytes() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  Pos length_ = 0;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace tv
