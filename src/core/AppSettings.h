@@ -1,0 +1,116 @@
+// The application's lasting preferences and the flags and texts that the command
+// line sets, without any display: the Qt application object owns one instance and
+// forwards its accessors to it. Settings are read from the registry store once, at
+// construction (LoadSettings), and each setter writes its value back at once.
+//
+// Registry (HKEY_CURRENT_USER, all REG_DWORD):
+//   Software\TAVORA\TVEdit32\Settings   PrintCopies OpenReadOnly OpenMaximized
+//                                        OpenChildMaximized SplitSize ParamDocOpenReadOnly
+//   Software\TAVORA\TVEdit32\PageSetup  Orientation MarginLeft MarginTop MarginRight
+//                                        MarginBottom ParamDocOrientation
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/DocPrefs.h"
+#include "core/RegistryStore.h"
+
+namespace tv {
+
+// The product filter: which report kinds the File Open dialog offers and which
+// installation the help lookup looks at.
+inline constexpr int32_t kProductFilterAll = 0;        // "ALL"
+inline constexpr int32_t kProductFilterTV2000 = 1;     // second-generation product
+inline constexpr int32_t kProductFilterKPV = 2;        // capital-cost product
+inline constexpr int32_t kProductFilterSuiteVersion = 1999;  // set by the "A:" option
+
+// Texts of the application live in 260-byte buffers: at most this many characters.
+inline constexpr size_t kMaxTextChars = 259;
+
+class CAppSettings {
+ public:
+  // Creates the application-wide print preferences (registered as the instance new
+  // documents copy from, when none is registered yet) and runs LoadSettings.
+  CAppSettings();
+  // Destroys the print preferences, then writes ParamDocOpenReadOnly = 0: a `-R`
+  // request lasts for one run only.
+  ~CAppSettings();
+
+  CAppSettings(const CAppSettings&) = delete;
+  CAppSettings& operator=(const CAppSettings&) = delete;
+
+  // Reads every setting from the registry, applying the defaults and writing back
+  // those that the setters store (OpenChildMaximized, OpenReadOnly, OpenMaximized,
+  // the four margins, SplitSize). Orientation and PrintCopies are only read.
+  void LoadSettings();
+
+  // Print defaults, held in the application-wide CDocPrefs. Each setter changes
+  // memory first, then writes the registry and returns the write's result code.
+  int GetOrientation() const;
+  RegResult SetOrientation(int orientation);
+  int GetPrintCopies() const;
+  RegResult SetPrintCopies(int copies);
+  Rect GetMargins() const;
+  RegResult SetMargins(const Rect& margins);  // left, top, right, bottom in that order
+
+  uint8_t GetOpenReadOnly() const { return m_bOpenReadOnly; }
+  RegResult SetOpenReadOnly(uint8_t flag);
+  uint8_t GetOpenMaximized() const { return m_bOpenMaximized; }
+  RegResult SetOpenMaximized(uint8_t flag);
+  uint8_t GetOpenChildMaximized() const { return m_bOpenChildMaximized; }
+  RegResult SetOpenChildMaximized(uint8_t flag);
+  // Megabytes; project reports larger than this open in split mode.
+  int32_t GetSplitSize() const { return m_nSplitSize; }
+  RegResult SetSplitSize(int32_t megabytes);
+  // Never stored.
+  int32_t GetProductFilter() const { return m_nProductFilter; }
+  void SetProductFilter(int32_t filter) { m_nProductFilter = filter; }
+
+  // The application-wide print preferences (owned).
+  CDocPrefs* GetDocPrefs() const { return m_pDocPrefs; }
+
+  // `-D`: the debug log is written.
+  bool GetDebug() const { return m_bDebug != 0; }
+  void SetDebug(bool on) { m_bDebug = on ? 1 : 0; }
+  // `-O`: the File Open dialog is shown at start-up.
+  bool GetShowOpenDialog() const { return m_bOpenDialog != 0; }
+  void SetShowOpenDialog(bool on) { m_bOpenDialog = on ? 1 : 0; }
+
+  // "A:<version>": the suite version text (cut to 259 characters).
+  const std::string& GetSuiteVersion() const { return m_strSuiteVersion; }
+  void SetSuiteVersion(const char* text);
+
+  // `-T<title>`: the title the next document takes (cut to 259 characters).
+  const std::string& GetPendingTitle() const { return m_strPendingTitle; }
+  void SetPendingTitle(const char* title);
+  bool HasPendingTitle() const { return !m_strPendingTitle.empty(); }
+  // Returns the pending title and clears it: the first document to set its title
+  // consumes it.
+  std::string TakePendingTitle();
+
+  // The last path chosen in the File Open dialog (cut to 259 characters).
+  const std::string& GetChosenFileName() const { return m_strChosenFileName; }
+  void SetChosenFileName(const char* path);
+
+  // Appends `message` to the debug log when the debug flag is on.
+  void WriteLog(const char* message) const;
+
+ private:
+  uint8_t m_bDebug = 0;
+  uint8_t m_bOpenMaximized = 0;
+  uint8_t m_bOpenChildMaximized = 0;
+  uint8_t m_bOpenReadOnly = 0;
+  uint8_t m_bOpenDialog = 0;
+  std::string m_strChosenFileName;
+  std::string m_strSuiteVersion;
+  std::string m_strPendingTitle;
+  CDocPrefs* m_pDocPrefs = nullptr;
+  int32_t m_nProductFilter = 0;
+  int32_t m_nSplitSize = 0;
+};
+
+// Cuts `text` (null reads as "") to at most `maxChars` characters.
+std::string CutText(const char* text, size_t maxChars = kMaxTextChars);
+
+}  // namespace tv
