@@ -1,0 +1,107 @@
+// BlockLayout: the rows of one block of text as the view and the printer lay
+// them out. A block is a logical line without its LF (and without a CR just
+// before the LF), or a slice of at most kMaxBlockBytes of a longer line, so the
+// cost of laying out any block stays bounded however long a line is.
+//
+// Two ways to lay out: a fast path for a block in one fixed-pitch font (columns
+// counted byte by byte, rows drawn as one string each), and Qt's text layout for
+// proportional fonts and mixed formats. Both map one byte to one character.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextLayout;
+
+namespace tv {
+
+inline constexpr int64_t kMaxBlockBytes = 64 * 1024;
+inline constexpr int kTabColumns = 8;
+
+// A stretch of a block in one format, in block offsets [begin, end).
+struct FormatSpan {
+  int32_t begin = 0;
+  int32_t end = 0;
+  QFont font;
+  QColor color;  // invalid: the palette's text colour
+};
+
+struct LayoutRow {
+  int32_t begin = 0;  // block offsets: the row shows [begin, end)
+  int32_t end = 0;
+  qreal y = 0;        // top of the row, relative to the block's top
+  qreal height = 0;
+  qreal ascent = 0;
+  bool pageRule = false;  // a form feed lies in this row: a page begins here
+};
+
+struct BlockPaintOptions {
+  int32_t selBegin = -1;  // selected block offsets [selBegin, selEnd)
+  int32_t selEnd = -1;
+  QColor text, highlight, highlightedText, placeholder;
+};
+
+class BlockLayout {
+ public:
+  // Lays out `bytes` (no LF) in `spans` (covering the bytes; at least one span even
+  // for an empty block, which sets the row height), wrapping at `wrapWidth` device
+  // pixels (<= 0: no wrapping), measured on `device` (null: the screen).
+  BlockLayout(std::string bytes, std::vector<FormatSpan> spans, qreal wrapWidth,
+              QPaintDevice* device);
+  ~BlockLayout();
+  BlockLayout(const BlockLayout&) = delete;
+  BlockLayout& operator=(const BlockLayout&) = delete;
+
+  const std::vector<LayoutRow>& rows() const { return rows_; }
+  qreal height() const { return height_; }
+  qreal width() const { return width_; }  // the widest row
+  int32_t size() const { return static_cast<int32_t>(bytes_.size()); }
+  bool fastPath() const { return fast_; }
+  const std::string& bytes() const { return bytes_; }
+
+  // The row that shows block offset `offset` (a wrapped row's end belongs to the next row).
+  int rowOf(int32_t offset) const;
+  // x of the caret before `offset`, within its row (or within `row` when given).
+  qreal xOf(int32_t offset, int row = -1) const;
+  // The block offset nearest to x in `row`.
+  int32_t offsetAt(int row, qreal x) const;
+
+  // Draws the rows [firstRow, lastRow] with the block's top at `top` and rows
+  // starting at x = `left`. Page rules are drawn by the caller.
+  void draw(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
+            const BlockPaintOptions& options) const;
+
+ private:
+  void layoutFast(qreal wrapWidth);
+  void layoutText(qreal wrapWidth);
+  int columnsOf(uint8_t byte, int column) const;  // cells a byte takes at `column`
+
+  std::string bytes_;
+  std::vector<FormatSpan> spans_;
+  QPaintDevice* device_;
+  std::vector<LayoutRow> rows_;
+  qreal height_ = 0;
+  qreal width_ = 0;
+  bool fast_ = false;
+  qreal advance_ = 0;  // fast path: width of one cell
+  std::unique_ptr<QTextLayout> layout_;
+};
+
+// The character shown for a byte in the text layout: Windows-1252, control bytes
+// as their control pictures, a form feed as nothing.
+char16_t displayChar(uint8_t byte);
+// True for bytes the view shows as a placeholder (control bytes other than tab,
+// form feed and line ends, and the undefined bytes of the table).
+bool isPlaceholderByte(uint8_t byte);
+// Whether a font is fixed-pitch (answer cached per font).
+bool isFixedPitch(const QFont& font);
+
+}  // namespace tv

@@ -1,0 +1,72 @@
+// The modeless Find and Replace dialogs. One class serves both: the Replace
+// form adds "Replace with", Replace and Replace All. The dialog works on the
+// view it is pointed at (setView), which the main window changes whenever
+// another document becomes active, or asks a provider for the active view at
+// each action (setViewProvider); a closed view is dropped automatically.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+#include "richedit/view/FindOptions.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tv {
+
+class TextView;
+
+class FindReplaceDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Mode { Find, Replace };
+  explicit FindReplaceDialog(Mode mode, QWidget* parent = nullptr);
+
+  Mode mode() const { return mode_; }
+  // The view searched from now on (may be null: the buttons are then disabled).
+  void setView(TextView* view);
+  // Asks `provider` for the view at every action instead (null provider: setView again).
+  void setViewProvider(std::function<TextView*()> provider);
+  TextView* view() const;
+
+  // The dialog's fields, for callers that prefill them (e.g. from the selection).
+  void setFindText(const QString& text);
+  QString findText() const;
+  void setReplaceText(const QString& text);
+  FindOptions options() const;
+  // The notice of the last action ("Cannot find ..." or "N replacements made."), empty after a hit.
+  QString notice() const;
+
+ public slots:
+  bool findNext();
+  bool replace();
+  qint64 replaceAll();
+
+ private:
+  void updateButtons();
+  void showNotice(const QString& text);
+
+  TextView* currentView();
+
+  Mode mode_;
+  QPointer<TextView> view_;
+  std::function<TextView*()> provider_;
+  QLineEdit* what_ = nullptr;
+  QLineEdit* with_ = nullptr;
+  QCheckBox* wholeWord_ = nullptr;
+  QCheckBox* matchCase_ = nullptr;
+  QRadioButton* up_ = nullptr;
+  QRadioButton* down_ = nullptr;
+  QPushButton* findNext_ = nullptr;
+  QPushButton* replace_ = nullptr;
+  QPushButton* replaceAll_ = nullptr;
+  QLabel* notice_ = nullptr;
+};
+
+}  // namespace tv
