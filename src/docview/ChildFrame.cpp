@@ -1,0 +1,123 @@
+#include "docview/ChildFrame.h"
+
+#include "docview/AppHost.h"
+#include "docview/CommandIds.h"
+#include "docview/DocTemplate.h"
+#include "docview/View.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <algorithm>
+
+namespace tv {
+
+ChildFrame::ChildFrame() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // While a document window is active the line display stays as its view set it.
+  OnUpdate(cmd::kPaneLine, [](CmdUI& ui) { ui.Enable(); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+}
+
+ChildFrame::~ChildFrame() {
+  for (View* v : m_views) v->m_pFrame = nullptr;
+}
+
+bool ChildFrame::Create(QMdiArea* area, CreateContext& context) {
+  m_pDocument = context.pDocument;
+  if (!OnCreateClient(context)) return false;
+  if (m_pDocument) setWindowTitle(m_pDocument->GetTitle());
+  if (area) {
+    area->addSubWindow(this);
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+      const bool active = (w == this);
+      if (active == m_bActive) return;
+      m_bActive = active;
+      OnMDIActivate(active);
+    });
+  }
+  return true;
+}
+
+bool ChildFrame::OnCreateClient(CreateContext& context) {
+  View* view = CreateView(context, this);
+  if (!view) return false;
+  setWidget(view->GetWidget());
+  SetActiveView(view, false);
+  return true;
+}
+
+View* ChildFrame::CreateView(CreateContext& context, QWidget* parent) {
+  if (!context.pTemplate) return nullptr;
+  View* view = context.pTemplate->CreateView(parent);
+  if (!view) return nullptr;
+  view->m_pFrame = this;
+  m_views.push_back(view);
+  if (context.pDocument) context.pDocument->AddView(view);
+  return view;
+}
+
+void ChildFrame::Show() {
+  const bool maximized = AppHost::Instance() && AppHost::Instance()->OpenChildMaximized();
+  if (maximized)
+    showMaximized();
+  else
+    showNormal();
+  if (mdiArea()) mdiArea()->setActiveSubWindow(this);
+  if (m_pActiveView && m_pActiveView->GetWidget()) m_pActiveView->GetWidget()->setFocus();
+}
+
+void ChildFrame::SetActiveView(View* view, bool notify) {
+  if (view == m_pActiveView) return;
+  View* old = m_pActiveView;
+  m_pActiveView = view;
+  if (!notify) return;
+  if (old) old->OnActivateView(false);
+  if (view) view->OnActivateView(true);
+}
+
+Document* ChildFrame::GetActiveDocument() const {
+  if (m_pActiveView && m_pActiveView->GetDocument()) return m_pActiveView->GetDocument();
+  return m_pDocument.data();
+}
+
+void ChildFrame::OnMDIActivate(bool active) {
+  if (active && m_pActiveView) m_pActiveView->UpdateLineDisplay();
+  if (AppHost::Instance()) AppHost::Instance()->UpdateCommandUI();
+}
+
+void ChildFrame::ViewDestroyed(View* view) {
+  m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+  if (m_pActiveView == view) m_pActiveView = nullptr;
+}
+
+void ChildFrame::OnFocusChanged(QWidget* now) {
+  if (!now || !isAncestorOf(now)) return;
+  for (View* v : m_views) {
+    QWidget* w = v->GetWidget();
+    if (w && (w == now || w->isAncestorOf(now))) {
+      SetActiveView(v, true);
+      return;
+    }
+  }
+}
+
+void ChildFrame::closeEvent(QCloseEvent* event) {
+  Document* doc = m_pDocument.data();
+  if (doc) {
+    if (!doc->CanCloseFrame(this)) {
+      event->ignore();
+      return;
+    }
+    if (doc->GetFrames().size() <= 1) {
+      // The last window of the document: the document closes with it.
+      QMdiSubWindow::closeEvent(event);
+      doc->OnCloseDocument();
+      return;
+    }
+  }
+  QMdiSubWindow::closeEvent(event);
+}
+
+}  // namespace tv

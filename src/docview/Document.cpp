@@ -1,0 +1,123 @@
+#include "docview/Document.h"
+
+#include "docview/ChildFrame.h"
+#include "docview/DocManager.h"
+#include "docview/DocTemplate.h"
+#include "docview/MessageBox.h"
+#include "docview/View.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tv {
+
+Document::Document() = default;
+
+Document::~Document() {
+  for (View* v : m_views) v->m_pDocument = nullptr;
+}
+
+void Document::SetPathName(const QString& path, bool addToMRU) {
+  QFileInfo info(path);
+  m_strPathName = info.absoluteFilePath();
+  SetTitle(info.fileName());
+  if (addToMRU && m_pDocTemplate && m_pDocTemplate->GetDocManager())
+    m_pDocTemplate->GetDocManager()->AddToRecentFileList(m_strPathName);
+}
+
+void Document::SetTitle(const QString& title) {
+  m_strTitle = title;
+  for (ChildFrame* f : GetFrames()) f->setWindowTitle(title);
+  emit titleChanged(title);
+}
+
+void Document::SetModifiedFlag(bool modified) {
+  if (m_bModified == modified) return;
+  m_bModified = modified;
+  emit modifiedChanged(modified);
+}
+
+void Document::AddView(View* view) {
+  if (!view || std::find(m_views.begin(), m_views.end(), view) != m_views.end()) return;
+  m_views.push_back(view);
+  view->m_pDocument = this;
+}
+
+void Document::RemoveView(View* view) {
+  auto it = std::find(m_views.begin(), m_views.end(), view);
+  if (it == m_views.end()) return;
+  m_views.erase(it);
+  view->m_pDocument = nullptr;
+}
+
+std::vector<ChildFrame*> Document::GetFrames() const {
+  std::vector<ChildFrame*> frames;
+  for (View* v : m_views) {
+    ChildFrame* f = v->GetParentFrame();
+    if (f && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+  }
+  return frames;
+}
+
+bool Document::OnNewDocument() {
+  DeleteContents();
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool Document::OnOpenDocument(const QString& path) {
+  QFileInfo info(path);
+  QString reason;
+  if (!info.exists()) {
+    reason = QStringLiteral("The file does not exist.");
+  } else if (info.isDir()) {
+    reason = QStringLiteral("The path names a folder, not a file.");
+  } else {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) reason = f.errorString();
+  }
+  if (!reason.isEmpty()) {
+    ShowMessage(QStringLiteral("Failed to open document.\n\n%1\n%2")
+                    .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason),
+                QMessageBox::Warning);
+    return false;
+  }
+  DeleteContents();
+  SetModifiedFlag(false);
+  return true;
+}
+
+void Document::OnCloseDocument() {
+  if (m_bClosing) return;
+  m_bClosing = true;
+  // Frames first: their views leave this document as they go.
+  // Frames delete themselves when closed (a frame closing right now is left
+  // to finish its own close).
+  for (ChildFrame* f : GetFrames()) f->close();
+  DeleteContents();
+  if (m_pDocTemplate && m_pDocTemplate->GetDocManager())
+    m_pDocTemplate->GetDocManager()->DocumentClosed(this);
+  deleteLater();
+}
+
+bool Document::CanCloseFrame(ChildFrame* frame) {
+  if (m_bClosing) return true;
+  for (ChildFrame* f : GetFrames())
+    if (f != frame) return true;  // another window still shows the document
+  return SaveModified();
+}
+
+bool Document::SaveModified() {
+  if (!IsModified()) return true;
+  const QString name = m_strTitle.isEmpty() ? QStringLiteral("Untitled") : m_strTitle;
+  const auto answer = ShowMessage(
+      QStringLiteral("%1 has been changed.\n\nDiscard the changes?").arg(name),
+      QMessageBox::Warning, QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+  return answer == QMessageBox::Discard;
+}
+
+void Document::DeleteContents() {}
+
+}  // namespace tv

@@ -1,0 +1,76 @@
+// The document base: a file's path and title, its modified flag, its views,
+// and the open/new/close steps that document classes override. Documents are
+// created by their template and destroyed when their last frame closes.
+#pragma once
+
+#include "docview/CommandTarget.h"
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+namespace tv {
+
+class ChildFrame;
+class DocTemplate;
+class View;
+
+class Document : public QObject, public CommandTarget {
+  Q_OBJECT
+ public:
+  Document();
+  ~Document() override;
+
+  // The full path of the file (empty for a new document).
+  const QString& GetPathName() const { return m_strPathName; }
+  // Records the path (made absolute), sets the title to the file's name through
+  // SetTitle, and adds the path to the recent-file list when asked.
+  virtual void SetPathName(const QString& path, bool addToMRU = true);
+  const QString& GetTitle() const { return m_strTitle; }
+  virtual void SetTitle(const QString& title);
+
+  bool IsModified() const { return m_bModified; }
+  virtual void SetModifiedFlag(bool modified = true);
+
+  DocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+  // The views in the order they were added; the first is the main view.
+  const std::vector<View*>& GetViews() const { return m_views; }
+  View* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+  void AddView(View* view);
+  void RemoveView(View* view);
+  // Every frame that shows one of this document's views, without repeats.
+  std::vector<ChildFrame*> GetFrames() const;
+
+  // A new, empty document: empties the contents and clears the modified flag.
+  virtual bool OnNewDocument();
+  // Opens the file: checks that it can be read (a failure is reported to the
+  // user in the platform's words and returns false), empties the contents and
+  // clears the modified flag. Derived classes load the file after calling it.
+  virtual bool OnOpenDocument(const QString& path);
+  // Closes every frame of the document and destroys it (later, from the event loop).
+  virtual void OnCloseDocument();
+  // Asked before a frame of this document closes: true when it may. Only the
+  // last frame of a document asks SaveModified.
+  virtual bool CanCloseFrame(ChildFrame* frame);
+  // True when a modified document may be closed: the base asks the user to
+  // discard the changes or cancel, because report documents are never written.
+  virtual bool SaveModified();
+  // Empties the document's data; the base does nothing.
+  virtual void DeleteContents();
+
+ signals:
+  void titleChanged(const QString& title);
+  void modifiedChanged(bool modified);
+
+ private:
+  friend class DocTemplate;
+  QString m_strPathName;
+  QString m_strTitle;
+  bool m_bModified = false;
+  bool m_bClosing = false;
+  DocTemplate* m_pDocTemplate = nullptr;
+  std::vector<View*> m_views;
+};
+
+}  // namespace tv

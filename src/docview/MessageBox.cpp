@@ -1,0 +1,61 @@
+#include "docview/MessageBox.h"
+
+#include "docview/AppHost.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace tv {
+
+namespace {
+
+MessageHook& Hook() {
+  static MessageHook hook;
+  return hook;
+}
+
+QMessageBox::StandardButton DefaultAnswer(const MessageRequest& r) {
+  if (r.defaultButton != QMessageBox::NoButton) return r.defaultButton;
+  for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+    if (r.buttons & b) return b;
+  return QMessageBox::NoButton;
+}
+
+// Runs without a screen (tests, scripts): the message goes to a log, not a box.
+bool LogMessage(const MessageRequest& r) {
+  const QByteArray target = qgetenv("TVEDIT32_MESSAGE_LOG");
+  if (target.isEmpty()) return false;
+  const QByteArray line = (r.caption + QStringLiteral(": ") + r.text).toUtf8() + '\n';
+  if (target == "-") {
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    return true;
+  }
+  QFile f(QString::fromLocal8Bit(target));
+  if (f.open(QIODevice::Append)) f.write(line);
+  return true;
+}
+
+}  // namespace
+
+MessageHook SetMessageHook(MessageHook hook) {
+  MessageHook previous = std::move(Hook());
+  Hook() = std::move(hook);
+  return previous;
+}
+
+QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton,
+                                        QWidget* parent, const QString& caption) {
+  MessageRequest request{text, caption, icon, buttons, defaultButton};
+  if (Hook()) return Hook()(request);
+  if (LogMessage(request)) return DefaultAnswer(request);
+  if (!parent && AppHost::Instance()) parent = AppHost::Instance()->MainWindow();
+  QMessageBox box(icon, caption, text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace tv

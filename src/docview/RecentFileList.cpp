@@ -1,0 +1,89 @@
+#include "docview/RecentFileList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tv {
+
+namespace {
+QString SameFileKey(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+}  // namespace
+
+RecentFileList::RecentFileList(int size, const QString& section, const QString& entryFormat,
+                               int maxDisplayLength)
+    : m_nSize(size), m_section(section), m_entryFormat(entryFormat), m_nMaxDisplayLength(maxDisplayLength) {}
+
+void RecentFileList::SetStorage(Reader reader, Writer writer) {
+  m_reader = std::move(reader);
+  m_writer = std::move(writer);
+}
+
+void RecentFileList::ReadList() {
+  m_entries.clear();
+  if (!m_reader) return;
+  for (int i = 1; i <= m_nSize; ++i) {
+    const QString value = m_reader(m_section, QString(m_entryFormat).replace(QStringLiteral("%d"), QString::number(i)));
+    if (value.isEmpty()) break;
+    m_entries.append(value);
+  }
+}
+
+void RecentFileList::WriteList() const {
+  if (!m_writer) return;
+  for (int i = 1; i <= m_nSize; ++i)
+    m_writer(m_section, QString(m_entryFormat).replace(QStringLiteral("%d"), QString::number(i)),
+             i <= m_entries.size() ? m_entries[i - 1] : QString());
+}
+
+void RecentFileList::Add(const QString& path) {
+  if (path.isEmpty()) return;
+  const QString full = QFileInfo(path).absoluteFilePath();
+  const QString key = SameFileKey(full);
+  for (int i = m_entries.size() - 1; i >= 0; --i)
+    if (SameFileKey(m_entries[i]) == key) m_entries.removeAt(i);
+  m_entries.prepend(full);
+  while (m_entries.size() > m_nSize) m_entries.removeLast();
+  WriteList();
+}
+
+void RecentFileList::Remove(int index) {
+  if (index < 0 || index >= m_entries.size()) return;
+  m_entries.removeAt(index);
+  WriteList();
+}
+
+QString RecentFileList::GetDisplayName(int index, const QString& currentDir) const {
+  if (index < 0 || index >= m_entries.size()) return QString();
+  const QString& path = m_entries[index];
+  if (!currentDir.isEmpty()) {
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir)) return info.fileName();
+  }
+  return AbbreviatePath(path, m_nMaxDisplayLength);
+}
+
+QString RecentFileList::AbbreviatePath(const QString& path, int maxLength) {
+  if (path.size() <= maxLength) return path;
+  const int lastSep = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(lastSep + 1);
+  if (lastSep < 0) return name;
+  // Keep the root ("/" or the first component of a relative path) and as many
+  // trailing folders as fit after "...".
+  const int rootEnd = path.startsWith(QLatin1Char('/')) ? 1 : path.indexOf(QLatin1Char('/')) + 1;
+  const QString root = path.left(rootEnd);
+  QString rest = path.mid(rootEnd);
+  while (true) {
+    const int sep = rest.indexOf(QLatin1Char('/'));
+    if (sep < 0) break;
+    rest = rest.mid(sep);  // keeps the separator in front
+    if (root.size() + 3 + rest.size() <= maxLength) return root + QStringLiteral("...") + rest;
+    rest = rest.mid(1);
+  }
+  return name;
+}
+
+}  // namespace tv
