@@ -11,18 +11,20 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/RegistryKeys.h"
+
 namespace tv {
 
 class CTVEdit32CommandLineInfo;  // core/CommandLineInfo.h
 
-// Key of the hand-off block under HKEY_CURRENT_USER.
-inline constexpr const char* kHandOffKey = "Software\\TAVORA\\TVEdit32\\cmdInfo";
-// The block's strings are taken through a 320-byte buffer: at most 319 characters.
-inline constexpr std::size_t kHandOffTextMax = 319;
+// The block (kHandOffKey and its value names) is in core/RegistryKeys.h. Its
+// strings are taken through a 320-byte buffer: at most 319 characters.
+inline constexpr std::size_t kHandOffTextMax = kHandOffStringBuffer - 1;
 
 // Walks this instance's own start-up command line into the given record, with
 // the same option handling as at start-up (so -L and -R write their values
-// again, -D, -O and -T set their flags and texts again).
+// again, -D, -O and -T set their flags and texts again); normally
+// [&](CTVEdit32CommandLineInfo& r) { ParseCommandLine(r, argc, argv); }.
 using CommandLineWalk = std::function<void(CTVEdit32CommandLineInfo&)>;
 
 // Processes a record as a shell request (open, print, ...); the result is
@@ -32,6 +34,8 @@ using ShellCommandProcessor = std::function<bool(CTVEdit32CommandLineInfo&)>;
 enum class HandOffOutcome {
   kNoRequest,      // nothing waiting (CommandProcessed non-zero, absent or unreadable)
   kNotReady,       // a request waits but there is no main window (or it is closing): left waiting
+  kNotTaken,       // a request waits but CommandProcessed = 1 could not be written:
+                   // it is left alone rather than processed again on every tick
   kTaken,          // the request was taken: CommandProcessed is 1 and the record is built
 };
 

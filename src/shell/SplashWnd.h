@@ -70,6 +70,10 @@ class CSplashWnd : public QDialog {
 
   CBigIcon* BigIcon() const { return m_bigIcon; }
 
+ protected:
+  // The dialog's modal frame (the window itself has no decoration).
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   explicit CSplashWnd(QWidget* parent);
   bool Create(QWidget* parent);
