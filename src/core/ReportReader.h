@@ -68,7 +68,7 @@ class ReportReader {
   int64_t FileSize() const { return size_; }
 
  private:
-  bool Fill(int64_t offset, std::size_t keepFrom);
+  bool Fill(int64_t offset);
 
   int fd_ = -1;
   int64_t size_ = 0;

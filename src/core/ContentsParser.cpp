@@ -1,0 +1,201 @@
+// The contents parser's driver, the title-page pass, the contents pages and
+// the nine fixed summary reports of front matter without a contract structure.
+#include "core/ContentsParser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/ContentsPasses.h"
+
+namespace tv {
+
+namespace contents {
+
+namespace {
+
+struct FixedReport {
+  const char* title;
+  const char* endKey;  // text on the page-start line of the report that follows
+};
+
+constexpr FixedReport kFixedReports[] = {
+    {"Master summary", "1.01"},
+    {"Project data sheet", "1.05"},
+    {"COA summary", " 2"},
+    {"Summary of report groups", " 7"},
+    {"Field manpower", " 8"},
+    {"Schedule + cashflow", " 9"},
+    {"Engineering", " 10"},
+    {"Construction overhead", "10.01"},
+    {"Equipment rental", " 11"},
+};
+
+// Creates the piece file empty beside the report. An existing file of that
+// name is left as it is: the parse never writes into it.
+bool CreatePieceFile(const std::string& base) {
+  const std::string name = base + ".1p";
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int32_t NewEntry(SectionTable& doc) {
+  const int32_t rc = doc.AddEntry();
+  if (rc == 0) doc.set_currentEntry(doc.entryCount() - 1);
+  return rc;
+}
+
+bool OpenContentsReader(SectionTable& doc, const std::string& base, ReportReader& reader) {
+  const std::string path = base + (doc.kind == 4 ? ".prp" : ".ccp");
+  if (!reader.Open(path.c_str())) return false;
+  const SectionEntry* contents = doc.entry(doc.contractStructure == 1 ? 2 : 1);
+  reader.Seek(contents ? contents->start : 0);
+  return true;
+}
+
+ParseResult ParseTitlePage(ParseContext& ctx) {
+  SectionTable& doc = ctx.doc;
+  ReportReader& in = ctx.main;
+  doc.set_entryCount(0);
+  if (const int32_t rc = NewEntry(doc)) return rc;
+  doc.entry(0)->start = in.Tell();
+  int64_t pageStart = 0;
+  int64_t length = 0;
+  ReportLine line;
+  for (;;) {
+    if (!in.ReadLine(line)) return kParseEofTitlePage;
+    length = line.Length() + 1;
+    if (line.IsPageStart()) pageStart = in.Tell();
+    if (Contains(line, kContractHeading)) {
+      doc.contractStructure = 1;
+      break;
+    }
+    if (Contains(line, kContentsHeading)) {
+      doc.contractStructure = 0;
+      break;
+    }
+  }
+  in.Seek(pageStart);
+  doc.SetEntryTitle(0, "Title page");
+  doc.EndEntry(in, length);
+  return doc.contractStructure == 1 ? ParseContractReports(ctx) : ParseFixedReports(ctx);
+}
+
+ParseResult ParseContentsPages(ParseContext& ctx) {
+  SectionTable& doc = ctx.doc;
+  ReportReader& in = ctx.main;
+  if (!CreatePieceFile(ctx.base)) return kParseNoPieceFile;
+  if (const int32_t rc = NewEntry(doc)) return rc;
+  doc.entry(doc.currentEntry())->start = in.Tell();
+  ReportLine line;
+  for (;;) {
+    if (!in.ReadLine(line)) return kParseEofContents;
+    if (line.IsPageStart() && Contains(line, "1")) break;
+  }
+  doc.EndEntry(in, line.Length() + 1);
+  doc.SetEntryTitle(0, "Contents");
+  return kParseOk;
+}
+
+ParseResult ParseFixedReports(ParseContext& ctx) {
+  SectionTable& doc = ctx.doc;
+  ReportReader& in = ctx.main;
+  if (const ParseResult rc = ParseContentsPages(ctx)) return rc;
+  ReportLine line;
+  for (const FixedReport& report : kFixedReports) {
+    if (const int32_t rc = NewEntry(doc)) return rc;
+    doc.entry(doc.currentEntry())->start = in.Tell();
+    for (;;) {
+      if (!in.ReadLine(line)) return kParseEofFixedReports;
+      if (line.IsPageStart() && (Contains(line, report.endKey) || !HasDigit(line))) break;
+    }
+    doc.EndEntry(in, line.Length() + 1);
+    doc.SetEntryTitle(0, report.title);
+  }
+  return kParseOk;
+}
+
+}  // namespace contents
+
+const char* ParseResultText(ParseResult code) {
+  switch (code) {
+    case kParseBadName: return "Can not split up project file!\nBad file name.";
+    case kParseNoFile: return "Project file does not exist!!";
+    case kParseNoPieceFile:
+      return "Can not split up project! Unable to create new files. See your system administrator "
+             "for help";
+    case kParseEofTitlePage: return "Can not split up project! Unexpected end of file in the title page.";
+    case kParseEofSchedule:
+      return "Can not split up project! Unexpected end of file in the project schedule.";
+    case kParseEofContractReport:
+      return "Can not split up project! Unexpected end of file in a contractor report.";
+    case kParseEofReportByContract:
+      return "Can not split up project! Unexpected end of file in a Equipment and bulk mat'l by area "
+             "report.";
+    case kParseEofContractStructure:
+      return "Can not split up project! Unexpected end of file in the Contract structure.";
+    case kParseEofContents:
+      return "Can not split up project! Unexpected end of file in the Table of contents.";
+    case kParseBadContents: return "Can not split up project! Error in  Table of contents.";
+    case kParseEof: return "Can not split up project! Unexpected end of file.";
+    case kParseEofFixedReports:
+      return "Can not split up project! Unexpected end of file in the fixed reports.";
+    case kParseBadGroupLine:
+      return "Can not split up project! Error found while processing Equipment and bulk mat'l by area "
+             "reports.";
+    case kParseEofGroupReports:
+      return "Can not split up project! Unexpected end of file in the Equipment and bulk mat'l by "
+             "area reports.";
+    case kParseEofAppendices: return "Can not split up project! Unexpected end of file in the Appendices.";
+    case kParseEofInputStats: return "Can not split up project! Unexpected end of file in Input stats.";
+    case kParseNoContentsReader: return "Unable to open the Table of Contents.";
+    case kParseTooManySections:
+      return "Can not split up project! Too many sections in the report.";
+    default: return "";
+  }
+}
+
+std::string ReportBaseName(const char* path) {
+  if (path == nullptr) return {};
+  const char* cut = std::strstr(path, ".prp");
+  if (cut == nullptr) cut = std::strstr(path, ".ccp");
+  if (cut == nullptr) return {};
+  return std::string(path, static_cast<std::size_t>(cut - path));
+}
+
+ParseResult ParseContents(SectionTable& doc, const char* path) {
+  if (path == nullptr || (std::strstr(path, ".prp") == nullptr && std::strstr(path, ".ccp") == nullptr))
+    return kParseBadName;
+  // A parse starts from an empty table, also when a table is parsed twice.
+  doc.ClearEntries();
+  doc.set_entryCount(0);
+  doc.set_currentEntry(0);
+  doc.set_titledCount(0);
+  for (int32_t i = 0; i < SectionTable::kMaxEntries; ++i) doc.SetTitleRow(i, "");
+  doc.info.sectionCount = 0;
+  doc.ClearGroupNames();
+  doc.contractStructure = 0;
+  doc.byReportGroup = 1;
+  doc.bulkSummaryCount = 0;
+
+  ReportReader main;
+  if (!main.Open(path)) return kParseNoFile;
+  contents::ParseContext ctx{doc, main, ReportBaseName(path)};
+  ParseResult rc = contents::ParseTitlePage(ctx);
+  if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
+  if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
+  main.Close();
+  if (rc != kParseOk) doc.ClearEntries();
+  return rc;
+}
+
+}  // namespace tv

@@ -1,0 +1,166 @@
+// Block reader with the report line-end rule. One buffer per reader, refilled
+// with pread; a line never straddles the buffer's end because the buffer is
+// refilled whenever fewer than a line's worth of bytes (plus one byte to see
+// whether a CR is followed by an LF) remain.
+#include "core/ReportReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tv {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 256 * 1024;
+// Bytes kept before the reading position on a refill, so that the short
+// backward moves of the passes stay inside the buffer.
+constexpr int64_t kKeepBehind = 4096;
+// A line read needs at most kLineChars + 1 bytes (the extra byte tells whether
+// a CR at the window's end is followed by an LF).
+constexpr std::size_t kWindow = ReportReader::kLineChars + 1;
+
+// Reads up to `count` bytes at `offset`, retrying short reads; returns the
+// number read (a read error counts as the end of the file).
+std::size_t ReadAt(int fd, char* out, std::size_t count, int64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+}  // namespace
+
+ReportReader::ReportReader() = default;
+
+ReportReader::~ReportReader() { Close(); }
+
+bool ReportReader::Open(const char* path) {
+  Close();
+  if (path == nullptr) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<int64_t>(st.st_size);
+  pos_ = 0;
+  if (!buf_) {
+    buf_ = std::make_unique<char[]>(kBlockSize);
+    capacity_ = kBlockSize;
+  }
+  bufStart_ = 0;
+  bufLen_ = 0;
+  bufAtEnd_ = false;
+  return true;
+}
+
+void ReportReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  pos_ = 0;
+  bufStart_ = 0;
+  bufLen_ = 0;
+  bufAtEnd_ = false;
+}
+
+bool ReportReader::Seek(int64_t offset) {
+  if (offset < 0 || fd_ < 0) return false;
+  pos_ = offset;
+  return true;
+}
+
+bool ReportReader::Fill(int64_t offset) {
+  const int64_t from = std::max<int64_t>(0, offset - kKeepBehind);
+  bufStart_ = from;
+  bufLen_ = ReadAt(fd_, buf_.get(), capacity_, from);
+  bufAtEnd_ = bufLen_ < capacity_;
+  return bufLen_ > static_cast<std::size_t>(offset - from);
+}
+
+bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
+  line = ReportLine{};
+  if (fd_ < 0) {
+    line.hitEnd = true;
+    return false;
+  }
+  maxChars = std::clamp<int32_t>(maxChars, 1, kLineChars);
+  int64_t rel = pos_ - bufStart_;
+  if (rel < 0 || rel > static_cast<int64_t>(bufLen_) ||
+      (static_cast<int64_t>(bufLen_) - rel < static_cast<int64_t>(kWindow) && !bufAtEnd_)) {
+    Fill(pos_);
+    rel = pos_ - bufStart_;
+  }
+  const int64_t avail = static_cast<int64_t>(bufLen_) - rel;
+  if (avail <= 0) {
+    line.hitEnd = true;
+    return false;
+  }
+  const char* p = buf_.get() + rel;
+  const std::size_t window = static_cast<std::size_t>(std::min<int64_t>(avail, maxChars + 1));
+  if (const void* hit = std::memchr(p, '\n', window)) {
+    const int32_t k = static_cast<int32_t>(static_cast<const char*>(hit) - p);
+    const bool cr = k > 0 && p[k - 1] == '\r';
+    if (k + 1 - (cr ? 1 : 0) <= maxChars) {
+      line.text = p;
+      line.size = k - (cr ? 1 : 0);
+      line.lf = true;
+      pos_ += k + 1;
+      return true;
+    }
+  }
+  // No line end within reach: a piece of at most maxChars characters. A CR
+  // at its end is not followed by an LF (that case was a line end above).
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(avail, maxChars));
+  line.text = p;
+  line.size = n;
+  line.lf = false;
+  line.hitEnd = n < maxChars;
+  pos_ += n;
+  return true;
+}
+
+int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
+  if (fd_ < 0 || start < 0 || count <= 0) return 0;
+  const std::size_t got = ReadAt(fd_, out, static_cast<std::size_t>(count), start);
+  if (got == 0) return 0;
+  // Drop each CR whose next byte in the file is an LF; the byte after the
+  // range is looked up in the file.
+  char next = 0;
+  const bool haveNext = ReadAt(fd_, &next, 1, start + static_cast<int64_t>(got)) == 1;
+  char* w = out;
+  const char* r = out;
+  const char* end = out + got;
+  while (r < end) {
+    const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(end - r)));
+    if (cr == nullptr) {
+      if (w != r) std::memmove(w, r, static_cast<std::size_t>(end - r));
+      w += end - r;
+      break;
+    }
+    const std::size_t run = static_cast<std::size_t>(cr - r);
+    if (w != r) std::memmove(w, r, run);
+    w += run;
+    const bool dropped = (cr + 1 < end) ? cr[1] == '\n' : (haveNext && next == '\n');
+    if (!dropped) *w++ = '\r';
+    r = cr + 1;
+  }
+  return w - out;
+}
+
+}  // namespace tv

@@ -1,0 +1,93 @@
+// The title reader and the stream-in block reader of report files.
+#include "core/ReportTitle.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/ReportReader.h"
+#include "core/TextUtil.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int32_t kTitleLineChars = 133;  // the title reader's 134-byte line buffer
+
+// Leading blanks skipped, trailing blanks, tabs, CRs and LFs removed, cut to
+// 63 characters (a zero byte ends the title, as in any fixed title buffer).
+void TakeTitle(ReportInfo& info, const ReportLine& line) {
+  int32_t from = 0;
+  while (from < line.size && line.text[from] == ' ') ++from;
+  int32_t to = line.size;
+  while (to > from) {
+    const char c = line.text[to - 1];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    --to;
+  }
+  int32_t n = 0;
+  for (int32_t i = from; i < to && n < ReportInfo::kTitleSize - 1 && line.text[i] != '\0'; ++i)
+    info.title[n++] = line.text[i];
+  info.title[n] = '\0';
+}
+
+}  // namespace
+
+int32_t ProjectKindFromPath(const char* path) {
+  if (path == nullptr) return 0;
+  if (std::strstr(path, ".ccp")) return 7;
+  if (std::strstr(path, ".prp")) return 4;
+  if (std::strstr(path, ".rtf")) return 1;
+  return 0;
+}
+
+void ReadReportTitle(ReportInfo& info, const char* path, int32_t kind) {
+  ReportReader in;
+  if (!in.Open(path)) return;
+  ReportLine line;
+  if (kind == 1 || kind == 4) {
+    if (!in.ReadLine(line, kTitleLineChars)) return;
+    for (;;) {
+      if (line.hitEnd) return;
+      if (ContainsText(line.text, static_cast<std::size_t>(line.size), "LICENSED FOR USE")) {
+        if (in.ReadLine(line, kTitleLineChars)) TakeTitle(info, line);
+        return;
+      }
+      if (!in.ReadLine(line, kTitleLineChars)) return;
+    }
+  }
+  for (;;) {
+    if (!in.ReadLine(line, kTitleLineChars)) return;
+    line.size = static_cast<int32_t>(TrimmedLength(line.text, static_cast<std::size_t>(line.size)));
+    line.lf = false;
+    if (line.size == 0 || line.text[0] == '\f') continue;
+    TakeTitle(info, line);
+    return;
+  }
+}
+
+uint32_t StreamInBlock(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
+  if (delivered) *delivered = 0;
+  if (cookie == -1) return kStreamFail;
+  if (size <= 0 || buffer == nullptr) return 0;
+  ssize_t got;
+  do {
+    got = ::read(static_cast<int>(cookie), buffer, static_cast<std::size_t>(size));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return kStreamFail;
+  // Each CR of a CR LF pair (or at the block's end) becomes a blank, so that
+  // byte k of the file stays character k of the view.
+  uint8_t* p = buffer;
+  uint8_t* const end = buffer + got;
+  while (p < end) {
+    auto* cr = static_cast<uint8_t*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    if (cr == nullptr) break;
+    if (cr + 1 == end || cr[1] == '\n') *cr = ' ';
+    p = cr + 1;
+  }
+  if (delivered) *delivered = static_cast<int32_t>(got);
+  return 0;
+}
+
+}  // namespace tv
