@@ -77,7 +77,7 @@ std::string FindHelpFolder(int productFilter, std::string_view suiteVersion) {
 std::string HelpFilePathForFolder(std::string_view helpFolder) {
   if (helpFolder.empty()) return kHelpRelativePath;
   std::string path(helpFolder);
-  if (path.back() != '/') path += '/';
+  if (path != "/") path += '/';
   path += kHelpRelativePath;
   // A path that does not fit is not cut (it would name some other file).
   if (path.size() > kHelpPathMax) return kHelpRelativePath;
