@@ -1,0 +1,90 @@
+// The two worked examples reproduced byte for byte: offsets, titles, levels,
+// the report title, the group names and the piece file.
+#include <gtest/gtest.h>
+
+#include "WorkedExamples.h"
+#include "core/ContentsParser.h"
+#include "core/ReportTitle.h"
+
+namespace {
+
+using tvtest::ExpectedEntry;
+
+// Line offsets of the fixture, so that a wrong fixture cannot pass for a wrong parse.
+std::vector<int64_t> LineOffsets(const std::vector<std::string>& lines) {
+  std::vector<int64_t> out;
+  int64_t at = 0;
+  for (const auto& l : lines) {
+    out.push_back(at);
+    at += static_cast<int64_t>(l.size()) + 2;
+  }
+  out.push_back(at);
+  return out;
+}
+
+void ExpectTable(const tv::SectionTable& doc, const std::vector<ExpectedEntry>& want) {
+  ASSERT_EQ(doc.entryCount(), static_cast<int32_t>(want.size()));
+  EXPECT_EQ(doc.titledCount(), static_cast<int32_t>(want.size()));
+  EXPECT_EQ(doc.info.sectionCount, static_cast<int32_t>(want.size()));
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    const tv::SectionEntry* e = doc.entry(static_cast<int32_t>(i));
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(doc.EntryTitle(static_cast<int32_t>(i)), want[i].title);
+    EXPECT_EQ(e->level, want[i].level);
+    EXPECT_EQ(e->start, want[i].start);
+    EXPECT_EQ(e->end, want[i].end);
+    EXPECT_EQ(e->text, nullptr);
+  }
+}
+
+TEST(WorkedExamples, ReportWithoutContractStructure) {
+  const auto lines = tvtest::PlainExampleLines();
+  const auto at = LineOffsets(lines);
+  ASSERT_EQ(at[3], 65);
+  ASSERT_EQ(at[27], 520);
+  ASSERT_EQ(at[51], 1298);
+  ASSERT_EQ(at[53], 1320);
+  ASSERT_EQ(at.back(), 1407);
+
+  tvtest::ScratchDir dir;
+  const std::string path = dir.File("PLANT.prp");
+  tvtest::WriteFile(path, tvtest::JoinLines(lines));
+  tv::SectionTable doc;
+  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  ASSERT_EQ(doc.kind, 4);
+  tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);
+  EXPECT_STREQ(doc.info.title, "ACME PLANT DESIGN");
+
+  ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
+  ExpectTable(doc, tvtest::PlainExampleTable());
+  EXPECT_EQ(doc.contractStructure, 0);
+  ASSERT_EQ(doc.groupNameCount(), 1);
+  EXPECT_EQ(doc.groupName(0), "PIPING GROUP");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("PLANT.1p")));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("PLANT.1p")), 0u);
+}
+
+TEST(WorkedExamples, ReportWithContractStructure) {
+  const auto lines = tvtest::ContractExampleLines();
+  const auto at = LineOffsets(lines);
+  ASSERT_EQ(at[3], 57);
+  ASSERT_EQ(at[28], 995);
+  ASSERT_EQ(at[31], 1120);
+  ASSERT_EQ(at[52], 1846);
+  ASSERT_EQ(at.back(), 1906);
+
+  tvtest::ScratchDir dir;
+  const std::string path = dir.File("PLANT.ccp");
+  tvtest::WriteFile(path, tvtest::JoinLines(lines));
+  tv::SectionTable doc;
+  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  ASSERT_EQ(doc.kind, 7);
+  ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
+  ExpectTable(doc, tvtest::ContractExampleTable());
+  EXPECT_EQ(doc.contractStructure, 1);
+  EXPECT_EQ(doc.groupNameCount(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("PLANT.1p")));
+}
+
+}  // namespace
