@@ -1,8 +1,210 @@
-// Placeholder until the contents parser lands.
+// tvreport contents / title / section: the contents parser, the title reader
+// and the section bytes on the command line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "core/ContentsParser.h"
+#include "core/ReportTitle.h"
+#include "core/SectionTable.h"
 
-int RunContents(int, char**) { std::fputs("tvreport: contents not built yet\n", stderr); return 2; }
-int RunTitle(int, char**) { std::fputs("tvreport: title not built yet\n", stderr); return 2; }
-int RunSection(int, char**) { std::fputs("tvreport: section not built yet\n", stderr); return 2; }
+namespace {
+
+struct Options {
+  bool tsv = false;
+  bool split = false;
+  std::vector<const char*> operands;
+};
+
+// Splits flags from operands; false on an unknown flag.
+bool ParseOptions(int argc, char** argv, bool allowTsv, Options& out) {
+  for (int i = 0; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--split") == 0) {
+      out.split = true;
+    } else if (allowTsv && std::strcmp(a, "--tsv") == 0) {
+      out.tsv = true;
+    } else if (std::strcmp(a, "--") == 0) {
+      for (++i; i < argc; ++i) out.operands.push_back(argv[i]);
+    } else if (a[0] == '-' && a[1] != '\0') {
+      std::fprintf(stderr, "tvreport: unknown option '%s'\n", a);
+      return false;
+    } else {
+      out.operands.push_back(a);
+    }
+  }
+  return true;
+}
+
+int Usage(const char* synopsis) {
+  std::fprintf(stderr, "usage: tvreport %s\n", synopsis);
+  return 2;
+}
+
+// Title and parse, as the viewer's open does them.
+tv::ParseResult Parse(tv::SectionTable& doc, const char* path, bool split) {
+  doc.kind = tv::ProjectKindFromPath(path);
+  doc.info.pathName = path;
+  tv::ReadReportTitle(doc.info, path, doc.kind);
+  doc.splitMode = split ? 1 : 0;
+  return tv::ParseContents(doc, path);
+}
+
+void PrintFailure(tv::ParseResult rc) {
+  std::fprintf(stderr, "tvreport: parse failed with result %d: %s\n", rc, tv::ParseResultText(rc));
+}
+
+// Tabs and line ends inside a title would break the TAB-separated lines.
+std::string Cell(const char* text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+void PrintTsv(const tv::SectionTable& doc, tv::ParseResult rc) {
+  std::printf("result\t%d\n", rc);
+  std::printf("title\t%s\n", Cell(doc.info.title).c_str());
+  if (rc != tv::kParseOk) return;
+  std::printf("sections\t%d\n", doc.info.sectionCount);
+  for (int32_t i = 0; i < doc.entryCount(); ++i) {
+    const tv::SectionEntry* e = doc.entry(i);
+    if (e == nullptr) continue;
+    std::printf("entry\t%d\t%d\t%" PRId64 "\t%" PRId64 "\t%s\n", i, e->level, e->start, e->end,
+                Cell(i < doc.titledCount() ? doc.EntryTitle(i) : "").c_str());
+    if (doc.splitMode) std::printf("text\t%d\t%" PRId64 "\n", i, e->text ? e->textLength : 0);
+  }
+  for (int32_t k = 0; k < doc.groupNameCount(); ++k)
+    std::printf("group\t%d\t%s\n", k, Cell(doc.groupName(k).c_str()).c_str());
+}
+
+void PrintReadable(const tv::SectionTable& doc) {
+  std::printf("%s\n", doc.info.title[0] ? doc.info.title : "(no title)");
+  for (int32_t i = 0; i < doc.entryCount(); ++i) {
+    const tv::SectionEntry* e = doc.entry(i);
+    if (e == nullptr) continue;
+    const std::string title = i < doc.titledCount() ? doc.EntryTitle(i) : "(untitled)";
+    const int indent = 2 + 2 * (e->level > 0 ? 1 : 0);
+    char label[128];
+    std::snprintf(label, sizeof label, "%*s%s", indent, "", title.c_str());
+    if (e->start == 0 && e->end == 0 && i > 0) {
+      std::printf("%4d %-52s (heading)\n", i, label);
+    } else {
+      std::printf("%4d %-52s %12" PRId64 " .. %-12" PRId64 " %12" PRId64 " bytes", i, label, e->start,
+                  e->end, e->end - e->start);
+      if (doc.splitMode) std::printf("  (%" PRId64 " kept)", e->text ? e->textLength : 0);
+      std::printf("\n");
+    }
+  }
+  std::printf("%d sections", doc.info.sectionCount);
+  if (doc.groupNameCount() > 0) {
+    std::printf("; report groups:");
+    for (int32_t k = 0; k < doc.groupNameCount(); ++k)
+      std::printf("%s %s", k ? "," : "", doc.groupName(k).c_str());
+  }
+  std::printf("\n");
+}
+
+bool WriteAll(const char* data, std::size_t n) {
+  return std::fwrite(data, 1, n, stdout) == n;
+}
+
+// Copies the file's bytes [start, end) to standard output.
+bool CopyRange(const char* path, int64_t start, int64_t end) {
+  if (end <= start) return true;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<char> buf(1 << 20);
+  bool ok = true;
+  for (int64_t at = start; at < end && ok;) {
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(end - at, static_cast<int64_t>(buf.size())));
+    const ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    ok = WriteAll(buf.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int RunContents(int argc, char** argv) {
+  Options opt;
+  if (!ParseOptions(argc, argv, true, opt) || opt.operands.size() != 1)
+    return Usage("contents [--tsv] [--split] FILE");
+  const char* path = opt.operands[0];
+  auto doc = std::make_unique<tv::SectionTable>();
+  const tv::ParseResult rc = Parse(*doc, path, opt.split);
+  if (opt.tsv) {
+    PrintTsv(*doc, rc);
+  } else if (rc == tv::kParseOk) {
+    PrintReadable(*doc);
+  }
+  std::fflush(stdout);
+  if (rc != tv::kParseOk) {
+    PrintFailure(rc);
+    return 1;
+  }
+  return 0;
+}
+
+int RunTitle(int argc, char** argv) {
+  Options opt;
+  if (!ParseOptions(argc, argv, false, opt) || opt.split || opt.operands.size() != 1)
+    return Usage("title FILE");
+  const char* path = opt.operands[0];
+  if (::access(path, R_OK) != 0) {
+    std::fprintf(stderr, "tvreport: cannot read '%s': %s\n", path, std::strerror(errno));
+    return 1;
+  }
+  tv::ReportInfo info;
+  tv::ReadReportTitle(info, path, tv::ProjectKindFromPath(path));
+  std::printf("%s\n", info.title);
+  return 0;
+}
+
+int RunSection(int argc, char** argv) {
+  Options opt;
+  if (!ParseOptions(argc, argv, false, opt) || opt.operands.size() != 2)
+    return Usage("section FILE N [--split]");
+  const char* path = opt.operands[0];
+  char* endp = nullptr;
+  errno = 0;
+  const long n = std::strtol(opt.operands[1], &endp, 10);
+  if (errno != 0 || endp == opt.operands[1] || *endp != '\0' || n < 0)
+    return Usage("section FILE N [--split]   (N: a section index from 0)");
+  auto doc = std::make_unique<tv::SectionTable>();
+  const tv::ParseResult rc = Parse(*doc, path, opt.split);
+  if (rc != tv::kParseOk) {
+    PrintFailure(rc);
+    return 1;
+  }
+  const tv::SectionEntry* e = n < doc->entryCount() ? doc->entry(static_cast<int32_t>(n)) : nullptr;
+  if (e == nullptr) {
+    std::fprintf(stderr, "tvreport: the report has no section %ld (it has %d)\n", n, doc->entryCount());
+    return 2;
+  }
+  bool ok = true;
+  if (opt.split) {
+    if (e->text) ok = WriteAll(e->text.get(), static_cast<std::size_t>(e->textLength));
+  } else {
+    ok = CopyRange(path, e->start, e->end);
+  }
+  if (std::fflush(stdout) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "tvreport: could not write section %ld\n", n);
+    return 1;
+  }
+  return 0;
+}
