@@ -198,8 +198,11 @@ class TextBuffer {
   // Bytes used beyond the text itself (index, pieces, add buffer, undo), for figures.
   int64_t overheadBytes() const;
 
- private:
+  // The internals (TextBufferImpl.h); named here only so the engine's own
+  // source files can share them.
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> d_;
   Pos length_ = 0;
   uint64_t revision_ = 0;

@@ -1,0 +1,141 @@
+// Internals of TextBuffer shared by its source files: the two text sources
+// (original block, append-only add buffer), the piece table with running
+// totals of length and LF count, the format runs, the undo history and the
+// index worker. Not part of the public interface.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "richedit/buffer/LineFeedIndex.h"
+#include "richedit/buffer/TextBuffer.h"
+
+namespace tv {
+
+// A stretch of one source: src 0 is the original block, 1 the add buffer.
+// firstLf/lfCount locate its LFs in that source's LF list.
+struct Piece {
+  Pos start = 0;
+  Pos len = 0;
+  int64_t firstLf = 0;
+  int64_t lfCount = 0;
+  uint8_t src = 0;
+};
+
+// A format run as a length (undo records keep runs relative to their range).
+struct RunSpan {
+  Pos len = 0;
+  uint32_t fmt = 0;
+};
+
+// A run as stored: from `start` to the next run's start (or the text's end).
+struct Run {
+  Pos start = 0;
+  uint32_t fmt = 0;
+};
+
+// One change: [pos, pos+oldLen) of the text before became [pos, pos+newLen).
+// Format-only records keep no pieces (the text did not change).
+struct EditRecord {
+  Pos pos = 0;
+  Pos oldLen = 0;
+  Pos newLen = 0;
+  std::vector<Piece> oldPieces, newPieces;
+  std::vector<RunSpan> oldRuns, newRuns;
+  bool formatOnly = false;
+};
+
+struct UndoStep {
+  std::vector<EditRecord> records;
+  EditKind kind = EditKind::Other;
+};
+
+struct TextBuffer::Impl {
+  explicit Impl(TextBuffer& owner) : q(owner) { formats.push_back(initialDefault()); }
+  ~Impl() { stopWorker(); }
+
+  static CharFormat initialDefault();
+
+  TextBuffer& q;
+
+  // ---- sources
+  ByteBlock original;
+  LineFeedIndex origLf;
+  std::string add;
+  std::vector<int64_t> addLf;
+
+  // ---- pieces; cumLen/cumLf have pieces.size()+1 entries. cumLf and the
+  // pieces' LF fields are valid once `final` is set (the index is complete).
+  std::vector<Piece> pieces;
+  std::vector<Pos> cumLen{0};
+  std::vector<int64_t> cumLf{0};
+  bool final = true;
+
+  // ---- index worker
+  std::thread worker;
+  std::mutex blockMutex;  // the worker scans under it; stream-in moves the block under it
+  std::mutex cvMutex;
+  std::condition_variable cv;
+  std::atomic<Pos> streamed{0};
+  std::atomic<bool> streamDone{true};
+  std::atomic<Pos> indexed{0};
+  std::atomic<bool> cancel{false};
+
+  // ---- formats: formats[0] is the live default.
+  std::vector<CharFormat> formats;
+  std::vector<Run> runs;
+  uint32_t emptyTextFormat = 0;
+  Pos pendingPos = -1;  // insertion point with a format of its own
+  uint32_t pendingFmt = 0;
+
+  // ---- undo
+  std::vector<UndoStep> undo;
+  size_t undoPos = 0;       // steps applied
+  int64_t savePoint = 0;    // undoPos of the saved state, -1 for none
+  bool groupBroken = true;  // the next edit starts a new step
+  int groupDepth = 0;
+
+  ChangeListener listener;
+
+  // TextBuffer.cpp: loading, index, lines, text access
+  void resetForLoad();
+  void finishLoad(Pos size);
+  void startWorker();
+  void stopWorker();
+  void workerRun();
+  bool indexComplete() const;
+  void ensureFinal();      // finalise the pieces' LF fields if the index is complete
+  void ensureIndexed();    // wait for the whole index (before an edit)
+  int64_t lfLower(uint8_t src, Pos srcPos) const;
+  int64_t lfAt(uint8_t src, int64_t k) const;
+  const char* srcData(uint8_t src) const { return src ? add.data() : original.data(); }
+  Piece makePiece(uint8_t src, Pos start, Pos len) const;
+  size_t pieceAt(Pos pos) const;  // pos < length
+  void rebuildTotals(size_t from);
+  Pos lineStartAtImpl(Pos pos) const;
+  Pos nextLineStartImpl(Pos pos) const;
+
+  // TextBufferEdit.cpp: edits, undo, formats
+  size_t splitAt(Pos pos);
+  void replacePieces(Pos pos, Pos oldLen, const std::vector<Piece>& repl,
+                     std::vector<Piece>* removed);
+  void replaceRuns(Pos pos, Pos oldLen, Pos newLen, const std::vector<RunSpan>& repl,
+                   std::vector<RunSpan>* removed);
+  std::vector<RunSpan> runsOf(Pos from, Pos to) const;
+  uint32_t fmtAt(Pos pos) const;
+  uint32_t fmtForInsert(Pos pos) const;
+  uint32_t intern(const CharFormat& f);
+  Piece appendToAdd(std::string_view bytes);
+  void apply(const EditRecord& r, bool forward);
+  void commit(EditRecord&& r, EditKind kind);
+  void notify(const TextChange& c);
+  static void appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from);
+  static void appendRuns(std::vector<RunSpan>& to, const std::vector<RunSpan>& from);
+  void doReplace(Pos from, Pos to, std::string_view bytes, EditKind kind, const CharFormat* format);
+};
+
+}  // namespace tv

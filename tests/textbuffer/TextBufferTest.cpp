@@ -1,0 +1,314 @@
+// TextBuffer cases the random model does not reach: stream-in (chunking,
+// errors, growth, the background index), search semantics, replace-all as one
+// undo step, the format rules, and the Windows-1252 tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "richedit/buffer/TextBuffer.h"
+#include "richedit/buffer/Windows1252.h"
+
+namespace tv {
+namespace {
+
+// A stream source over a string: delivers at most `maxChunk` bytes per call,
+// and fails with `failWith` once `failAt` bytes have gone out.
+struct Source {
+  std::string data;
+  size_t pos = 0;
+  int32_t maxChunk = 1 << 30;
+  size_t failAt = std::string::npos;
+  uint32_t failWith = 0;
+  int calls = 0;
+  int32_t largestAsk = 0;
+
+  static uint32_t callback(intptr_t cookie, uint8_t* buf, int32_t size, int32_t* delivered) {
+    auto* s = reinterpret_cast<Source*>(cookie);
+    ++s->calls;
+    s->largestAsk = std::max(s->largestAsk, size);
+    if (s->pos >= s->failAt) {
+      *delivered = 0;
+      return s->failWith;
+    }
+    const size_t n = std::min({static_cast<size_t>(size), static_cast<size_t>(s->maxChunk),
+                               s->data.size() - s->pos, s->failAt - s->pos});
+    std::memcpy(buf, s->data.data() + s->pos, n);
+    s->pos += n;
+    *delivered = static_cast<int32_t>(n);
+    return 0;
+  }
+  EditStream stream() {
+    EditStream es;
+    es.cookie = reinterpret_cast<intptr_t>(this);
+    es.callback = &Source::callback;
+    return es;
+  }
+};
+
+std::string reportLike(size_t lines) {
+  std::string s;
+  for (size_t i = 0; i < lines; ++i) {
+    if (i % 60 == 0) s += '\f';
+    s += "LINE " + std::to_string(i) + std::string(40 + i % 50, '.') + '\n';
+  }
+  return s;
+}
+
+void expectLinesMatch(const TextBuffer& b, const std::string& text) {
+  Line line = 0;
+  ASSERT_EQ(b.lineStart(0), 0);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') {
+      ASSERT_EQ(b.lineStart(++line), static_cast<Pos>(i) + 1);
+    }
+  ASSERT_EQ(b.lineCount(), line + 1);
+}
+
+TEST(TextBufferStreamIn, SmallChunksGrowthAndSizeHintGiveTheSameText) {
+  const std::string text = reportLike(3000);
+  struct Case { int32_t maxChunk; int32_t askChunk; int64_t hint; };
+  for (const Case k : {Case{1, 4096, 0}, Case{777, 4096, 0}, Case{1 << 30, 1 << 16, 0},
+                       Case{1 << 30, 1 << 20, static_cast<int64_t>(text.size())}}) {
+    Source src{text};
+    src.maxChunk = k.maxChunk;
+    EditStream es = src.stream();
+    TextBuffer b;
+    StreamInOptions o;
+    o.chunkSize = k.askChunk;
+    o.sizeHint = k.hint;
+    EXPECT_EQ(b.streamIn(es, o), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(es.error, 0u);
+    EXPECT_LE(src.largestAsk, k.askChunk);
+    EXPECT_EQ(b.text(0, b.length()), text);
+    EXPECT_FALSE(b.isModified());
+    EXPECT_FALSE(b.canUndo());
+    expectLinesMatch(b, text);
+  }
+}
+
+TEST(TextBufferStreamIn, ErrorKeepsWhatArrivedAndReportsTheCode) {
+  Source src{"first line\nsecond line\n"};
+  src.failAt = 13;
+  src.failWith = kStreamFail;
+  src.maxChunk = 5;
+  EditStream es = src.stream();
+  TextBuffer b;
+  b.setText("old text");
+  EXPECT_EQ(b.streamIn(es), 13);
+  EXPECT_EQ(es.error, kStreamFail);
+  EXPECT_EQ(b.text(0, b.length()), "first line\nse");
+  EXPECT_EQ(b.lineCount(), 2);
+
+  EditStream none;
+  EXPECT_EQ(b.streamIn(none), 0);
+  EXPECT_EQ(none.error, kStreamFail);
+  EXPECT_EQ(b.length(), 0);
+  EXPECT_EQ(b.lineCount(), 1);
+}
+
+TEST(TextBufferStreamIn, BackgroundIndexAnswersForItsPrefixAndEditsWaitForIt) {
+  const std::string text = reportLike(400000);  // about 40 MB
+  Source src{text};
+  EditStream es = src.stream();
+  TextBuffer b;
+  StreamInOptions o;
+  o.backgroundIndexFrom = 1 << 20;
+  b.streamIn(es, o);
+  // Whatever the worker has reached, the answers hold for the indexed prefix.
+  const Pos done = b.indexedBytes();
+  const Line known = b.lineCount() - 1;
+  if (known > 0) {
+    EXPECT_LE(b.lineStart(known), done + 1);
+    EXPECT_EQ(b.text(b.lineStart(known) - 1, b.lineStart(known)), "\n");
+  }
+  EXPECT_EQ(b.lineStartAt(static_cast<Pos>(text.size()) - 3),
+            static_cast<Pos>(text.rfind('\n', text.size() - 2)) + 1);
+  b.insert(static_cast<Pos>(text.size()), "tail");  // waits for the index
+  EXPECT_TRUE(b.isIndexComplete());
+  EXPECT_EQ(b.lineCount(), 400001);
+  EXPECT_EQ(b.lineText(400000), "tail");
+  EXPECT_EQ(b.lineFromPosition(static_cast<Pos>(text.size()) / 2),
+            std::count(text.begin(), text.begin() + static_cast<long>(text.size() / 2), '\n'));
+}
+
+TEST(TextBufferStreamIn, CancelledIndexResumes) {
+  const std::string text = reportLike(200000);
+  TextBuffer b;
+  b.adoptBlock(ByteBlock::copyOf(text.data(), static_cast<int64_t>(text.size())));
+  b.cancelIndexing();
+  b.resumeIndexing();
+  b.waitForIndex();
+  EXPECT_TRUE(b.isIndexComplete());
+  expectLinesMatch(b, text);
+}
+
+TEST(TextBufferSearch, Table) {
+  TextBuffer b;
+  b.setText("The cat sat; the CAT's hat. Caterpillar \xC9T\xC9 \xE9t\xE9 the_cat end");
+  struct Case { const char* needle; Pos from; uint32_t flags; Pos limit; Pos want; };
+  const Case cases[] = {
+      {"cat", 0, FR_DOWN, -1, 4},
+      {"cat", 5, FR_DOWN, -1, 17},                             // case-insensitive
+      {"cat", 5, FR_DOWN | FR_MATCHCASE, -1, 52},              // inside the_cat
+      {"cat", 5, FR_DOWN | FR_WHOLEWORD, -1, 17},              // CAT's: ' is no word byte
+      {"cat", 18, FR_DOWN | FR_WHOLEWORD, -1, -1},             // Caterpillar, the_cat are not words
+      {"cat", 18, FR_DOWN, 31, 28},                            // limit: match must end by it
+      {"cat", 18, FR_DOWN, 30, -1},
+      {"cat", 60, 0, -1, 52},                                  // backward from the end
+      {"cat", 52, 0, -1, 28},                                  // must end at or before 52
+      {"cat", 52, FR_WHOLEWORD, -1, 17},
+      {"cat", 52, 0, 20, 28},                                  // backward limit: start >= 20
+      {"cat", 52, 0, 29, -1},
+      {"\xE9t\xE9", 0, FR_DOWN, -1, 40},                       // folds the accented letters
+      {"\xE9t\xE9", 0, FR_DOWN | FR_MATCHCASE, -1, 44},
+      {"T", 0, FR_DOWN | FR_MATCHCASE, -1, 0},
+      {"t", 0, FR_DOWN | FR_MATCHCASE, -1, 6},
+      {"t", 59, 0, -1, 54},
+      {"", 0, FR_DOWN, -1, -1},
+      {"no such text", 0, FR_DOWN, -1, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(b.find(k.needle, k.from, k.flags, k.limit), k.want)
+        << "'" << k.needle << "' from " << k.from << " flags " << k.flags << " limit " << k.limit;
+}
+
+TEST(TextBufferSearch, FindsMatchesThatStraddlePieceBoundaries) {
+  TextBuffer b;
+  b.setText("xxxxNEEDxxxx");
+  b.insert(8, "LE");  // "xxxxNEEDLExxxx" across three pieces
+  b.insert(6, "");
+  EXPECT_EQ(b.find("needle", 0, FR_DOWN), 4);
+  EXPECT_EQ(b.find("needle", 14, 0), 4);
+  b.replace(5, 6, "E");  // one more boundary inside the match
+  EXPECT_EQ(b.find("NEEDLE", 0, FR_DOWN | FR_MATCHCASE), 4);
+  EXPECT_EQ(b.find("DLEx", 14, FR_MATCHCASE), 7);
+}
+
+TEST(TextBufferSearch, LongTextBothDirectionsAtEveryAlignment) {
+  // The SIMD blocks must not miss a match at any offset or at either end.
+  for (size_t at = 0; at < 70; ++at) {
+    std::string t(100, 'a');
+    t.replace(at, 3, "abc");
+    TextBuffer b;
+    b.setText(t);
+    EXPECT_EQ(b.find("abc", 0, FR_DOWN | FR_MATCHCASE), static_cast<Pos>(at)) << at;
+    EXPECT_EQ(b.find("ABC", 100, 0), static_cast<Pos>(at)) << at;
+  }
+}
+
+TEST(TextBufferReplace, ReplaceAllIsOneStepAndKeepsFormats) {
+  TextBuffer b;
+  b.setText("one two one two one");
+  CharFormat bold;
+  bold.mask = CFM_BOLD;
+  bold.effects = CFE_BOLD;
+  b.setCharFormat(8, 11, bold);  // the second "one"
+  b.setModified(false);
+  EXPECT_EQ(b.replaceAll("one", "three", FR_DOWN | FR_MATCHCASE), 3);
+  EXPECT_EQ(b.text(0, b.length()), "three two three two three");
+  EXPECT_EQ(b.charFormat(10, 15).effects & CFE_BOLD, CFE_BOLD);
+  EXPECT_EQ(b.charFormat(0, 5).effects & CFE_BOLD, 0u);
+  EXPECT_TRUE(b.isModified());
+  EXPECT_TRUE(b.undo());
+  EXPECT_EQ(b.text(0, b.length()), "one two one two one");
+  EXPECT_FALSE(b.isModified());
+  EXPECT_EQ(b.replaceAll("TWO", "", FR_DOWN | FR_WHOLEWORD, 0, 10), 1);
+  EXPECT_EQ(b.text(0, b.length()), "one  one two one");
+  EXPECT_EQ(b.replaceAll("absent", "x", FR_DOWN), 0);
+}
+
+TEST(TextBufferFormats, SelectionRuleDefaultAndApplyToAll) {
+  TextBuffer b;
+  b.setText("plain bold plain");
+  CharFormat bold;
+  bold.mask = CFM_BOLD;
+  bold.effects = CFE_BOLD;
+  b.setCharFormat(6, 10, bold);
+  CharFormat mixed = b.charFormat(0, 10);
+  EXPECT_EQ(mixed.mask, CFM_ALL & ~CFM_BOLD);  // only bold varies
+  EXPECT_EQ(b.charFormat(6, 10).mask, CFM_ALL);
+  EXPECT_EQ(b.charFormat(6, 10).effects & CFE_BOLD, CFE_BOLD);
+
+  // The default format is live for text that has no format of its own.
+  CharFormat face;
+  face.mask = CFM_FACE | CFM_SIZE;
+  face.setFace("Terminal");
+  face.height = 14;
+  b.setDefaultFormat(face);
+  EXPECT_EQ(b.charFormat(0, 5).face(), "Terminal");
+  EXPECT_EQ(b.charFormat(6, 10).face(), "Courier New");  // formatted explicitly before
+
+  // Typing takes the format before the caret; an empty range sets the next typing's format.
+  b.insert(10, "X", EditKind::Typing);
+  EXPECT_EQ(b.charFormat(10, 11).effects & CFE_BOLD, CFE_BOLD);
+  CharFormat italic;
+  italic.mask = CFM_ITALIC;
+  italic.effects = CFE_ITALIC;
+  b.setCharFormat(0, 0, italic);
+  EXPECT_EQ(b.charFormat(0, 0).effects & CFE_ITALIC, CFE_ITALIC);
+  b.insert(0, "I", EditKind::Typing);
+  EXPECT_EQ(b.charFormat(0, 1).effects & CFE_ITALIC, CFE_ITALIC);
+
+  // Apply to all: one format everywhere, undone in one step.
+  CharFormat size;
+  size.mask = CFM_SIZE;
+  size.height = 240;
+  b.setCharFormatAll(size);
+  EXPECT_EQ(b.charFormat(0, b.length()).mask & CFM_SIZE, CFM_SIZE);
+  EXPECT_EQ(b.charFormat(0, b.length()).height, 240);
+  b.undo();
+  EXPECT_EQ(b.charFormat(0, b.length()).mask & CFM_SIZE, 0u);
+
+  // An empty buffer keeps the format given to all for the text typed next.
+  TextBuffer e;
+  e.setCharFormatAll(size);
+  e.insert(0, "abc", EditKind::Typing);
+  EXPECT_EQ(e.charFormat(0, 3).height, 240);
+}
+
+TEST(TextBufferEditing, UndoGroupsAndChangeListener) {
+  TextBuffer b;
+  b.setText("abc");
+  std::vector<TextChange> seen;
+  b.setChangeListener([&](const TextChange& c) { seen.push_back(c); });
+  b.beginUndoGroup();
+  b.insert(3, "d");
+  b.erase(0, 1);
+  b.endUndoGroup();
+  EXPECT_EQ(b.text(0, b.length()), "bcd");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].pos, 0);
+  EXPECT_EQ(seen[1].removed, 1);
+  TextChange c;
+  EXPECT_TRUE(b.undo(&c));
+  EXPECT_EQ(b.text(0, b.length()), "abc");
+  EXPECT_FALSE(b.canUndo());
+  EXPECT_EQ(c.pos, 3);  // the last record undone: the insertion of "d"
+  EXPECT_EQ(c.removed, 1);
+  // setModified(true) has no save point to return to.
+  b.setModified(true);
+  b.redo();
+  b.undo();
+  EXPECT_TRUE(b.isModified());
+}
+
+TEST(Windows1252, RoundTripAndUnmappable) {
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
+  EXPECT_EQ(encodeCp1252(decodeCp1252(all)), all);
+  EXPECT_EQ(cp1252ToUnicode(0x80), u'\u20AC');
+  EXPECT_EQ(cp1252ToUnicode(0x9F), u'\u0178');
+  EXPECT_EQ(cp1252ToUnicode(0xE9), u'\u00E9');
+  EXPECT_EQ(encodeCp1252(u"\u20AC \u4E2D \U0001F600 \xE9"), "\x80 ? ? \xE9");
+  EXPECT_EQ(foldCp1252(0xC9), 0xE9);
+  EXPECT_EQ(foldCp1252(0x8A), 0x9A);
+  EXPECT_EQ(foldCp1252(0xD7), 0xD7);  // the multiplication sign has no case
+  EXPECT_TRUE(isWordByteCp1252('_'));
+  EXPECT_FALSE(isWordByteCp1252('\''));
+}
+
+}  // namespace
+}  // namespace tv
