@@ -118,8 +118,8 @@ TEST(TextBufferStreamIn, BackgroundIndexAnswersForItsPrefixAndEditsWaitForIt) {
   o.backgroundIndexFrom = 1 << 20;
   b.streamIn(es, o);
   // Whatever the worker has reached, the answers hold for the indexed prefix.
+  const Line known = b.lineCount() - 1;  // LFs are published before the progress
   const Pos done = b.indexedBytes();
-  const Line known = b.lineCount() - 1;
   if (known > 0) {
     EXPECT_LE(b.lineStart(known), done + 1);
     EXPECT_EQ(b.text(b.lineStart(known) - 1, b.lineStart(known)), "\n");
