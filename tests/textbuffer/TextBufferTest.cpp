@@ -118,12 +118,13 @@ TEST(TextBufferStreamIn, BackgroundIndexAnswersForItsPrefixAndEditsWaitForIt) {
   o.backgroundIndexFrom = 1 << 20;
   b.streamIn(es, o);
   // Whatever the worker has reached, the answers hold for the indexed prefix.
-  const Line known = b.lineCount() - 1;  // LFs are published before the progress
   const Pos done = b.indexedBytes();
-  if (known > 0) {
-    EXPECT_LE(b.lineStart(known), done + 1);
-    EXPECT_EQ(b.text(b.lineStart(known) - 1, b.lineStart(known)), "\n");
+  const Line l = b.lineFromPosition(done);
+  EXPECT_EQ(l, std::count(text.begin(), text.begin() + done, '\n'));
+  if (l > 0) {
+    EXPECT_EQ(text[static_cast<size_t>(b.lineStart(l)) - 1], '\n');
   }
+  EXPECT_GE(b.lineCount(), l + 1);
   EXPECT_EQ(b.lineStartAt(static_cast<Pos>(text.size()) - 3),
             static_cast<Pos>(text.rfind('\n', text.size() - 2)) + 1);
   b.insert(static_cast<Pos>(text.size()), "tail");  // waits for the index
