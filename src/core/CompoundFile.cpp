@@ -151,8 +151,11 @@ class Reader {
       }
       extension = Le32(sector.data() + 4 * perExtension);
     }
-    // A list cut short leaves the later table sectors unknown: chains that
-    // need them end there.
+    // Every table sector must be listed, and lie in the file.
+    if (m_tableSectors.size() < tableSectors) return false;
+    for (const uint32_t t : m_tableSectors) {
+      if (t >= m_sectorCount) return false;
+    }
 
     const uint32_t firstDirectory = Le32(h + 48);
     if (firstDirectory > kMaxRegularSector) return false;
