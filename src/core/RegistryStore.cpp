@@ -9,6 +9,8 @@
 #include <pwd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -324,6 +326,12 @@ class Store {
 RegResult WithStore(const char* machine, RegRoot root, Need need,
                     const std::function<Outcome(Store&)>& body) {
   if (machine != nullptr) return ERROR_BAD_NETPATH;
+  // SQLite waits for locks by itself, but gives up at once where waiting could
+  // deadlock (two connections racing to create the same new store, a reader meeting
+  // a writer's journal). The whole call is then tried again until the timeout.
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(CRegistryStore::kBusyTimeoutMs);
+  unsigned pause = 1 + static_cast<unsigned>(getpid()) % 7;
   for (int attempt = 0; attempt < 2; ++attempt) {
     Store store;
     Outcome detail;
@@ -334,6 +342,12 @@ RegResult WithStore(const char* machine, RegRoot root, Need need,
     } else {
       out = detail;
       out.code = rc;
+    }
+    if (out.code == ERROR_BUSY && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      pause = std::min(pause * 2, 50u);
+      --attempt;
+      continue;
     }
     if (!out.corrupt) return out.code;
     if (store.readOnly() || attempt == 1) return ERROR_REGISTRY_CORRUPT;

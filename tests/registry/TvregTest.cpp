@@ -1,0 +1,146 @@
+// tvreg end to end: add, query, the sqlite3 shell on the same file, export, hand-off.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TempRegistry.h"
+#include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
+
+namespace tv {
+namespace {
+
+struct ShellRun {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command line, returning its exit status and standard output.
+ShellRun Shell(const std::string& command) {
+  ShellRun r{-1, ""};
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Tvreg(const std::string& args) { return std::string("'") + TVREG_EXE + "' " + args; }
+
+class TvregTest : public test::TempRegistry {};
+
+TEST_F(TvregTest, AddThenQueryThenSqliteShellSeeTheSameValue) {
+  ShellRun add = Shell(Tvreg("add 'HKCU\\Software\\TAVORA\\TVEdit32\\Settings' /v SplitSize /t REG_DWORD /d 250 /f"));
+  ASSERT_EQ(add.status, 0) << add.out;
+  add = Shell(Tvreg("add 'HKEY_CURRENT_USER\\Software\\TAVORA\\TVEdit32\\Settings' /v Folder /t REG_SZ /d '/data/reports'"));
+  ASSERT_EQ(add.status, 0);
+
+  ShellRun q = Shell(Tvreg("query 'HKCU\\software\\tavora\\tvedit32\\settings' /v splitsize"));
+  EXPECT_EQ(q.status, 0);
+  EXPECT_NE(q.out.find("SplitSize    REG_DWORD    0xfa"), std::string::npos) << q.out;
+  q = Shell(Tvreg("query 'HKCU\\Software\\TAVORA\\TVEdit32\\Settings'"));
+  EXPECT_NE(q.out.find("Folder    REG_SZ    /data/reports"), std::string::npos) << q.out;
+
+  uint32_t v = 0;
+  EXPECT_EQ(CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kSettingsKey, "SplitSize", &v), 0);
+  EXPECT_EQ(v, 250u);
+
+  ShellRun sql = Shell("sqlite3 '" + UserDb() +
+                  "' \"SELECT type, value FROM registry WHERE path = 'Software\\TAVORA\\TVEdit32\\Settings' "
+                  "AND name IN ('SplitSize', 'Folder') ORDER BY name\"");
+  ASSERT_EQ(sql.status, 0);
+  EXPECT_EQ(sql.out, "REG_SZ|/data/reports\nREG_DWORD|250\n");
+}
+
+TEST_F(TvregTest, ErrorsExitWithOne) {
+  EXPECT_EQ(Shell(Tvreg("--help")).status, 0);
+  EXPECT_EQ(Shell(Tvreg("query 'HKCU\\Software\\Absent' 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("query 'HKXX\\Software' 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d nope 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("frobnicate 2>/dev/null")).status, 1);
+  // Existing value, no /f and no terminal to ask: refused, value kept.
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d 1")).status, 0);
+  EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d 2 </dev/null 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' /v D /f")).status, 0);
+  EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' /v D /f 2>/dev/null")).status, 1);
+}
+
+TEST_F(TvregTest, ExportWritesRegFileVersion5) {
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v Name /d 'a \"q\" \\ b'")).status, 0);
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /ve /t REG_DWORD /d 0x1f")).status, 0);
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T\\Sub' /v Bin /t REG_BINARY /d 0102ff")).status, 0);
+  std::string file = dir_ + "/out.reg";
+  ASSERT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + file + "' --utf8")).status, 0);
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_EQ(text.str(),
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software\\T]\n"
+            "@=dword:0000001f\n"
+            "\"Name\"=\"a \\\"q\\\" \\\\ b\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\T\\Sub]\n"
+            "\"Bin\"=hex:01,02,ff\n\n");
+
+  // The default form is what Windows writes: UTF-16LE with a byte order mark, CR LF.
+  ASSERT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + file + "' /y")).status, 0);
+  std::stringstream wide;
+  wide << std::ifstream(file, std::ios::binary).rdbuf();
+  std::string w = wide.str();
+  ASSERT_GE(w.size(), 6u);
+  EXPECT_EQ(w.substr(0, 6), std::string("\xff\xfeW\0i\0", 6));
+  EXPECT_NE(w.find(std::string("0\0\r\0\n\0", 6)), std::string::npos);
+  // An existing file is not replaced without /y.
+  EXPECT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + file + "' </dev/null 2>/dev/null")).status, 1);
+}
+
+TEST_F(TvregTest, HandOffWritesTheWholeBlockAndWaitsForTheViewer) {
+  ASSERT_EQ(Shell("cd /tmp && " + Tvreg("handoff rel/report.prp --printer P --driver D --port LPT1")).status, 0);
+  auto& reg = CRegistryStore::Instance();
+  std::vector<RegValue> values;
+  ASSERT_EQ(reg.EnumValues(nullptr, HKEY_CURRENT_USER, kHandOffKey, &values), 0);
+  EXPECT_EQ(values.size(), 8u);
+  char buf[kHandOffStringBuffer];
+  reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffFileName, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/tmp/rel/report.prp");
+  reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffPortName, buf, sizeof buf);
+  EXPECT_STREQ(buf, "LPT1");
+  uint32_t processed = 9;
+  EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, &processed), 0);
+  EXPECT_EQ(processed, 0u);
+
+  // Nobody takes the pending request: --wait gives up with 1.
+  EXPECT_EQ(Shell(Tvreg("handoff /x/b.prp --wait 0.3 2>/dev/null")).status, 1);
+
+  // A stand-in viewer takes each request it finds; --wait then succeeds.
+  reg.WriteDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, 1);
+  std::thread viewer([&] {
+    for (int i = 0; i < 100; ++i) {
+      uint32_t flag = 1;
+      if (CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                                               kHandOffCommandProcessed, &flag) == 0 && flag == 0) {
+        CRegistryStore::Instance().WriteDword(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                                              kHandOffCommandProcessed, 1);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  ShellRun r = Shell(Tvreg("handoff /x/c.prp --wait 20"));
+  viewer.join();
+  EXPECT_EQ(r.status, 0) << r.out;
+  reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffFileName, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/x/c.prp");
+
+  // A path the viewer would have to cut is refused.
+  EXPECT_EQ(Shell(Tvreg("handoff /" + std::string(400, 'p') + " 2>/dev/null")).status, 1);
+}
+
+}  // namespace
+}  // namespace tv
