@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,6 +31,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   m_browser = new QTextBrowser(this);
   m_browser->setOpenExternalLinks(true);
   m_browser->setFrameShape(QFrame::NoFrame);
+  m_browser->document()->setDocumentMargin(14);
 
   auto* bar = new QToolBar(this);
   bar->setIconSize(QSize(16, 16));
@@ -50,7 +52,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
   m_notice = new QLabel(this);
-  m_notice->setWordWrap(false);
+  m_notice->setWordWrap(true);
   m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_notice->setContentsMargins(8, 5, 8, 5);
   m_notice->setAutoFillBackground(true);
@@ -80,10 +82,13 @@ void HelpWindow::ShowTopic(const QString& path, int topic) {
   } else {
     url = QUrl(kOwnPage);
     m_ownPage = true;
-    const QString where = file.isAbsolute()
-        ? QStringLiteral("The suite's help was not found at %1; this is TVEdit32's own help.").arg(path)
-        : QStringLiteral("The suite's help was not found: no installed suite names a help folder "
-                         "(looked for %1 in it); this is TVEdit32's own help.").arg(path);
+    const QString where =
+        file.isAbsolute()
+            ? QStringLiteral("The suite's help was not found at %1. Showing TVEdit32's own help.")
+                  .arg(path)
+            : QStringLiteral("The suite's help was not found: no installed suite names a help "
+                             "folder for %1. Showing TVEdit32's own help.")
+                  .arg(path);
     m_notice->setText(where);
     m_notice->setToolTip(where);
     m_notice->show();
