@@ -1,0 +1,103 @@
+// Application settings: first start, load rules, setters' writes, end of run.
+#include "core/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "TempRegistry.h"
+#include "core/RegistryKeys.h"
+
+namespace tv {
+namespace {
+
+class AppSettingsTest : public test::TempRegistry {
+ protected:
+  CRegistryStore& reg = CRegistryStore::Instance();
+  // The stored value, or -1 when it is absent.
+  int64_t Stored(const char* key, const char* name) {
+    uint32_t v = 0;
+    return reg.ReadDword(nullptr, HKEY_CURRENT_USER, key, name, &v) == ERROR_SUCCESS ? static_cast<int64_t>(v) : -1;
+  }
+  void Put(const char* key, const char* name, uint32_t v) {
+    ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, key, name, v), ERROR_SUCCESS);
+  }
+};
+
+TEST_F(AppSettingsTest, FirstStartWithEmptyStoreWritesDefaults) {
+  CAppSettings s;
+  EXPECT_EQ(Stored(kSettingsKey, "OpenReadOnly"), 0);
+  EXPECT_EQ(Stored(kSettingsKey, "OpenMaximized"), 0);
+  EXPECT_EQ(Stored(kSettingsKey, "OpenChildMaximized"), 0);
+  EXPECT_EQ(Stored(kSettingsKey, "SplitSize"), 100);
+  for (const char* m : {"MarginLeft", "MarginTop", "MarginRight", "MarginBottom"})
+    EXPECT_EQ(Stored(kPageSetupKey, m), 500) << m;
+  EXPECT_EQ(Stored(kPageSetupKey, "Orientation"), -1);
+  EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), -1);
+  EXPECT_EQ(s.GetPrintCopies(), 1);
+  EXPECT_EQ(s.GetOrientation(), 0);
+  EXPECT_EQ(s.GetSplitSize(), 100);
+  EXPECT_EQ(s.GetMargins(), (Rect{500, 500, 500, 500}));
+  EXPECT_EQ(s.GetProductFilter(), 0);
+  EXPECT_FALSE(s.GetDebug());
+}
+
+TEST_F(AppSettingsTest, LoadNormalisesFlagsAndZeroDefaultsButKeepsOutOfRange) {
+  Put(kSettingsKey, "OpenMaximized", 7);
+  Put(kPageSetupKey, "MarginTop", 0);
+  Put(kPageSetupKey, "MarginLeft", 250);
+  Put(kSettingsKey, "PrintCopies", 0);
+  Put(kSettingsKey, "SplitSize", 5);
+  Put(kPageSetupKey, "Orientation", 2);
+  CAppSettings s;
+  EXPECT_EQ(s.GetOpenMaximized(), 1);
+  EXPECT_EQ(Stored(kSettingsKey, "OpenMaximized"), 1);
+  EXPECT_EQ(s.GetMargins(), (Rect{250, 500, 500, 500}));
+  EXPECT_EQ(Stored(kPageSetupKey, "MarginTop"), 500);
+  EXPECT_EQ(Stored(kPageSetupKey, "MarginLeft"), 250);
+  EXPECT_EQ(s.GetPrintCopies(), 0);
+  EXPECT_EQ(s.GetSplitSize(), 5);
+  EXPECT_EQ(s.GetOrientation(), 2);
+}
+
+TEST_F(AppSettingsTest, SettersWriteAtOnceAndProductFilterIsNeverStored) {
+  CAppSettings s;
+  s.SetOrientation(2);
+  s.SetPrintCopies(3);
+  s.SetMargins({100, 200, 300, 400});
+  s.SetOpenReadOnly(1);
+  s.SetOpenChildMaximized(1);
+  s.SetSplitSize(64);
+  s.SetProductFilter(2);
+  EXPECT_EQ(Stored(kPageSetupKey, "Orientation"), 2);
+  EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), 3);
+  EXPECT_EQ(Stored(kPageSetupKey, "MarginRight"), 300);
+  EXPECT_EQ(Stored(kSettingsKey, "OpenReadOnly"), 1);
+  EXPECT_EQ(Stored(kSettingsKey, "OpenChildMaximized"), 1);
+  EXPECT_EQ(Stored(kSettingsKey, "SplitSize"), 64);
+  std::vector<RegValue> values;
+  reg.EnumValues(nullptr, HKEY_CURRENT_USER, kSettingsKey, &values);
+  for (const auto& v : values) EXPECT_STRNE(v.name.c_str(), "ProductFilter");
+  // Held in the application-wide print preferences that documents copy.
+  EXPECT_EQ(s.GetDocPrefs()->GetOrientation(), 2);
+  EXPECT_EQ(s.GetDocPrefs()->CopiesOf(), 3);
+  CDocPrefs doc;
+  EXPECT_EQ(doc.GetOrientation(), 2);
+  EXPECT_EQ(doc.CopiesOf(), 3);
+
+  // A failed write changes memory all the same and reports its code.
+  ASSERT_EQ(chmod(UserDb().c_str(), 0444), 0);
+  EXPECT_EQ(s.SetSplitSize(12), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(s.GetSplitSize(), 12);
+}
+
+TEST_F(AppSettingsTest, EndOfRunResetsTheReadOnlyRequest) {
+  {
+    CAppSettings s;
+    Put(kSettingsKey, "ParamDocOpenReadOnly", 1);  // what -R writes
+    EXPECT_EQ(CDocPrefs::AppWide(), s.GetDocPrefs());
+  }
+  EXPECT_EQ(Stored(kSettingsKey, "ParamDocOpenReadOnly"), 0);
+  EXPECT_EQ(CDocPrefs::AppWide(), nullptr);
+}
+
+}  // namespace
+}  // namespace tv
