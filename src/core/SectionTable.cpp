@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include "core/ReportReader.h"
 
 namespace tv {
@@ -12,6 +16,17 @@ namespace tv {
 namespace {
 
 const std::string kNoName;
+
+// Split mode holds the whole report in section texts. Fresh memory is paid
+// for page by page on first touch; large texts ask for huge pages so that a
+// gigabyte report costs hundreds of faults instead of a quarter million.
+void PreferHugePages(char* block, std::size_t size) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (size < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 void CopyTitle(char* row, const char* title) {
   const std::size_t n = title ? strnlen(title, SectionTable::kTitleSize - 1) : 0;
@@ -59,6 +74,7 @@ void SectionTable::EndEntry(ReportReader& reader, int64_t back) {
     return;
   }
   e->text = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(n) + 1);
+  PreferHugePages(e->text.get(), static_cast<std::size_t>(n) + 1);
   e->textLength = reader.CopyText(e->start, n, e->text.get());
   e->text[static_cast<std::size_t>(e->textLength)] = '\0';
 }

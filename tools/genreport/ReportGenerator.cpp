@@ -302,9 +302,9 @@ void Appendices(Writer& w, const Options& o, int& items) {
 
 bool Write(const Options& in, std::FILE* file, std::string* text) {
   Options o = in;
-  o.groups = std::clamp(o.groups, 0, 150);
-  o.contractReports = std::clamp(o.contractReports, 0, 150);
-  o.reportsByContract = std::clamp(o.reportsByContract, 1, 150);
+  o.groups = std::clamp(o.groups, 0, 2000);
+  o.contractReports = std::clamp(o.contractReports, 0, 2000);
+  o.reportsByContract = std::clamp(o.reportsByContract, 1, 2000);
   Writer w(o, file, text);
   int items = 0;
   TitlePage(w, o);
