@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -24,7 +25,9 @@ class QToolBar;
 namespace tv {
 
 class CommandRouter;
+class FindReplaceDialog;
 class RecentFileList;
+class TextView;
 
 // The ten numbers of the saved placement, as the window-placement record has them.
 struct WindowPlacement {
@@ -88,6 +91,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   // The action of a command in the current menu or toolbar (null when none).
   QAction* ActionFor(int id) const;
 
+  // The text view of the active document window (null when none).
+  TextView* ActiveTextView() const;
+
   // Window menu.
   void TileHorizontal();
   void TileVertical();
@@ -118,6 +124,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QHash<int, QLabel*> m_panes;
   QHash<int, QAction*> m_actions;  // one action per command id, shared by menu and toolbar
   QList<QAction*> m_mruActions;
+  QPointer<FindReplaceDialog> m_pFind;
+  QPointer<FindReplaceDialog> m_pReplace;
   int m_nMenuId = 0;
   int m_bInsert = 1;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/AppSettings.h"
+#include "core/CommandLineInfo.h"
 #include "docview/AppHost.h"
 #include "docview/CommandTarget.h"
 
@@ -12,9 +13,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tv {
 
+class ChildFrame;
 class CMainFrame;
 class CommandRouter;
 class DocManager;
@@ -39,7 +43,7 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   int Run();
 
   // --- settings (forwarded to the settings object) ---
-  CAppSettings& Settings() { return *m_settings; }
+  CAppSettings* Settings() override { return m_settings.get(); }
   int GetOrientation() const { return m_settings->GetOrientation(); }
   RegResult SetOrientation(int v) { return m_settings->SetOrientation(v); }
   int GetPrintCopies() const { return m_settings->GetPrintCopies(); }
@@ -70,7 +74,7 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   View* GetActiveView() const;
   Document* GetActiveDocument() const;
   // Runs a command through the routing chain; false when nobody ran it.
-  bool RunCommand(int id);
+  bool RunCommand(int id) override;
 
   // File Open: the dialog of the product filter, then the chosen path opened.
   void ShowOpenDialog();
@@ -86,24 +90,46 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void SetMessageText(const QString& text) override;
   void UpdateCommandUI() override;
 
-  // Hooks for the splash window (set by the shell module): created after the
-  // main window is shown when the command line asks for it; taken down at the
-  // first key or mouse press or after 2 seconds.
-  std::function<void(QWidget* mainWindow)> onShowSplash;
+  // Processes a command-line record as a shell request (open, print, new,
+  // register...): false when it failed or the request ends the program.
+  bool ProcessShellCommand(CCommandLineInfo& record);
+  // The start-up record and the hand-off record (Part of the hand-off poll).
+  CTVEdit32CommandLineInfo& StartupRecord();
+  CTVEdit32CommandLineInfo& HandOffRecord();
+  // Walks this process's own command line into record (as at start-up).
+  void WalkOwnCommandLine(CTVEdit32CommandLineInfo& record) const;
+  // True from the moment the main window exists until closing begins.
+  bool MainWindowReady() const;
 
- protected:
-  bool notify(QObject* receiver, QEvent* event) override;
+  // The classes the templates create. By default the report document, the
+  // report frame and the report view; tests put their own in before InitInstance.
+  struct TemplateClasses {
+    std::function<Document*()> reportDocument;
+    std::function<ChildFrame*()> reportFrame;
+    std::function<Document*()> projectDocument;
+    std::function<ChildFrame*()> projectFrame;
+    std::function<View*(QWidget* parent)> view;
+  };
+  static void SetTemplateClasses(TemplateClasses classes);
+  static TemplateClasses DefaultTemplateClasses();
+
+  // Printing of a document asked for on the command line (set by the printing
+  // module); without it a print request opens nothing and fails.
+  std::function<bool(Document* doc, const CCommandLineInfo& record)> onPrintDocument;
 
  private:
   void CreateTemplates();
-  bool ProcessStartupRequest();
+  void RegisterCommands();
 
+  std::vector<std::string> m_args;
   std::unique_ptr<CAppSettings> m_settings;
   std::unique_ptr<DocManager> m_docManager;
   std::unique_ptr<CommandRouter> m_router;
   CMainFrame* m_pMainFrame = nullptr;
-  struct CommandLines;
-  std::unique_ptr<CommandLines> m_cmdInfo;
+  std::unique_ptr<CTVEdit32CommandLineInfo> m_cmdInfo;
+  std::unique_ptr<CTVEdit32CommandLineInfo> m_handOffInfo;
+  bool m_bClosing = false;
+  friend class CMainFrame;
 };
 
 // The running application object (null outside a run).

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tv {
 
+class CAppSettings;  // core/AppSettings.h
 class DocManager;
 
 class AppHost {
@@ -24,6 +25,11 @@ class AppHost {
   // The main window (owner of dialogs and message boxes); may be null.
   virtual QWidget* MainWindow() const = 0;
   virtual DocManager* GetDocManager() = 0;
+  // The application's settings (print defaults, open flags, the pending -T title).
+  virtual CAppSettings* Settings() = 0;
+  // Runs a command through the routing chain (active view, its document, its
+  // frame, the main frame, the application); false when nobody ran it.
+  virtual bool RunCommand(int id) = 0;
   // Whether document windows open maximized (the open-child-maximized setting).
   virtual bool OpenChildMaximized() const = 0;
   // Sets the text of a status-bar pane (by its id, e.g. 59142 the line display).

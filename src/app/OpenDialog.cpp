@@ -1,0 +1,89 @@
+// ShowOpenDialog: the File Open command and the `-O` start-up option.
+#include "app/OpenDialog.h"
+
+#include "app/TheApp.h"
+#include "docview/DocManager.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace tv {
+
+namespace {
+
+OpenDialogHook& Hook() {
+  static OpenDialogHook hook;
+  return hook;
+}
+
+// Each description names its own pattern in parentheses, which is how the
+// dialog takes the pattern from it.
+const char* const kAll[] = {
+    "Capital Cost Project report files  (*.ccp)", "Capital Cost Item report files  (*.cci)",
+    "Scan report files  (*.srp)",                 "Item report files  (*.irp)",
+    "Project report files  (*.prp)",              "Database report files  (*.drp)",
+    "All Corva Report files  (*.*rp)",            "Text files  (*.txt)",
+    "Rich Text files  (*.rtf)",                   "All files  (*.*)",
+};
+const char* const kTV2000[] = {
+    "Scan report files  (*.srp)",      "Item report files  (*.irp)",
+    "Project report files  (*.prp)",   "Database report files  (*.drp)",
+    "All Corva Report files  (*.*rp)", "Text files  (*.txt)",
+    "Rich Text files  (*.rtf)",        "All files  (*.*)",
+};
+const char* const kKPV[] = {
+    "Capital Cost Item report files  (*.cci)", "Capital Cost Project report files  (*.ccp)",
+    "All Capital Cost files  (*.cc*)",         "Item report files  (*.irp)",
+    "Text files  (*.txt)",                     "Rich Text files  (*.rtf)",
+    "All files  (*.*)",
+};
+
+template <size_t N>
+QStringList ToList(const char* const (&items)[N]) {
+  QStringList list;
+  for (const char* s : items) list << QString::fromLatin1(s);
+  return list;
+}
+
+}  // namespace
+
+QStringList OpenDialogFilters(int productFilter) {
+  switch (productFilter) {
+    case 0: return ToList(kAll);
+    case 1: return ToList(kTV2000);
+    case 2: return ToList(kKPV);
+    default: return {};
+  }
+}
+
+OpenDialogHook SetOpenDialogHook(OpenDialogHook hook) {
+  OpenDialogHook previous = std::move(Hook());
+  Hook() = std::move(hook);
+  return previous;
+}
+
+void CTheApp::ShowOpenDialog() {
+  // The folder last used in this run; the first dialog starts where the
+  // process started.
+  static QString lastFolder;
+  QFileDialog dialog(MainWindow(), QString::fromLatin1(kOpenDialogTitle), lastFolder);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  const QStringList filters = OpenDialogFilters(GetProductFilter());
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+  }
+  const int result = Hook() ? Hook()(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return;
+  const QString path = chosen.first();
+  lastFolder = dialog.directory().absolutePath();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_settings->SetChosenFileName(QFile::encodeName(path).constData());
+  m_docManager->OpenDocumentFile(path);
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace tv

@@ -1,0 +1,351 @@
+#include "app/TheApp.h"
+
+#include "app/MainFrame.h"
+#include "app/StandInClasses.h"
+#include "core/HandOff.h"
+#include "core/Profile.h"
+#include "core/ProjectDocTable.h"
+#include "docview/ChildFrame.h"
+#include "docview/CommandIds.h"
+#include "docview/CommandRouter.h"
+#include "docview/DocManager.h"
+#include "docview/DocTemplate.h"
+#include "docview/Document.h"
+#include "docview/MessageBox.h"
+#include "docview/View.h"
+
+#ifdef TV_HAVE_REPORT_CLASSES
+#include "doc/REDoc.h"
+#include "view/ProjectView.h"
+#include "view/REFrame.h"
+#endif
+#ifdef TV_HAVE_SHELL
+#include "shell/AboutBox.h"
+#include "shell/Help.h"
+#include "shell/HtmlHelp.h"
+#include "shell/ProgramIcon.h"
+#include "shell/SplashWnd.h"
+#endif
+
+#include <QCursor>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <clocale>
+
+namespace tv {
+
+namespace {
+
+CTheApp* g_app = nullptr;
+
+CTheApp::TemplateClasses& Classes() {
+  static CTheApp::TemplateClasses classes = CTheApp::DefaultTemplateClasses();
+  return classes;
+}
+
+// The seven templates in their order: resource id, document string, and
+// whether the kind is a project report.
+struct TemplateRow {
+  int id;
+  const char* docString;
+  bool project;
+};
+constexpr TemplateRow kTemplates[] = {
+    {8, "\nUntitled\n\nCapital Cost Item Reports (*.cci)\n.cci\nTVEdit32.Capital.Cost.Item.Document\nTVEdit32 Capital Cost Item Document", false},
+    {9, "\nUntitled\n\nCapital Cost Project Reports (*.ccp)\n.ccp\nTVEdit32.Capital.Cost.Project.Document\nTVEdit32 Capital Cost Project Document", true},
+    {3, "\nUntitled\n\nScan Reports (*.srp)\n.srp\nTVEdit32.Scan.Document\nTVEdit32 Scan Document", false},
+    {4, "\nUntitled\n\nItem Reports (*.irp)\n.irp\nTVEdit32.Item.Document\nTVEdit32 Item Document", false},
+    {5, "\nUntitled\n\nProject Reports (*.prp)\n.prp\nTVEdit32.Project.Document\nTVEdit32 Project Document", true},
+    {6, "\nUntitled\n\nDatabase Reports (*.drp)\n.drp\nTVEdit32.Database.Document\nTVEdit32 Database Document", false},
+    {1, "\nUntitled\nText Document\nText documents (*.txt)\n.txt\nText.Document\nText Document", false},
+};
+
+void ShowUsage(const std::string& text) {
+  ShowMessage(QString::fromStdString(text), QMessageBox::NoIcon, QMessageBox::Ok);
+}
+
+}  // namespace
+
+CTheApp* TheApp() { return g_app; }
+
+CTheApp::TemplateClasses CTheApp::DefaultTemplateClasses() {
+  TemplateClasses c;
+#ifdef TV_HAVE_REPORT_CLASSES
+  c.reportDocument = [] { return static_cast<Document*>(new CREDoc); };
+  c.reportFrame = [] { return static_cast<ChildFrame*>(new CREFrame); };
+  c.view = [](QWidget* parent) { return static_cast<View*>(new CProjectView(parent)); };
+#else
+  c.reportDocument = [] { return static_cast<Document*>(new PlainTextDocument); };
+  c.reportFrame = [] { return new ChildFrame; };
+  c.view = [](QWidget* parent) { return static_cast<View*>(new PlainTextView(parent)); };
+#endif
+  // Project reports get their own document and frame with the project module;
+  // until then they open as report documents.
+  c.projectDocument = c.reportDocument;
+  c.projectFrame = c.reportFrame;
+  return c;
+}
+
+void CTheApp::SetTemplateClasses(TemplateClasses classes) { Classes() = std::move(classes); }
+
+CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
+  g_app = this;
+  for (int i = 0; i < argc; ++i) m_args.emplace_back(argv[i]);
+  std::setlocale(LC_ALL, "");
+  setApplicationName(QString::fromLatin1(kAppCaption));
+  setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
+  m_settings = std::make_unique<CAppSettings>();
+  m_cmdInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
+  m_handOffInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
+  m_docManager = std::make_unique<DocManager>();
+  m_router = std::make_unique<CommandRouter>([this] {
+    std::vector<CommandTarget*> chain;
+    ChildFrame* frame = nullptr;
+    if (m_pMainFrame) frame = dynamic_cast<ChildFrame*>(m_pMainFrame->ActiveChild());
+    if (frame) {
+      chain.push_back(frame->GetActiveView());
+      chain.push_back(frame->GetActiveDocument());
+      chain.push_back(frame);
+    }
+    chain.push_back(m_pMainFrame);
+    chain.push_back(this);
+    return chain;
+  });
+  auto& mru = m_docManager->GetRecentFileList();
+  mru.SetStorage(
+      [](const QString& section, const QString& entry) {
+        return QString::fromStdString(
+            GetProfileString(section.toUtf8().constData(), entry.toUtf8().constData(), ""));
+      },
+      [](const QString& section, const QString& entry, const QString& value) {
+        WriteProfileString(section.toUtf8().constData(), entry.toUtf8().constData(),
+                           value.toUtf8().constData());
+      });
+  RegisterCommands();
+}
+
+CTheApp::~CTheApp() {
+  // Frames and views first (they leave their documents), then the documents,
+  // then the settings, whose end resets ParamDocOpenReadOnly.
+  delete m_pMainFrame;
+  m_pMainFrame = nullptr;
+  m_docManager.reset();
+  m_settings.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+void CTheApp::RegisterCommands() {
+#ifdef TV_HAVE_SHELL
+  OnCommand(cmd::kAppAbout, [] {
+    CAboutBox box(TheApp() ? TheApp()->MainWindow() : nullptr);
+    box.exec();
+  });
+#endif
+  OnCommand(cmd::kFileOpen, [this] { ShowOpenDialog(); });
+  OnCommand(cmd::kFileNew, [this] { m_docManager->OnFileNew(); });
+  // Preferences (32780) come with the preferences sheet: no handler, so greyed.
+#ifdef TV_HAVE_SHELL
+  OnCommand(cmd::kHelp, [] { tv::ShowHelp(0); });
+  OnCommand(cmd::kHelpOverview, [] { tv::ShowHelp(98435); });
+  OnCommand(cmd::kHelpIndex, [] { tv::ShowHelp(0); });
+  OnCommand(cmd::kHelpSupport, [] { tv::ShowHelp(98434); });
+#endif
+  OnCommand(cmd::kAppExit, [this] {
+    if (m_pMainFrame) m_pMainFrame->close();
+  });
+  OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruLast, [this](int id) {
+    auto& mru = m_docManager->GetRecentFileList();
+    const int index = id - cmd::kFileMruFirst;
+    if (index >= mru.GetEntries().size()) return;
+    const QString path = mru.GetEntries()[index];
+    // A recent file that cannot be opened any more leaves the list.
+    if (!m_docManager->OpenDocumentFile(path)) {
+      mru.Remove(index);
+      emit m_docManager->recentFilesChanged();
+    }
+  });
+  for (int id = cmd::kFileMruFirst; id <= cmd::kFileMruLast; ++id)
+    OnUpdate(id, [this, id](CmdUI& ui) {
+      ui.Enable(id - cmd::kFileMruFirst < m_docManager->GetRecentFileList().GetEntries().size());
+    });
+}
+
+QString CTheApp::TakePendingTitle() { return QString::fromStdString(m_settings->TakePendingTitle()); }
+
+CTVEdit32CommandLineInfo& CTheApp::StartupRecord() { return *m_cmdInfo; }
+CTVEdit32CommandLineInfo& CTheApp::HandOffRecord() { return *m_handOffInfo; }
+
+void CTheApp::WalkOwnCommandLine(CTVEdit32CommandLineInfo& record) const {
+  std::vector<std::string> params(m_args.begin() + (m_args.empty() ? 0 : 1), m_args.end());
+  ParseCommandLine(record, params);
+}
+
+bool CTheApp::MainWindowReady() const { return m_pMainFrame != nullptr && !m_bClosing; }
+
+void CTheApp::CreateTemplates() {
+  const TemplateClasses& c = Classes();
+  for (const TemplateRow& row : kTemplates) {
+    auto t = std::make_unique<DocTemplate>(
+        row.id, QString::fromLatin1(row.docString),
+        row.project ? c.projectDocument : c.reportDocument,
+        row.project ? c.projectFrame : c.reportFrame, c.view);
+    m_docManager->AddDocTemplate(std::move(t));
+  }
+}
+
+bool CTheApp::InitInstance() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct CursorGuard {
+    ~CursorGuard() { QApplication::restoreOverrideCursor(); }
+  } cursorGuard;
+
+#ifdef TV_HAVE_SHELL
+  InitShellResources();
+  setWindowIcon(ProgramIcon());
+#endif
+  // 1. The command line (`-?` shows its usage box and ends the process here).
+  CTVEdit32CommandLineInfo::SetUsageHandler(ShowUsage);
+  WalkOwnCommandLine(*m_cmdInfo);
+  // 2-4. OLE, control hosting and the profile's company key have no
+  // counterpart here; the profile key is fixed by the store.
+  // 5. The seven document templates.
+  CreateTemplates();
+  // 6-7. The main frame.
+  auto* frame = new CMainFrame(*m_router, m_docManager->GetRecentFileList());
+  if (!frame->LoadFrame()) {
+    delete frame;
+    return false;
+  }
+  m_pMainFrame = frame;
+  m_docManager->SetMdiArea(frame->MdiArea());
+  // The timer's second part: a report handed over through the registry.
+  frame->onHandOff = [this] {
+    PollHandOffRequest(
+        MainWindowReady(), *m_handOffInfo, [this](CTVEdit32CommandLineInfo& r) { WalkOwnCommandLine(r); },
+        [this](CTVEdit32CommandLineInfo& r) { return ProcessShellCommand(r); });
+  };
+  connect(m_docManager.get(), &DocManager::recentFilesChanged, frame, [frame] { frame->UpdateCommandUI(); });
+  // 8-9. Help folder (uses the product filter and the suite version), then the
+  // product filter back to 0.
+#ifdef TV_HAVE_SHELL
+  InitHelp(m_settings->GetProductFilter(), m_settings->GetSuiteVersion());
+#endif
+  m_settings->SetProductFilter(0);
+  // 10. The project document table.
+  ProjectDocs().Clear();
+  // 11. Class registration: HKEY_CLASSES_ROOT is never writable here, so the
+  // registration is simply not updated.
+  // 12. Dropped files are opened (the frame accepts drops); shell
+  // registration is the .desktop file installed with the program.
+  frame->setAcceptDrops(true);
+  // 13. A start without a path opens no empty document.
+  if (m_cmdInfo->m_nShellCommand == CCommandLineInfo::FileNew)
+    m_cmdInfo->m_nShellCommand = CCommandLineInfo::FileNothing;
+  // 14. Show the main window (with its saved placement).
+  frame->ShowMainWindow(1);
+  // 15. Repaint, the splash window over the main window.
+  if (!m_cmdInfo->m_bRunEmbedded) {
+    frame->repaint();
+#ifdef TV_HAVE_SHELL
+    CSplashWnd::ShowSplashScreen(frame, m_cmdInfo->m_bShowSplash != 0);
+#endif
+  }
+  // 16. The recent-file list (6 entries).
+  m_docManager->GetRecentFileList().ReadList();
+  frame->UpdateCommandUI();
+  // 17. The start-up request.
+  if (!m_cmdInfo->m_bRunEmbedded) {
+    if (!ProcessShellCommand(*m_cmdInfo)) {
+      ShowMessage(QStringLiteral("Unknown Initialization Error."), QMessageBox::Warning);
+      return false;
+    }
+    frame->repaint();
+  }
+  // 18. Tool tips of the toolbar are on by default.
+  // 19. `-O`: the File Open dialog once everything is up.
+  if (m_settings->GetShowOpenDialog()) ShowOpenDialog();
+  // 20.
+  WriteLog("Debug logging enabled.");
+  return true;
+}
+
+bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(record.m_strFileName));
+  switch (record.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      return m_docManager->OnFileNew() != nullptr;
+    case CCommandLineInfo::FileOpen:
+      return m_docManager->OpenDocumentFile(path) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+      // A print request ends the program once printed, as a failure of start-up.
+      Document* doc = m_docManager->OpenDocumentFile(path, false);
+      if (doc && onPrintDocument) onPrintDocument(doc, record);
+      if (doc) doc->OnCloseDocument();
+      return false;
+    }
+    case CCommandLineInfo::FileDDE:
+      return true;
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::AppUnregister:
+      return false;
+    case CCommandLineInfo::FileNothing:
+    default:
+      return true;
+  }
+}
+
+int CTheApp::ExitInstance() {
+#ifdef TV_HAVE_SHELL
+  CloseHTMLHelp();
+#endif
+  m_docManager->GetRecentFileList().WriteList();
+  return 0;
+}
+
+int CTheApp::Run() {
+  if (!InitInstance()) {
+    ExitInstance();
+    return 1;
+  }
+  const int code = exec();
+  const int exitCode = ExitInstance();
+  return code != 0 ? code : exitCode;
+}
+
+View* CTheApp::GetActiveView() const {
+  auto* frame = m_pMainFrame ? dynamic_cast<ChildFrame*>(m_pMainFrame->ActiveChild()) : nullptr;
+  return frame ? frame->GetActiveView() : nullptr;
+}
+
+Document* CTheApp::GetActiveDocument() const {
+  auto* frame = m_pMainFrame ? dynamic_cast<ChildFrame*>(m_pMainFrame->ActiveChild()) : nullptr;
+  return frame ? frame->GetActiveDocument() : nullptr;
+}
+
+bool CTheApp::RunCommand(int id) {
+  const bool ran = m_router->Run(id);
+  if (m_pMainFrame) m_pMainFrame->UpdateCommandUI();
+  return ran;
+}
+
+Document* CTheApp::OpenDocumentFile(const QString& path) { return m_docManager->OpenDocumentFile(path); }
+
+QMdiArea* CTheApp::MdiArea() const { return m_pMainFrame ? m_pMainFrame->MdiArea() : nullptr; }
+
+QWidget* CTheApp::MainWindow() const { return m_pMainFrame; }
+
+void CTheApp::SetPaneText(int paneId, const QString& text) {
+  if (m_pMainFrame) m_pMainFrame->SetPaneText(paneId, text);
+}
+
+void CTheApp::SetMessageText(const QString& text) {
+  if (m_pMainFrame) m_pMainFrame->SetMessageText(text);
+}
+
+void CTheApp::UpdateCommandUI() {
+  if (m_pMainFrame) m_pMainFrame->UpdateCommandUI();
+}
+
+}  // namespace tv
