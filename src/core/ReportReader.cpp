@@ -17,6 +17,7 @@ namespace tv {
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kMinBlockSize = 16 * 1024;
 // Bytes kept before the reading position on a refill, so that the short
 // backward moves of the passes stay inside the buffer.
 constexpr int64_t kKeepBehind = 4096;
@@ -59,9 +60,13 @@ bool ReportReader::Open(const char* path) {
   fd_ = fd;
   size_ = static_cast<int64_t>(st.st_size);
   pos_ = 0;
-  if (!buf_) {
-    buf_ = std::make_unique<char[]>(kBlockSize);
-    capacity_ = kBlockSize;
+  // Small reports get a buffer of their own size: most readers of a parse
+  // (title, table of contents) read a few kilobytes.
+  const std::size_t want = static_cast<std::size_t>(
+      std::clamp<int64_t>(size_ + 1, static_cast<int64_t>(kMinBlockSize), static_cast<int64_t>(kBlockSize)));
+  if (!buf_ || capacity_ < want) {
+    buf_ = std::make_unique_for_overwrite<char[]>(want);
+    capacity_ = want;
   }
   bufStart_ = 0;
   bufLen_ = 0;
