@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/buffer/Windows1252.h"
 
@@ -309,6 +310,30 @@ TEST(Windows1252, RoundTripAndUnmappable) {
   EXPECT_EQ(foldCp1252(0xD7), 0xD7);  // the multiplication sign has no case
   EXPECT_TRUE(isWordByteCp1252('_'));
   EXPECT_FALSE(isWordByteCp1252('\''));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(LineFeedIndexTest, EntriesFarApartSwitchToWideStorage) {
+  // Lines spanning more than 4 GiB inside one chunk (scanned at far-apart bases).
+  LineFeedIndex idx;
+  const std::string lf = "x\nyy\n";
+  std::vector<int64_t> want;
+  for (int64_t base : {int64_t(0), int64_t(3) << 30, int64_t(9) << 30, int64_t(40) << 30}) {
+    idx.scan(lf.data(), static_cast<int64_t>(lf.size()), base);
+    want.push_back(base + 1);
+    want.push_back(base + 4);
+  }
+  ASSERT_EQ(idx.size(), static_cast<int64_t>(want.size()));
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(idx.at(static_cast<int64_t>(k)), want[k]);
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(idx.lowerBound(want[k], idx.size()), static_cast<int64_t>(k));
+    EXPECT_EQ(idx.lowerBound(want[k] + 1, idx.size()), static_cast<int64_t>(k) + 1);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // LF scanning at memory speed: 64 bytes compared per step, positions taken
-// from the bit mask, published to readers a chunk at a time.
+// from the bit mask, published to readers as they are written.
 #include "richedit/buffer/LineFeedIndex.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,47 +15,85 @@
 namespace tv {
 
 LineFeedIndex::LineFeedIndex() = default;
-LineFeedIndex::~LineFeedIndex() = default;
+LineFeedIndex::~LineFeedIndex() { clear(); }
 
 void LineFeedIndex::clear() {
   for (auto& p : pages_) p.reset();
+  owned_.clear();
+  for (auto& [addr, len] : storage_) ::munmap(addr, len);
+  storage_.clear();
   count_.store(0, std::memory_order_release);
-  chunks_ = 0;
+  bytes_ = 0;
+  cur_ = nullptr;
 }
 
-int64_t* LineFeedIndex::slot(int64_t k) {
-  auto& page = pages_[k >> kPageShift];
-  if (!page) page.reset(new std::unique_ptr<int64_t[]>[size_t(1) << kPageBits]);
-  auto& chunk = page[(k >> kChunkShift) & kPageMask];
-  if (!chunk) {
-    chunk.reset(new int64_t[size_t(1) << kChunkShift]);
-    ++chunks_;
+LineFeedIndex::Chunk* LineFeedIndex::newChunk(int64_t c, int64_t base, bool wide) {
+  const size_t len = static_cast<size_t>(kChunkSize) * (wide ? 8 : 4);
+  void* mem = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  // Huge pages from the second chunk on: a small text keeps a small index.
+  if (c > 0) ::madvise(mem, len, MADV_HUGEPAGE);
+  storage_.emplace_back(mem, len);
+  bytes_ += static_cast<int64_t>(len);
+  auto chunk = std::make_unique<Chunk>();
+  chunk->base = base;
+  if (wide) chunk->wide = static_cast<int64_t*>(mem);
+  else chunk->narrow = static_cast<uint32_t*>(mem);
+  Chunk* raw = chunk.get();
+  owned_.push_back(std::move(chunk));
+  auto& page = pages_[c >> kPageBits];
+  if (!page) {
+    page.reset(new std::atomic<Chunk*>[size_t(1) << kPageBits]);
+    for (int64_t i = 0; i <= kPageMask; ++i) page[i].store(nullptr, std::memory_order_relaxed);
   }
-  return &chunk[k & kChunkMask];
+  page[c & kPageMask].store(raw, std::memory_order_release);
+  return raw;
+}
+
+// The current chunk cannot hold an entry 4 GiB past its base: copy what it has
+// into 8-byte entries. Readers holding the narrow chunk still read valid data.
+void LineFeedIndex::widen(int64_t c, int64_t filled) {
+  const Chunk* old = cur_;
+  Chunk* w = newChunk(c, old->base, true);
+  for (int64_t i = 0; i < filled; ++i) w->wide[i] = old->base + old->narrow[i];
+  cur_ = w;
 }
 
 int64_t LineFeedIndex::lowerBound(int64_t pos, int64_t n) const {
-  int64_t lo = 0, hi = n;
+  if (n <= 0) return 0;
+  // The last chunk whose first entry is below pos, then inside it.
+  int64_t lo = 0, hi = (n - 1) >> kChunkShift;  // candidate chunks
+  if (at(0) >= pos) return 0;
   while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (at(mid) < pos) lo = mid + 1; else hi = mid;
+    const int64_t mid = lo + (hi - lo + 1) / 2;
+    if (chunk(mid)->base < pos) lo = mid; else hi = mid - 1;
   }
-  return lo;
+  const Chunk* c = chunk(lo);
+  const int64_t first = lo << kChunkShift;
+  const int64_t count = std::min(kChunkSize, n - first);
+  if (c->wide) return first + (std::lower_bound(c->wide, c->wide + count, pos) - c->wide);
+  const int64_t rel = pos - c->base;
+  if (rel > int64_t(UINT32_MAX)) return first + count;
+  return first + (std::lower_bound(c->narrow, c->narrow + count, static_cast<uint32_t>(rel)) -
+                  c->narrow);
 }
 
 void LineFeedIndex::scan(const char* data, int64_t len, int64_t base) {
   int64_t k = count_.load(std::memory_order_relaxed);
-  int64_t* out = k >= 0 ? slot(k) : nullptr;
-  int64_t room = (int64_t(1) << kChunkShift) - (k & kChunkMask);
   auto put = [&](int64_t pos) {
-    if (room == 0) {
-      count_.store(k, std::memory_order_release);
-      out = slot(k);
-      room = int64_t(1) << kChunkShift;
+    const int64_t i = k & kChunkMask;
+    if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
+    if (cur_->narrow) {
+      const int64_t rel = pos - cur_->base;
+      if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
+      else {
+        widen(k >> kChunkShift, i);
+        cur_->wide[i] = pos;
+      }
+    } else {
+      cur_->wide[i] = pos;
     }
-    *out++ = pos;
     ++k;
-    --room;
   };
   int64_t i = 0;
 #if defined(__SSE2__)
@@ -80,10 +122,6 @@ void LineFeedIndex::scan(const char* data, int64_t len, int64_t base) {
     put(base + i);
   }
   count_.store(k, std::memory_order_release);
-}
-
-int64_t LineFeedIndex::bytes() const {
-  return chunks_ * (int64_t(8) << kChunkShift) + int64_t(sizeof pages_);
 }
 
 }  // namespace tv

@@ -1,13 +1,16 @@
 // The positions of the LF bytes of one text block, in order: the line index of
 // a TextBuffer's original text. One thread appends (the index worker) while
-// another reads the entries published so far; storage grows in fixed chunks
+// another reads the entries published so far. Entries live in chunks of 512 Ki
 // behind a fixed two-level directory, so nothing a reader holds ever moves and
-// no gigabyte-sized array is ever copied.
+// no big array is ever copied. A chunk stores 4-byte offsets from its first
+// entry (a chunk whose lines span 4 GiB or more switches to 8-byte entries),
+// so the index costs about 4 bytes per line; chunks sit in huge pages.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -24,7 +27,9 @@ class LineFeedIndex {
   int64_t size() const { return count_.load(std::memory_order_acquire); }
   // Entry k (k < size()).
   int64_t at(int64_t k) const {
-    return pages_[k >> kPageShift][(k >> kChunkShift) & kPageMask][k & kChunkMask];
+    const Chunk* c = chunk(k >> kChunkShift);
+    const int64_t i = k & kChunkMask;
+    return c->wide ? c->wide[i] : c->base + c->narrow[i];
   }
   // Number of entries < pos among the first `n` (n <= size()).
   int64_t lowerBound(int64_t pos, int64_t n) const;
@@ -33,21 +38,35 @@ class LineFeedIndex {
   // text position `base`, and publishes them.
   void scan(const char* data, int64_t len, int64_t base);
   // Memory held, for figures.
-  int64_t bytes() const;
+  int64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
  private:
-  static constexpr int kChunkShift = 16;  // 64 Ki entries (512 KiB) per chunk
-  static constexpr int64_t kChunkMask = (int64_t(1) << kChunkShift) - 1;
-  static constexpr int kPageBits = 12;    // 4096 chunks per page
-  static constexpr int kPageShift = kChunkShift + kPageBits;
+  static constexpr int kChunkShift = 19;  // 512 Ki entries: 2 MiB narrow, 4 MiB wide
+  static constexpr int64_t kChunkSize = int64_t(1) << kChunkShift;
+  static constexpr int64_t kChunkMask = kChunkSize - 1;
+  static constexpr int kPageBits = 12;    // 4096 chunks per directory page
   static constexpr int64_t kPageMask = (int64_t(1) << kPageBits) - 1;
-  static constexpr int kPages = 4096;     // 2^40 entries in all
+  static constexpr int kPages = 512;      // 2^40 entries in all
 
-  int64_t* slot(int64_t k);  // writer: the storage of entry k, allocating as needed
+  // Immutable once published, except for entries appended behind `count_`.
+  struct Chunk {
+    int64_t base = 0;           // the chunk's first entry
+    uint32_t* narrow = nullptr; // entry - base
+    int64_t* wide = nullptr;    // entries as they are
+  };
 
-  std::unique_ptr<std::unique_ptr<int64_t[]>[]> pages_[kPages];
+  const Chunk* chunk(int64_t c) const {
+    return pages_[c >> kPageBits][c & kPageMask].load(std::memory_order_acquire);
+  }
+  Chunk* newChunk(int64_t c, int64_t base, bool wide);
+  void widen(int64_t c, int64_t filled);
+
+  std::unique_ptr<std::atomic<Chunk*>[]> pages_[kPages];
+  std::vector<std::unique_ptr<Chunk>> owned_;  // every chunk made, retired ones included
+  std::vector<std::pair<void*, size_t>> storage_;  // mappings to release
   std::atomic<int64_t> count_{0};
-  std::atomic<int64_t> chunks_{0};
+  std::atomic<int64_t> bytes_{0};
+  Chunk* cur_ = nullptr;  // writer's chunk
 };
 
 }  // namespace tv

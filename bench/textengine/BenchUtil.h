@@ -1,0 +1,28 @@
+// Helpers of the text engine benchmarks: the generated report, timing of
+// outside commands, a child process that measures our load with its own peak
+// memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tvbench {
+
+double nowSeconds();
+// Generates a report of about `bytes` at `path` unless a file of at least
+// 95% of that size is there. False on failure.
+bool ensureReport(const std::string& path, int64_t bytes);
+int64_t fileSize(const std::string& path);
+// Reads the whole file once so that every run finds it in the page cache.
+void warmCache(const std::string& path);
+// Runs argv with stdout and stderr to /dev/null; returns its wall time in seconds.
+double timeCommand(const std::vector<std::string>& argv);
+// Runs fn in a child process; fn fills `out` (numbers); returns them, with the
+// child's peak resident memory in bytes appended.
+std::vector<double> inChild(const std::function<void(std::vector<double>& out)>& fn);
+double median(std::vector<double> v);
+int64_t parseSize(const std::string& s);
+
+}  // namespace tvbench

@@ -1,0 +1,119 @@
+// textengine_bench: the text engine's end-to-end figures on a generated report,
+// measured side by side with the system's tools in the same run, page cache warm.
+//
+//   load   : a TextBuffer streams the file in through StreamInBlock (what the
+//            documents do) until the first screen can be painted, then until
+//            the line index is complete; against `wc -l FILE`.
+//   search : TextBuffer::find of a string that does not occur; against
+//            `grep -c STRING FILE` (and -i against `grep -ci`).
+//   memory : the loading process's peak resident memory against the budget
+//            file size + 8 bytes per line + 32 MB.
+//
+// usage: textengine_bench [--size 1G] [--file PATH] [--runs 5]
+// The file is generated under the build tree when missing (never commit it).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "core/ReportTitle.h"
+#include "richedit/buffer/TextBuffer.h"
+
+using namespace tvbench;
+
+namespace {
+
+const char kAbsent[] = "NO SUCH TEXT 4711";
+
+// Child: load, first screen, full index, searches. Times in seconds.
+void loadAndSearch(const std::string& path, std::vector<double>& out) {
+  const double t0 = nowSeconds();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  tv::TextBuffer b;
+  tv::EditStream es;
+  es.cookie = fd;
+  es.callback = &tv::StreamInBlock;
+  tv::StreamInOptions o;
+  o.sizeHint = fileSize(path);
+  b.streamIn(es, o);
+  ::close(fd);
+  // The first screen: 60 lines of text, as a view paints them.
+  size_t bytes = 0;
+  for (tv::Line l = 0; l < 60; ++l) bytes += b.text(b.lineStart(l), b.nextLineStart(b.lineStart(l))).size();
+  const double tScreen = nowSeconds();
+  b.waitForIndex();
+  const double tIndex = nowSeconds();
+  const tv::Pos hit = b.find(kAbsent, 0, tv::FR_DOWN | tv::FR_MATCHCASE);
+  const double tFind = nowSeconds();
+  const tv::Pos hitCi = b.find(kAbsent, 0, tv::FR_DOWN);
+  const double tFindCi = nowSeconds();
+  out = {tScreen - t0, tIndex - t0, tFind - tIndex, tFindCi - tFind,
+         static_cast<double>(b.lineCount()), static_cast<double>(b.length()),
+         static_cast<double>(b.overheadBytes()), static_cast<double>(hit + hitCi + (bytes ? 0 : 1))};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t size = int64_t(1) << 30;
+  std::string path;
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--size") size = parseSize(argv[i + 1]);
+    else if (a == "--file") path = argv[i + 1];
+    else if (a == "--runs") runs = std::atoi(argv[i + 1]);
+  }
+  if (path.empty()) path = std::string(TV_BENCH_DATA_DIR) + "/report-" + std::to_string(size >> 20) + "m.prp";
+  if (!ensureReport(path, size)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
+  const int64_t fsize = fileSize(path);
+  warmCache(path);
+
+  std::vector<double> wc, grep, grepCi, screen, index, find, findCi, rss;
+  double lines = 0, length = 0, overhead = 0;
+  for (int r = 0; r < runs; ++r) {
+    wc.push_back(timeCommand({"wc", "-l", path}));
+    const std::vector<double> v = inChild([&](std::vector<double>& out) { loadAndSearch(path, out); });
+    if (v.size() < 9) {
+      std::fprintf(stderr, "child failed\n");
+      return 1;
+    }
+    grep.push_back(timeCommand({"grep", "-c", kAbsent, path}));
+    grepCi.push_back(timeCommand({"grep", "-ci", kAbsent, path}));
+    screen.push_back(v[0]);
+    index.push_back(v[1]);
+    find.push_back(v[2]);
+    findCi.push_back(v[3]);
+    lines = v[4];
+    length = v[5];
+    overhead = v[6];
+    if (v[7] != -2) std::fprintf(stderr, "warning: unexpected search result\n");
+    rss.push_back(v[8]);
+  }
+  const double mb = 1048576.0;
+  const double budget = static_cast<double>(fsize) + 8 * lines + 32 * mb;
+  std::printf("file %s: %.1f MB, %.0f lines (text length %.0f)\n", path.c_str(), fsize / mb, lines, length);
+  std::printf("medians of %d runs, side by side, page cache warm\n", runs);
+  std::printf("  wc -l                      %8.3f s\n", median(wc));
+  std::printf("  load to first screen       %8.3f s   ratio %.2f (target <= 3)\n", median(screen),
+              median(screen) / median(wc));
+  std::printf("  load to full line index    %8.3f s   ratio %.2f (target <= 4)\n", median(index),
+              median(index) / median(wc));
+  std::printf("  grep -c (absent)           %8.3f s\n", median(grep));
+  std::printf("  find, match case (absent)  %8.3f s   ratio %.2f (target <= 2)\n", median(find),
+              median(find) / median(grep));
+  std::printf("  grep -ci (absent)          %8.3f s\n", median(grepCi));
+  std::printf("  find, any case (absent)    %8.3f s   ratio %.2f\n", median(findCi),
+              median(findCi) / median(grepCi));
+  std::printf("  peak RSS of the loading process %8.1f MB, budget %.1f MB (file + 8 B/line + 32 MB): %s\n",
+              median(rss) / mb, budget / mb, median(rss) <= budget ? "within" : "OVER");
+  std::printf("  engine overhead beyond the text %8.1f MB (%.2f B/line)\n", overhead / mb,
+              overhead / std::max(1.0, lines));
+  return 0;
+}
