@@ -23,6 +23,9 @@ class QTextLayout;
 
 namespace tv {
 
+class TextBuffer;
+struct CharFormat;
+
 inline constexpr int64_t kMaxBlockBytes = 64 * 1024;
 inline constexpr int kTabColumns = 8;
 
@@ -103,5 +106,17 @@ char16_t displayChar(uint8_t byte);
 bool isPlaceholderByte(uint8_t byte);
 // Whether a font is fixed-pitch (answer cached per font).
 bool isFixedPitch(const QFont& font);
+
+// The Qt font of a character format: its face (a typewriter face, or a fixed
+// pitch or modern family, falls back to a monospaced font), height in twips as
+// points, bold, italic, underline and strike-out.
+QFont fontForFormat(const CharFormat& format);
+// The colour of a format; invalid for the automatic colour.
+QColor colorForFormat(const CharFormat& format);
+// The first `c` in [from, to) of the text, or -1 (memchr over the stored pieces).
+int64_t findByte(const TextBuffer& buffer, char c, int64_t from, int64_t to);
+// The format runs of [from, to) as spans relative to `from`, neighbours with the
+// same look merged; one span (the format there) when the range is empty.
+std::vector<FormatSpan> formatSpans(const TextBuffer& buffer, int64_t from, int64_t to);
 
 }  // namespace tv

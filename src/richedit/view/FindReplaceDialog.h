@@ -48,6 +48,9 @@ class FindReplaceDialog : public QDialog {
   bool replace();
   qint64 replaceAll();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void updateButtons();
   void showNotice(const QString& text);

@@ -165,7 +165,8 @@ class TextView : public QAbstractScrollArea {
   // ---- printing -------------------------------------------------------------------------
   // EM_FORMATRANGE over this view's text; see the free function above.
   int64_t formatRange(const FormatRange& range, bool render) const;
-  // EM_FORMATRANGE with no record: forget what formatting cached.
+  // EM_FORMATRANGE with no record: forget what formatting cached (the screen's
+  // layouts too; they are made again as rows come into view).
   void releaseFormatCache();
 
  public slots:

@@ -1,0 +1,221 @@
+// TextView at 1920 x 1080 on the offscreen platform over a generated 1 GB
+// report: first paint of a freshly loaded text (its line index still being
+// built), Page Down, Ctrl+End and jumps to the middle, each followed by a full
+// paint, with wrapping off (arg 0) and on (arg 1). Every operation starts from
+// cold layouts. Figures: the median and the worst of the timed operations.
+//
+//   textview_bench [--benchmark_filter=...]    (TV_BENCH_REPORT=PATH for another file)
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ReportGenerator.h"
+#include "richedit/view/TextView.h"
+
+namespace {
+
+std::string reportPath() {
+  if (const char* p = std::getenv("TV_BENCH_REPORT")) return p;
+  const std::string dir = TV_BENCH_DATA_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/report-1g.prp";
+  if (!std::filesystem::exists(path)) {
+    std::fprintf(stderr, "generating %s ...\n", path.c_str());
+    tvgen::Options o;
+    o.groups = 12;
+    o.targetBytes = int64_t(1) << 30;
+    const std::string tmp = path + ".part";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f || !tvgen::WriteReport(o, f)) std::abort();
+    std::fclose(f);
+    std::filesystem::rename(tmp, path);
+  }
+  return path;
+}
+
+// The file as the text's block: a private mapping, read from the page cache.
+tv::ByteBlock mapReport() {
+  static const std::string path = reportPath();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
+  void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) std::abort();
+  return tv::ByteBlock::fromMapping(p, size_t(st.st_size), st.st_size);
+}
+
+QFont screenFont() {
+  QFont f(QStringLiteral("Courier New"));
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(14);
+  return f;
+}
+
+std::unique_ptr<tv::TextView> makeView(bool wrap) {
+  auto view = std::make_unique<tv::TextView>();
+  view->resize(1920, 1080);
+  view->setScreenFont(screenFont());
+  view->setWrapMode(wrap ? tv::WrapMode::Window : tv::WrapMode::None);
+  view->show();
+  QApplication::processEvents();
+  return view;
+}
+
+// One loaded view per wrap mode, index complete, reused by the operation benchmarks.
+tv::TextView& loadedView(bool wrap) {
+  static std::unique_ptr<tv::TextView> views[2];
+  auto& v = views[wrap];
+  if (!v) {
+    v = makeView(wrap);
+    v->adoptBlock(mapReport());
+    v->buffer().waitForIndex();
+    QApplication::processEvents();
+  }
+  return *v;
+}
+
+void paint(tv::TextView& view) {
+  static QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  view.viewport()->render(&image);
+}
+
+void press(tv::TextView& view, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(&view, &e);
+}
+
+double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Runs `prepare` untimed and `op` timed each iteration; reports median and worst.
+void measure(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& op) {
+  std::vector<double> samples;
+  for (auto _ : state) {
+    prepare();
+    const auto t0 = std::chrono::steady_clock::now();
+    op();
+    const double t = ms(std::chrono::steady_clock::now() - t0);
+    samples.push_back(t);
+    state.SetIterationTime(t / 1000.0);
+  }
+  std::sort(samples.begin(), samples.end());
+  state.counters["median_ms"] = samples[samples.size() / 2];
+  state.counters["max_ms"] = samples.back();
+}
+
+void BM_FirstPaint(benchmark::State& state) {
+  const bool wrap = state.range(0) != 0;
+  std::unique_ptr<tv::TextView> view;
+  measure(
+      state,
+      [&] {
+        view.reset();
+        view = makeView(wrap);
+        view->adoptBlock(mapReport());  // the index starts on its worker
+      },
+      [&] { paint(*view); });
+  view.reset();
+}
+
+std::mt19937_64& rng() {
+  static std::mt19937_64 r(42);
+  return r;
+}
+
+void BM_PageDown(benchmark::State& state) {
+  tv::TextView& view = loadedView(state.range(0) != 0);
+  measure(
+      state,
+      [&] {
+        const int64_t p = int64_t(rng()() % uint64_t(view.textLength()));
+        view.setSelection(p, p);
+        view.releaseFormatCache();
+        paint(view);
+      },
+      [&] {
+        press(view, Qt::Key_PageDown);
+        paint(view);
+      });
+}
+
+void BM_CtrlEnd(benchmark::State& state) {
+  tv::TextView& view = loadedView(state.range(0) != 0);
+  measure(
+      state,
+      [&] {
+        press(view, Qt::Key_Home, Qt::ControlModifier);
+        view.releaseFormatCache();
+        paint(view);
+      },
+      [&] {
+        press(view, Qt::Key_End, Qt::ControlModifier);
+        paint(view);
+      });
+}
+
+void BM_JumpToMiddle(benchmark::State& state) {
+  tv::TextView& view = loadedView(state.range(0) != 0);
+  measure(
+      state,
+      [&] {
+        press(view, Qt::Key_Home, Qt::ControlModifier);
+        view.releaseFormatCache();
+        paint(view);
+      },
+      [&] {
+        const int64_t mid = view.textLength() / 2;
+        view.setSelection(mid, mid);
+        paint(view);
+      });
+}
+
+void BM_ScrollBarToMiddle(benchmark::State& state) {
+  tv::TextView& view = loadedView(state.range(0) != 0);
+  measure(
+      state,
+      [&] {
+        view.setFirstVisibleLine(0);
+        view.releaseFormatCache();
+        paint(view);
+      },
+      [&] {
+        QScrollBar* bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        paint(view);
+      });
+}
+
+BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDown)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CtrlEnd)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToMiddle)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollBarToMiddle)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,140 @@
+// Painting of TextView: only the rows on screen are laid out and drawn, from
+// the top row down until the viewport is full, so the cost of a paint does not
+// depend on the size of the text.
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "richedit/view/TextViewPrivate.h"
+
+namespace tv {
+
+namespace {
+
+// Selection offsets of a block, with the end past the block's bytes when the
+// selection takes in the line break after them.
+void selectionInBlock(const BlockRef& ref, int32_t size, Pos selMin, Pos selMax, BlockPaintOptions& o) {
+  o.selBegin = o.selEnd = -1;
+  if (selMax <= selMin) return;
+  const Pos blockEnd = ref.lastOfLine ? ref.lineEnd : ref.next;
+  if (selMax <= ref.start || selMin > blockEnd) return;
+  if (selMin == blockEnd && !(ref.lastOfLine && selMax > ref.lineEnd)) return;
+  o.selBegin = static_cast<int32_t>(std::max<Pos>(selMin, ref.start) - ref.start);
+  o.selBegin = std::min(o.selBegin, size);
+  if (ref.lastOfLine && selMax > ref.lineEnd && ref.next >= 0)
+    o.selEnd = size + 1;
+  else
+    o.selEnd = static_cast<int32_t>(std::min<Pos>(selMax, ref.start + size) - ref.start);
+}
+
+}  // namespace
+
+void TextView::paintEvent(QPaintEvent* event) {
+  Impl& d = *d_;
+  d.validateCache();
+  QPainter p(viewport());
+  const QPalette& pal = palette();
+  p.fillRect(event->rect(), pal.base());
+
+  const qreal vh = viewport()->height();
+  const qreal vw = viewport()->width();
+  const qreal left = Impl::kPadding - (d.wrap == WrapMode::None ? horizontalScrollBar()->value() : 0);
+  BlockPaintOptions o;
+  o.text = pal.color(QPalette::Text);
+  const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+  o.highlight = pal.color(group, QPalette::Highlight);
+  o.highlightedText = pal.color(group, QPalette::HighlightedText);
+  o.placeholder = pal.color(QPalette::Mid);
+  o.placeholder.setAlpha(110);
+  QColor rule = o.text;
+  rule.setAlpha(60);
+  const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
+  const Pos caretBlock = d.blockStartOf(d.caret);
+  qreal caretTop = -1;
+  const BlockEntry* caretEntry = nullptr;
+
+  RowRef top = d.rowAt(d.topPos);
+  const BlockEntry* b = top.block;
+  int firstRow = top.row;
+  qreal y = -b->layout->rows()[firstRow].y;  // top of the current block
+  for (;;) {
+    const BlockLayout& L = *b->layout;
+    const auto& rows = L.rows();
+    int lastRow = firstRow;
+    while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
+    selectionInBlock(b->ref, L.size(), selMin, selMax, o);
+    L.draw(p, left, y, firstRow, lastRow, o);
+    for (int r = firstRow; r <= lastRow; ++r) {
+      if (!rows[r].pageRule) continue;
+      p.setPen(QPen(rule, 1));
+      const qreal ry = std::floor(y + rows[r].y) + 0.5;
+      p.drawLine(QPointF(0, ry), QPointF(vw, ry));
+    }
+    if (b->ref.start == caretBlock) {
+      caretTop = y;
+      caretEntry = b;
+    }
+    y += L.height();
+    if (y >= vh || b->ref.next < 0) break;
+    b = &d.entry(b->ref.next);
+    firstRow = 0;
+  }
+
+  if (caretEntry && d.caretOn && hasFocus()) {
+    const BlockLayout& L = *caretEntry->layout;
+    const auto off = static_cast<int32_t>(std::min<Pos>(d.caret - caretEntry->ref.start, L.size()));
+    const int row = L.rowOf(off);
+    const LayoutRow& r = L.rows()[row];
+    const qreal x = left + L.xOf(off, row);
+    if (d.overtype && !d.readOnly) {
+      const qreal w = off < L.size() ? std::max<qreal>(2, L.xOf(off + 1, row) - (x - left))
+                                     : fontMetrics().averageCharWidth();
+      QColor c = o.text;
+      c.setAlpha(90);
+      p.fillRect(QRectF(x, caretTop + r.y, w, r.height), c);
+    } else {
+      p.fillRect(QRectF(x, caretTop + r.y, 2, r.height), o.text);
+    }
+  }
+}
+
+QRectF TextView::Impl::caretRect() const {
+  validateCache();
+  const qreal vh = q->viewport()->height();
+  const qreal left = kPadding - (wrap == WrapMode::None ? q->horizontalScrollBar()->value() : 0);
+  const RowRef target = rowAt(caret);
+  const Pos targetPos = target.pos();
+  if (targetPos < topPos) return {};
+  RowRef r = rowAt(topPos);
+  qreal y = 0;
+  for (;;) {
+    if (r.pos() == targetPos) {
+      const BlockLayout& L = *r.block->layout;
+      const auto off = static_cast<int32_t>(std::min<Pos>(caret - r.block->ref.start, L.size()));
+      const qreal w = overtype ? std::max<qreal>(2, q->fontMetrics().averageCharWidth()) : 2;
+      return QRectF(left + L.xOf(off, r.row), y, w, L.rows()[r.row].height);
+    }
+    y += rowHeight(r);
+    if (y >= vh || !nextRow(r)) return {};
+  }
+}
+
+Pos TextView::Impl::positionAt(QPoint point) const {
+  validateCache();
+  const qreal left = kPadding - (wrap == WrapMode::None ? q->horizontalScrollBar()->value() : 0);
+  RowRef r = rowAt(topPos);
+  if (point.y() < 0) {
+    prevRow(r);
+  } else {
+    qreal y = 0;
+    while (y + rowHeight(r) <= point.y()) {
+      y += rowHeight(r);
+      if (!nextRow(r)) break;  // below the text: its last row
+    }
+  }
+  return r.block->ref.start + r.block->layout->offsetAt(r.row, point.x() - left);
+}
+
+}  // namespace tv

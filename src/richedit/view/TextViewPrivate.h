@@ -1,0 +1,123 @@
+// The inside of TextView, shared by its three source files: state and blocks
+// (TextView.cpp), painting (TextViewPaint.cpp) and input (TextViewInput.cpp).
+//
+// The view keeps its scroll position as a text position, the start of the top
+// row, so it never needs the line index to paint: blocks are found by bounded
+// scans around a position (see BlockLayout.h). The index only turns positions
+// into line numbers for the scroll bar and the line operations.
+#pragma once
+
+#include <QTimer>
+
+#include <memory>
+#include <unordered_map>
+
+#include "richedit/buffer/TextBuffer.h"
+#include "richedit/view/BlockLayout.h"
+#include "richedit/view/TextView.h"
+
+namespace tv {
+
+// Where one block lies in the text.
+struct BlockRef {
+  Pos start = 0;
+  Pos end = 0;       // end of the bytes shown (a CR before the LF is left out)
+  Pos lineEnd = 0;   // the LF's position, the text's length, or the block boundary
+  Pos next = -1;     // start of the following block; -1 after the last block
+  bool lastOfLine = true;
+};
+
+struct BlockEntry {
+  BlockRef ref;
+  std::unique_ptr<BlockLayout> layout;
+};
+
+// A row on screen: the block it belongs to and its index there.
+struct RowRef {
+  const BlockEntry* block = nullptr;
+  int row = 0;
+  Pos pos() const { return block->ref.start + block->layout->rows()[row].begin; }
+};
+
+struct TextView::Impl {
+  explicit Impl(TextView* view);
+
+  TextView* q;
+  TextBuffer buf;
+  Pos anchor = 0;
+  Pos caret = 0;
+  qreal desiredX = -1;  // x kept across Up/Down; -1: take it from the caret
+  Pos topPos = 0;       // start of the top row
+  WrapMode wrap = WrapMode::None;
+  bool readOnly = false;
+  bool overtype = false;
+  bool caretOn = true;
+  bool dragging = false;
+  bool wordDrag = false;
+  Pos wordAnchorBegin = 0, wordAnchorEnd = 0;
+  bool syncingScrollBars = false;
+  bool quietChange = false;  // a change that is not an edit (screen font): no textChanged
+  bool lastModified = false;
+  QFont screenFont;
+  QTimer blinkTimer;
+  QTimer indexTimer;
+  QTimer dragTimer;
+  QPoint lastDragPoint;
+  qreal widestRow = 0;
+  static constexpr int kPadding = 3;
+
+  // Layout cache, keyed by block start; dropped whenever text, formats or width change.
+  mutable std::unordered_map<Pos, std::unique_ptr<BlockEntry>> cache;
+  mutable uint64_t cacheRevision = ~0ull;
+  mutable qreal cacheWidth = -1;
+  mutable Pos maxTopCache = -1;
+
+  // ---- blocks
+  BlockRef blockFrom(Pos start) const;   // the block starting at `start`
+  Pos blockStartOf(Pos pos) const;       // the start of the block showing `pos`
+  const BlockEntry& entry(Pos blockStart) const;
+  const BlockEntry& entryAt(Pos pos) const { return entry(blockStartOf(pos)); }
+  qreal wrapWidth() const;
+  void validateCache() const;
+  void dropCache();
+
+  // ---- rows
+  RowRef rowAt(Pos pos) const;           // the row showing `pos`
+  bool nextRow(RowRef& r) const;         // false at the last row
+  bool prevRow(RowRef& r) const;         // false at the first row
+  Pos maxTop() const;                    // the top row start that shows the last page
+  int pageRows() const;                  // rows that fit on screen from the top
+  qreal rowHeight(const RowRef& r) const { return r.block->layout->rows()[r.row].height; }
+
+  // ---- scrolling
+  void setTop(Pos pos);                  // clamps, snaps to a row start, updates bars
+  void scrollRows(int64_t rows);
+  void ensureVisible(Pos pos);
+  void updateScrollBars();
+  void onVerticalBar(int value);
+  int64_t scrollScale() const;
+
+  // ---- caret and selection
+  Pos normalize(Pos pos) const;          // clamp; a position between CR and LF goes before the CR
+  void setSelection(Pos newAnchor, Pos newCaret, bool keepDesiredX = false);
+  void moveCaret(Pos pos, bool extend, bool keepDesiredX = false);
+  Pos positionAt(QPoint viewportPoint) const;
+  QRectF caretRect() const;              // in viewport coordinates; empty when off screen
+  Pos wordStart(Pos pos) const;
+  Pos wordEnd(Pos pos) const;
+  Pos nextWordStart(Pos pos) const;
+  Pos prevWordStart(Pos pos) const;
+  Pos lineBreakBefore(Pos pos) const;    // size of the line break ending just before pos (0, 1, 2)
+  Pos lineBreakAt(Pos pos) const;        // size of the line break starting at pos (0, 1, 2)
+  void verticalMove(int64_t rows, bool extend);
+  void restartBlink();
+
+  // ---- editing
+  bool edit(Pos from, Pos to, std::string_view bytes, EditKind kind);
+  bool typeText(const QString& text);
+  void onBufferChange(const TextChange& change);
+  void afterReset();
+  void pollIndex();
+};
+
+}  // namespace tv

@@ -1,0 +1,445 @@
+// TextView on the offscreen platform: keys, selection, editing, overtype,
+// read-only refusal, the clipboard's Windows-1252 mapping, wrapping, scrolling
+// (also while the line index is still being built) and painting.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "richedit/view/TextView.h"
+
+using tv::TextView;
+
+namespace {
+
+QFont monoFont() {
+  QFont f(QStringLiteral("DejaVu Sans Mono"));
+  f.setPixelSize(14);
+  return f;
+}
+
+class TextViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.resize(400, 300);
+    view.setScreenFont(monoFont());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    const QFontMetricsF fm(monoFont());
+    advance = fm.horizontalAdvance(QLatin1Char('M'));
+    rowHeight = std::ceil(fm.height());
+  }
+  std::string text() const { return view.textRange(0, -1).toStdString(); }
+  void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), m); }
+  void type(const char* s) { QTest::keyClicks(&view, QString::fromLatin1(s)); }
+  QPoint cell(int col, int row) const {
+    return QPoint(int(3 + (col + 0.2) * advance), int(row * rowHeight + rowHeight / 2));
+  }
+  int visibleRows() const { return int(view.viewport()->height() / rowHeight); }
+
+  TextView view;
+  qreal advance = 0;
+  qreal rowHeight = 0;
+};
+
+using Keys = std::vector<std::pair<int, Qt::KeyboardModifiers>>;
+constexpr auto kNone = Qt::NoModifier;
+constexpr auto kShift = Qt::ShiftModifier;
+constexpr auto kCtrl = Qt::ControlModifier;
+
+struct KeyCase {
+  const char* name;
+  Keys keys;
+  int64_t anchor, caret;
+};
+
+TEST_F(TextViewTest, NavigationKeysMoveAndExtend) {
+  //                 0123456 7 89012345 6 7890
+  const char* kText = "abc def\nghij kl\n\nxyz";
+  const std::vector<KeyCase> cases = {
+      {"End", {{Qt::Key_End, kNone}}, 7, 7},
+      {"End Home", {{Qt::Key_End, kNone}, {Qt::Key_Home, kNone}}, 0, 0},
+      {"Right x3", {{Qt::Key_Right, kNone}, {Qt::Key_Right, kNone}, {Qt::Key_Right, kNone}}, 3, 3},
+      {"Ctrl+Right", {{Qt::Key_Right, kCtrl}}, 4, 4},
+      {"Ctrl+Right to line end", {{Qt::Key_Right, kCtrl}, {Qt::Key_Right, kCtrl}}, 7, 7},
+      {"Ctrl+Right over the break", {{Qt::Key_Right, kCtrl}, {Qt::Key_Right, kCtrl}, {Qt::Key_Right, kCtrl}}, 8, 8},
+      {"Right at line end", {{Qt::Key_End, kNone}, {Qt::Key_Right, kNone}}, 8, 8},
+      {"Down", {{Qt::Key_Down, kNone}}, 8, 8},
+      {"Down to the empty line", {{Qt::Key_Down, kNone}, {Qt::Key_Down, kNone}}, 16, 16},
+      {"Down keeps the column", {{Qt::Key_Right, kNone}, {Qt::Key_Right, kNone}, {Qt::Key_Down, kNone},
+                                 {Qt::Key_Down, kNone}, {Qt::Key_Down, kNone}}, 19, 19},
+      {"Ctrl+End", {{Qt::Key_End, kCtrl}}, 20, 20},
+      {"Ctrl+End Ctrl+Home", {{Qt::Key_End, kCtrl}, {Qt::Key_Home, kCtrl}}, 0, 0},
+      {"Ctrl+Left", {{Qt::Key_End, kCtrl}, {Qt::Key_Left, kCtrl}}, 17, 17},
+      {"Ctrl+Left over the break", {{Qt::Key_Down, kNone}, {Qt::Key_Left, kCtrl}}, 7, 7},
+      {"Up past the empty line", {{Qt::Key_End, kCtrl}, {Qt::Key_Up, kNone}, {Qt::Key_Up, kNone}}, 11, 11},
+      {"Up on the first line", {{Qt::Key_Right, kNone}, {Qt::Key_Up, kNone}}, 0, 0},
+      {"Shift+End", {{Qt::Key_End, kShift}}, 0, 7},
+      {"Shift+Down", {{Qt::Key_Down, kShift}}, 0, 8},
+      {"Ctrl+Shift+Right", {{Qt::Key_Right, kCtrl | kShift}}, 0, 4},
+      {"Shift+Left", {{Qt::Key_Right, kNone}, {Qt::Key_Right, kNone}, {Qt::Key_Left, kShift}}, 2, 1},
+      {"Right collapses a selection", {{Qt::Key_End, kNone}, {Qt::Key_Home, kShift}, {Qt::Key_Right, kNone}}, 7, 7},
+      {"Page Down on a short text", {{Qt::Key_PageDown, kNone}}, 20, 20},
+      {"Ctrl+A", {{Qt::Key_A, kCtrl}}, 0, 20},
+  };
+  for (const KeyCase& c : cases) {
+    view.setText(kText);
+    for (auto [k, m] : c.keys) key(k, m);
+    EXPECT_EQ(view.anchorPosition(), c.anchor) << c.name;
+    EXPECT_EQ(view.caretPosition(), c.caret) << c.name;
+  }
+}
+
+TEST_F(TextViewTest, TypingDeletingAndUndo) {
+  view.setText("");
+  type("Hello");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Home);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(text(), "ell");
+  key(Qt::Key_Right);
+  key(Qt::Key_Return);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(text(), "e\n\tll");
+  EXPECT_EQ(view.caretPosition(), 3);
+
+  view.setText("");
+  type("one two");
+  EXPECT_TRUE(view.isModified());
+  key(Qt::Key_Z, kCtrl);  // a run of typing is one step
+  EXPECT_EQ(text(), "");
+  EXPECT_FALSE(view.isModified());
+  key(Qt::Key_Y, kCtrl);
+  EXPECT_EQ(text(), "one two");
+  key(Qt::Key_Z, kCtrl);
+  key(Qt::Key_Z, kCtrl | kShift);
+  EXPECT_EQ(text(), "one two");
+
+  // Typing over a selection replaces it.
+  key(Qt::Key_Home, kShift);
+  type("X");
+  EXPECT_EQ(text(), "X");
+}
+
+TEST_F(TextViewTest, CrLfIsOneStep) {
+  view.setText("ab\r\ncd\r\n");
+  view.setSelection(4, 4);
+  key(Qt::Key_Left);
+  EXPECT_EQ(view.caretPosition(), 2);  // before the CR, never between CR and LF
+  key(Qt::Key_Right);
+  EXPECT_EQ(view.caretPosition(), 4);
+  key(Qt::Key_Return);  // a new line ends like the line it splits
+  EXPECT_EQ(text(), "ab\r\n\r\ncd\r\n");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(text(), "abcd\r\n");
+  key(Qt::Key_End);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(text(), "abcd");
+}
+
+TEST_F(TextViewTest, InsertTogglesOvertype) {
+  QSignalSpy spy(&view, &TextView::overtypeChanged);
+  view.setText("abc\ndef");
+  key(Qt::Key_Insert);
+  EXPECT_TRUE(view.isOvertype());
+  type("XY");
+  EXPECT_EQ(text(), "XYc\ndef");
+  type("ZW");  // at the line's end overtype inserts: the line break stays
+  EXPECT_EQ(text(), "XYZW\ndef");
+  key(Qt::Key_Insert);
+  EXPECT_FALSE(view.isOvertype());
+  type("!");
+  EXPECT_EQ(text(), "XYZW!\ndef");
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_TRUE(spy.at(0).at(0).toBool());
+  EXPECT_FALSE(spy.at(1).at(0).toBool());
+}
+
+TEST_F(TextViewTest, ReadOnlyRefusesEveryChangeButNavigatesAndCopies) {
+  view.setText("abc\ndef");
+  view.setReadOnly(true);
+  QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
+  type("x");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Delete);
+  key(Qt::Key_Return);
+  key(Qt::Key_Tab);
+  key(Qt::Key_V, kCtrl);
+  key(Qt::Key_Insert, kShift);
+  key(Qt::Key_End, kShift);
+  key(Qt::Key_X, kCtrl);
+  key(Qt::Key_Delete, kShift);
+  QInputMethodEvent ime;
+  ime.setCommitString(QStringLiteral("ime"));
+  QApplication::sendEvent(&view, &ime);
+  EXPECT_FALSE(view.replaceSelection(QStringLiteral("q")));
+  EXPECT_EQ(view.replaceAll({QStringLiteral("abc")}, QStringLiteral("q")), 0);
+  EXPECT_EQ(text(), "abc\ndef");
+  EXPECT_FALSE(view.isModified());
+  EXPECT_FALSE(view.canUndo());
+
+  EXPECT_EQ(view.selection(), (tv::CharRange{0, 3}));
+  key(Qt::Key_C, kCtrl);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+  key(Qt::Key_Down);
+  EXPECT_EQ(view.caretPosition(), 7);
+
+  view.setReadOnly(false);
+  type("!");
+  EXPECT_EQ(text(), "abc\ndef!");
+}
+
+TEST_F(TextViewTest, ClipboardMapsThroughWindows1252) {
+  view.setText("\x80 \xFC\x01");
+  view.selectAll();
+  view.copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\u20AC \u00FC\u0001"));
+  view.setText("");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\u20AC\u00FC\u263A\n"));
+  key(Qt::Key_V, kCtrl);
+  EXPECT_EQ(text(), "\x80\xFC?\n");
+  key(Qt::Key_A, kCtrl);
+  key(Qt::Key_X, kCtrl);
+  EXPECT_EQ(text(), "");
+  key(Qt::Key_Insert, kShift);
+  EXPECT_EQ(text(), "\x80\xFC?\n");
+}
+
+TEST_F(TextViewTest, SignalsAndSelectionMessages) {
+  QSignalSpy changed(&view, &TextView::textChanged);
+  QSignalSpy replaced(&view, &TextView::textReplaced);
+  QSignalSpy caret(&view, &TextView::caretMoved);
+  view.setText("0123456789");
+  EXPECT_EQ(changed.count(), 0);  // a load is not an edit
+  EXPECT_EQ(replaced.count(), 1);
+  EXPECT_FALSE(view.isModified());
+  EXPECT_EQ(view.setSelection(7, 2), (tv::CharRange{2, 7}));  // either order
+  EXPECT_EQ(view.caretPosition(), 2);
+  EXPECT_EQ(view.setSelection(0, -1), (tv::CharRange{0, 10}));  // all
+  EXPECT_EQ(view.setSelection(-1, 0), (tv::CharRange{10, 10}));  // none, caret at its end
+  EXPECT_EQ(view.setSelection(3, 99), (tv::CharRange{3, 10}));   // clamped
+  EXPECT_GE(caret.count(), 3);
+  type("x");
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(view.textRange(2, 5), QByteArray("2x"));
+  view.setModified(false);
+  EXPECT_FALSE(view.isModified());
+}
+
+TEST_F(TextViewTest, CharacterFormats) {
+  view.setText("abcdef");
+  EXPECT_FALSE(view.isModified());  // the screen font alone is no change
+  tv::CharFormat bold;
+  bold.mask = tv::CFM_BOLD;
+  bold.effects = tv::CFE_BOLD;
+  view.setSelection(0, 3);
+  EXPECT_TRUE(view.setCharFormat(bold, tv::FormatTarget::Selection));
+  EXPECT_TRUE(view.isModified());
+  EXPECT_TRUE(view.charFormat(tv::FormatTarget::Selection).effects & tv::CFE_BOLD);
+  view.setSelection(0, 6);
+  EXPECT_FALSE(view.charFormat(tv::FormatTarget::Selection).mask & tv::CFM_BOLD);  // mixed
+  EXPECT_TRUE(view.charFormat(tv::FormatTarget::Selection).mask & tv::CFM_FACE);
+  tv::CharFormat bad;
+  bad.mask = tv::CFM_SIZE;
+  bad.height = -5;
+  EXPECT_FALSE(view.setCharFormat(bad, tv::FormatTarget::All));
+  // Mixed formats are laid out by Qt's text layout; it must paint and place the caret too.
+  tv::CharFormat serif;
+  serif.mask = tv::CFM_FACE;
+  serif.setFace("DejaVu Serif");
+  view.setSelection(3, 6);
+  EXPECT_TRUE(view.setCharFormat(serif, tv::FormatTarget::Selection));
+  EXPECT_FALSE(view.viewport()->grab().isNull());
+  view.setSelection(6, 6);
+  key(Qt::Key_Home);
+  key(Qt::Key_End);
+  EXPECT_EQ(view.caretPosition(), 6);
+}
+
+TEST_F(TextViewTest, WrapModes) {
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "word ";
+  view.setText(line + "\nnext");
+  EXPECT_EQ(view.wrapMode(), tv::WrapMode::None);
+  EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+  key(Qt::Key_Down);
+  EXPECT_EQ(view.lineFromChar(-1), 1);
+
+  view.setWrapMode(tv::WrapMode::Window);
+  EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+  key(Qt::Key_Home, kCtrl);
+  key(Qt::Key_End);
+  const int64_t rowEnd = view.caretPosition();
+  EXPECT_GT(rowEnd, 20);
+  EXPECT_LT(rowEnd, 200);
+  EXPECT_EQ(view.textRange(rowEnd, rowEnd + 1), QByteArray(" "));  // wrapped at a blank
+  key(Qt::Key_Home, kCtrl);
+  key(Qt::Key_Down);
+  EXPECT_EQ(view.lineFromChar(-1), 0);  // a wrapped row, still line 0
+  EXPECT_GT(view.caretPosition(), 0);
+  EXPECT_EQ(view.lineCount(), 2);
+
+  view.setWrapMode(tv::WrapMode::None);
+  EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(TextViewTest, ScrollingByLinesAndToPositions) {
+  std::string t;
+  for (int i = 0; i < 1000; ++i) t += "line " + std::to_string(i) + "\n";
+  view.setText(t);
+  EXPECT_EQ(view.lineCount(), 1001);
+  view.setFirstVisibleLine(120);
+  EXPECT_EQ(view.firstVisibleLine(), 120);
+  view.lineScroll(-view.firstVisibleLine());  // the contents pane's way back to the top
+  EXPECT_EQ(view.firstVisibleLine(), 0);
+  view.lineScroll(view.lineFromChar(view.lineIndex(120)));
+  EXPECT_EQ(view.firstVisibleLine(), 120);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 120);
+  EXPECT_EQ(view.caretPosition(), 0);  // scrolling leaves the caret alone
+
+  const int64_t p500 = view.lineIndex(500);
+  view.ensureVisible(p500);
+  EXPECT_LE(view.firstVisibleLine(), 500);
+  EXPECT_GT(view.firstVisibleLine() + visibleRows(), 500);
+
+  view.setFirstVisibleLine(5000);  // clamped to the last page
+  const int64_t last = view.firstVisibleLine();
+  EXPECT_EQ(last, view.verticalScrollBar()->maximum());
+  EXPECT_EQ(last, 1001 - visibleRows());
+
+  view.setSelection(view.lineIndex(300), view.lineIndex(300));
+  EXPECT_LE(view.firstVisibleLine(), 300);
+  EXPECT_GT(view.firstVisibleLine() + visibleRows(), 300);
+
+  key(Qt::Key_Home, kCtrl);
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(view.firstVisibleLine(), visibleRows() - 1);
+  EXPECT_EQ(view.lineFromChar(-1), visibleRows() - 1);
+  key(Qt::Key_End, kCtrl);
+  EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+  EXPECT_EQ(view.caretPosition(), view.textLength());
+}
+
+// Lines are laid out in blocks of bounded size; a line that crosses a block
+// boundary of the text must still be one row, and only a line longer than a
+// block is cut.
+TEST_F(TextViewTest, LinesAcrossBlockBoundariesStayWhole) {
+  std::string t;
+  for (int i = 0; i < 3000; ++i) t += std::string(49, char('a' + i % 26)) + "\n";  // 150 KB
+  const std::string longLine(200000, 'L');
+  view.setText(t + longLine + "\nend");
+  for (int i = 0; i < 3000; ++i) key(Qt::Key_Down);
+  EXPECT_EQ(view.lineFromChar(-1), 3000);
+  EXPECT_EQ(view.firstVisibleLine(), 3001 - visibleRows());
+  key(Qt::Key_End, kCtrl);
+  EXPECT_EQ(view.lineFromChar(-1), 3001);
+  key(Qt::Key_Home);
+  EXPECT_EQ(view.caretPosition(), view.lineIndex(3001));
+  key(Qt::Key_Up);
+  EXPECT_EQ(view.lineFromChar(-1), 3000);  // somewhere in the long line's last slice
+  EXPECT_GT(view.caretPosition(), static_cast<int64_t>(t.size() + 65536));
+  view.setFirstVisibleLine(2900);
+  EXPECT_EQ(view.firstVisibleLine(), 2900);
+}
+
+// A text big enough to be indexed on the worker, streamed in from memory.
+struct MemoryStream {
+  const std::string* text;
+  size_t at = 0;
+  static uint32_t read(intptr_t cookie, uint8_t* buf, int32_t size, int32_t* delivered) {
+    auto* s = reinterpret_cast<MemoryStream*>(cookie);
+    const size_t n = std::min(static_cast<size_t>(size), s->text->size() - s->at);
+    std::memcpy(buf, s->text->data() + s->at, n);
+    s->at += n;
+    *delivered = static_cast<int32_t>(n);
+    return 0;
+  }
+};
+
+TEST_F(TextViewTest, ScrollsWhileTheIndexIsBuilt) {
+  std::string t;
+  const std::string page = "\fPAGE HEADER\n" + std::string(60, '-') + "\n";
+  while (t.size() < (12u << 20)) t += t.size() % 4096 < 100 ? page : "some report line with figures 12345.67\n";
+  const int64_t lines = static_cast<int64_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  MemoryStream ms{&t};
+  tv::EditStream es;
+  es.cookie = reinterpret_cast<intptr_t>(&ms);
+  es.callback = &MemoryStream::read;
+  tv::StreamInOptions opt;
+  opt.backgroundIndexFrom = 0;
+  QSignalSpy finished(&view, &TextView::indexingFinished);
+  EXPECT_EQ(view.streamIn(es, opt), static_cast<int64_t>(t.size()));
+  EXPECT_EQ(es.error, 0u);
+  // Whatever the index has reached, the view paints and goes to the end.
+  EXPECT_FALSE(view.viewport()->grab().isNull());
+  key(Qt::Key_End, kCtrl);
+  EXPECT_EQ(view.caretPosition(), static_cast<int64_t>(t.size()));
+  EXPECT_FALSE(view.viewport()->grab().isNull());
+
+  QElapsedTimer timer;
+  timer.start();
+  while (finished.count() == 0 && timer.elapsed() < 20000) QTest::qWait(20);
+  EXPECT_FALSE(view.isIndexing());
+  EXPECT_EQ(view.lineCount(), lines);
+  EXPECT_EQ(view.verticalScrollBar()->maximum(), lines - visibleRows());
+  EXPECT_EQ(view.lineFromChar(-1), lines - 1);
+}
+
+TEST_F(TextViewTest, MouseClickDragShiftClickAndDoubleClick) {
+  view.setText("alpha beta\ngamma delta\n");
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(3, 1));
+  EXPECT_EQ(view.caretPosition(), 14);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(8, 0));
+  EXPECT_EQ(view.selection(), (tv::CharRange{8, 14}));
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(7, 1));
+  EXPECT_EQ(view.selection(), (tv::CharRange{17, 22}));  // "delta"
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(7, 1));
+
+  QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 0));
+  QMouseEvent move(QEvent::MouseMove, cell(2, 1), view.viewport()->mapToGlobal(cell(2, 1)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &move);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(2, 1));
+  EXPECT_EQ(view.anchorPosition(), 1);
+  EXPECT_EQ(view.caretPosition(), 13);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 250));  // below the text
+  EXPECT_EQ(view.caretPosition(), 23);
+}
+
+TEST_F(TextViewTest, InputMethodCommitsText) {
+  view.setText("");
+  QInputMethodEvent e;
+  e.setCommitString(QString::fromUtf8("\u00E9t\u00E9"));
+  QApplication::sendEvent(&view, &e);
+  EXPECT_EQ(text(), "\xE9t\xE9");
+}
+
+TEST_F(TextViewTest, PaintsPageRulesAndPlaceholdersNotGlyphs) {
+  view.setText("abc\n\fdef\nx\x01y\r\n");
+  const QImage img = view.viewport()->grab().toImage();
+  const QRgb base = view.palette().color(QPalette::Base).rgb();
+  const int x = img.width() - 10;  // right of all text
+  const int ruleY = int(rowHeight);
+  EXPECT_NE(img.pixel(x, ruleY), base) << "a page rule where the form feed's line begins";
+  EXPECT_EQ(img.pixel(x, ruleY / 2), base);
+  EXPECT_EQ(img.pixel(x, ruleY + 3), base);
+  // The control byte shows as a tinted cell between "x" and "y".
+  const int cx = int(3 + 1.5 * advance), cy = int(2 * rowHeight + 3);
+  EXPECT_NE(img.pixel(cx, cy), base);
+}
+
+}  // namespace
