@@ -460,6 +460,24 @@ Outcome StoreValue(Store& s, RegRoot root, const std::string& path, const RegVal
   return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
 }
 
+// Whether the key exists and already holds every one of `values` with the same type
+// and bytes.
+Outcome AllUnchanged(Store& s, RegRoot root, const std::vector<std::string>& levels,
+                     const std::vector<RegValue>& values, bool* same) {
+  *same = false;
+  bool found = false;
+  std::string path;
+  Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
+  if (o.code || o.corrupt || !found) return o;
+  for (const auto& v : values) {
+    RegValue old;
+    o = QueryValue(s, root, path, v.name.c_str(), &old, &found);
+    if (o.code || o.corrupt || !found || old.type != v.type || old.data != v.data) return o;
+  }
+  *same = true;
+  return {};
+}
+
 }  // namespace
 
 RegValue RegValue::Dword(std::string name, uint32_t value) {
@@ -633,6 +651,13 @@ RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const c
   std::vector<std::string> levels;
   if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
   return WithStore(machine, root, Need::Write, [&](Store& s) -> Outcome {
+    // Start-up writes most settings back unchanged; a store that already holds
+    // exactly these bytes needs no transaction (and no disk sync).
+    if (!s.readOnly()) {
+      bool same = false;
+      Outcome o = AllUnchanged(s, root, levels, values, &same);
+      if (o.code || o.corrupt || same) return o;
+    }
     return InWriteTransaction(s, [&]() -> Outcome {
       std::string path;
       Outcome o = CreateKeyPath(s, root, levels, &path);

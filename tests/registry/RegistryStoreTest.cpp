@@ -187,6 +187,7 @@ TEST_F(RegistryStoreTest, ReadOnlyStoreRefusesWritesWithAccessDenied) {
   // No write bit on the file: read-only even for root, like the read-only attribute.
   ASSERT_EQ(chmod(UserDb().c_str(), 0444), 0);
   EXPECT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, kKey, "Kept", 5), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, kKey, "Kept", 4), ERROR_ACCESS_DENIED);
   uint32_t v = 0;
   EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, kKey, "Kept", &v), ERROR_SUCCESS);
   EXPECT_EQ(v, 4u);
