@@ -1,0 +1,166 @@
+#include "project/ProjectDoc.h"
+
+#include "core/AppSettings.h"
+#include "core/ContentsParser.h"
+#include "core/DocPrefs.h"
+#include "core/ProjectDocTable.h"
+#include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
+#include "core/ReportTitle.h"
+#include "core/SplitMode.h"
+#include "docview/AppHost.h"
+#include "docview/MessageBox.h"
+#include "docview/View.h"
+#include "project/ReportLoader.h"
+#include "richedit/view/TextView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace tv {
+
+namespace {
+
+// The split size when no application is running (tests of the document alone).
+constexpr int32_t kDefaultSplitSizeMb = 100;
+
+CAppSettings* Settings() {
+  AppHost* host = AppHost::Instance();
+  return host ? host->Settings() : nullptr;
+}
+
+// Shows the wait cursor until restored or destroyed, whichever comes first.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { Restore(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  void Restore() {
+    if (m_bOn) QApplication::restoreOverrideCursor();
+    m_bOn = false;
+  }
+
+ private:
+  bool m_bOn = true;
+};
+
+}  // namespace
+
+CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
+  CAppSettings* settings = Settings();
+  if (settings) m_pDocPrefs->SetOrientation(settings->GetOrientation());
+  if (m_pDocPrefs->GetOrientation() == 0) {
+    // -L asks for landscape for the documents of one run.
+    uint32_t value = 0;
+    if (CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientation",
+                                             &value) == ERROR_SUCCESS &&
+        value == 2)
+      m_pDocPrefs->SetOrientation(2);
+  }
+  m_pDocPrefs->SetReadOnly(1);
+  RegisterCommands();
+}
+
+CProjectDoc::~CProjectDoc() {
+  // The slot stays used; only the section stream must not find this table again.
+  if (m_nSlot >= 0) ProjectDocs().Release(m_nSlot);
+  m_pDocPrefs.reset();
+  m_table.ClearEntries();
+}
+
+void CProjectDoc::RegisterCommands() {
+  // Page Setup (57605) and Send (57612) come with printing; until then nobody
+  // handles them and they stay greyed.
+}
+
+TextView* CProjectDoc::GetReportView() const {
+  // The contents pane is the first view, the report view the second; look for
+  // the text view rather than trust the position.
+  for (View* v : GetViews())
+    if (auto* text = dynamic_cast<TextView*>(v->GetWidget())) return text;
+  return nullptr;
+}
+
+bool CProjectDoc::OnOpenDocument(const QString& path) {
+  WaitCursor wait;
+  const QByteArray native = QFile::encodeName(path);
+  const char* cpath = native.constData();
+
+  m_table.kind = ProjectKindFromPath(cpath);
+  m_nSlot = ProjectDocs().Register(&m_table);
+  ReadReportTitle(m_table.info, cpath, m_table.kind);
+  m_table.contractStructure = 0;
+  m_table.info.sectionCount = 0;
+  m_table.info.pathName = native.toStdString();
+  m_pDocPrefs->SetDocName(cpath);
+
+  CAppSettings* settings = Settings();
+  const int32_t splitSize = settings ? settings->GetSplitSize() : kDefaultSplitSizeMb;
+  m_table.splitMode = DecideSplitMode(cpath, static_cast<uint32_t>(splitSize));
+
+  // Outside split mode the view gets the whole file: it is read on a worker
+  // while the parser cuts the report here.
+  ReportLoader loader;
+  const bool loading = m_table.splitMode == 0 && loader.Start(native.toStdString());
+
+  const ParseResult result = ParseContents(m_table, cpath);
+  if (result != kParseOk) {
+    loader.Cancel();
+    wait.Restore();
+    ShowMessage(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).")
+                    .arg(QDir::toNativeSeparators(path)),
+                QMessageBox::NoIcon, QMessageBox::Ok);
+    return false;
+  }
+
+  ByteBlock block;
+  if (m_table.splitMode == 0 && (!loading || !loader.Finish(block))) return false;
+
+  if (settings) m_pDocPrefs->SetMargins(settings->GetMargins());
+
+  m_nCurrentSection = 0;
+  if (TextView* view = GetReportView()) {
+    view->setUpdatesEnabled(false);
+    if (m_table.splitMode != 0) {
+      EditStream stream;
+      stream.cookie = SectionCookie(m_nSlot, 0);
+      stream.error = 0;
+      stream.callback = &StreamSection;
+      view->streamIn(stream);
+    } else {
+      view->adoptBlock(std::move(block));
+    }
+    view->setModified(false);
+    view->setUpdatesEnabled(true);
+    view->setReadOnly(m_pDocPrefs->IsReadOnly());
+    view->viewport()->update();
+  }
+  Document::SetModifiedFlag(false);
+  return true;
+}
+
+bool CProjectDoc::StreamSectionIntoView(int32_t index) {
+  if (index < 0 || index >= m_table.entryCount() || m_nSlot < 0) return false;
+  TextView* view = GetReportView();
+  if (!view) return false;
+  EditStream stream;
+  stream.cookie = SectionCookie(m_nSlot, index);
+  stream.error = 0;
+  stream.callback = &StreamSection;
+  view->streamIn(stream);
+  view->lineScroll(-view->firstVisibleLine());
+  SetCurrentSection(index);
+  return true;
+}
+
+void CProjectDoc::SetTitle(const QString& title) {
+  CAppSettings* settings = Settings();
+  const std::string pending = settings ? settings->TakePendingTitle() : std::string();
+  Document::SetTitle(pending.empty() ? title : QString::fromLocal8Bit(pending.c_str()));
+}
+
+void CProjectDoc::SetModifiedFlag(bool /*modified*/) { Document::SetModifiedFlag(false); }
+
+}  // namespace tv
