@@ -45,7 +45,7 @@ void Mutate(std::string& s, std::mt19937& rng) {
   }
 }
 
-void CheckParse(const std::string& path, const std::string& bytes, int split) {
+void CheckParse(const std::string& path, const std::string& bytes, int split, int& successes) {
   tv::SectionTable doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   doc.splitMode = split;
@@ -53,6 +53,7 @@ void CheckParse(const std::string& path, const std::string& bytes, int split) {
   const tv::ParseResult rc = tv::ParseContents(doc, path.c_str());
   ASSERT_TRUE(rc == 0 || (rc >= 7 && rc <= 24 && rc != 17)) << rc;
   ASSERT_NE(std::string(tv::ParseResultText(rc)).empty(), rc != 0);
+  if (rc == 0) ++successes;
   if (rc != 0) {
     for (int32_t i = 0; i < tv::SectionTable::kMaxEntries; ++i) ASSERT_EQ(doc.entry(i), nullptr);
     return;
@@ -84,6 +85,8 @@ TEST(Mutation, SamplesAndExamplesNeverBreakTheParser) {
   };
   std::mt19937 rng(20261212);
   tvtest::ScratchDir dir;
+  int successes = 0;
+  int parses = 0;
   for (const Base& base : bases) {
     ASSERT_FALSE(base.bytes.empty()) << base.name;
     const std::string path = dir.File(base.name);
@@ -94,11 +97,14 @@ TEST(Mutation, SamplesAndExamplesNeverBreakTheParser) {
       tvtest::WriteFile(path, bytes);
       SCOPED_TRACE(std::string(base.name) + " round " + std::to_string(round));
       for (int split = 0; split < 2; ++split) {
-        CheckParse(path, bytes, split);
+        CheckParse(path, bytes, split, successes);
+        ++parses;
         if (HasFatalFailure()) return;
       }
     }
   }
+  // Enough mutants still parse for the table checks to mean something.
+  EXPECT_GT(successes, parses / 10) << successes << " of " << parses;
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// tvreport over the worked examples: the TAB-separated contents table, the
+// section bytes, the title, and the exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "WorkedExamples.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun Tool(const std::string& args) {
+  const std::string command = std::string(TVREPORT_PATH) + " " + args + " 2>/dev/null";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  ToolRun r{-1, {}};
+  if (p == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string ExpectedTsv(const char* title, const std::vector<tvtest::ExpectedEntry>& table,
+                        const std::vector<std::string>& groups) {
+  std::string s = "result\t0\ntitle\t" + std::string(title) + "\nsections\t" + std::to_string(table.size()) + "\n";
+  for (std::size_t i = 0; i < table.size(); ++i)
+    s += "entry\t" + std::to_string(i) + "\t" + std::to_string(table[i].level) + "\t" +
+         std::to_string(table[i].start) + "\t" + std::to_string(table[i].end) + "\t" + table[i].title + "\n";
+  for (std::size_t k = 0; k < groups.size(); ++k) s += "group\t" + std::to_string(k) + "\t" + groups[k] + "\n";
+  return s;
+}
+
+TEST(Tvreport, ContentsTsvOfTheWorkedExamples) {
+  tvtest::ScratchDir dir;
+  const std::string prp = dir.File("PLANT.prp");
+  const std::string ccp = dir.File("PLANT.ccp");
+  tvtest::WriteFile(prp, tvtest::JoinLines(tvtest::PlainExampleLines()));
+  tvtest::WriteFile(ccp, tvtest::JoinLines(tvtest::ContractExampleLines()));
+
+  ToolRun r = Tool("contents --tsv " + prp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ExpectedTsv("ACME PLANT DESIGN", tvtest::PlainExampleTable(), {"PIPING GROUP"}));
+  r = Tool("contents --tsv " + ccp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ExpectedTsv("PROJECT REPORT", tvtest::ContractExampleTable(), {}));
+
+  // Split mode: each entry line followed by the length of its kept text.
+  r = Tool("contents --split --tsv " + prp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("entry\t0\t0\t0\t65\tTitle page\ntext\t0\t62\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entry\t11\t0\t0\t0\tPIPING GROUP\ntext\t11\t0\n"), std::string::npos) << r.out;
+
+  r = Tool("contents " + prp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Report group cost summary"), std::string::npos);
+}
+
+TEST(Tvreport, SectionsTitleAndStatuses) {
+  tvtest::ScratchDir dir;
+  const std::string prp = dir.File("PLANT.prp");
+  const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines());
+  tvtest::WriteFile(prp, bytes);
+  ToolRun r = Tool("section " + prp + " 13");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, bytes.substr(611, 643 - 611));
+  r = Tool("section --split " + prp + " 13");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\fPIPING GROUP   11.06\n  COSTS\n");
+  EXPECT_EQ(Tool("section " + prp + " 17").status, 2);
+  EXPECT_EQ(Tool("section " + prp + " x").status, 2);
+
+  r = Tool("title " + prp);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ACME PLANT DESIGN\n");
+
+  // A failed parse: the result and title lines only, status 1.
+  const std::string bad = dir.File("BAD.prp");
+  tvtest::WriteFile(bad, "NOTHING\r\n");
+  r = Tool("contents --tsv " + bad);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "result\t10\ntitle\t\n");
+  EXPECT_EQ(Tool("contents " + dir.File("missing.prp")).status, 1);
+  EXPECT_EQ(Tool("contents").status, 2);
+  EXPECT_EQ(Tool("contents --bogus " + prp).status, 2);
+}
+
+}  // namespace
