@@ -1,0 +1,395 @@
+// The SQLite side of the registry store.
+#include "core/RegistryDb.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace tv::regdb {
+
+namespace {
+
+// Keys and values of every root kept in the file, and a readable view of the values
+// for the sqlite3 shell (DWORDs as numbers, strings without their terminator).
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys (
+  root   TEXT NOT NULL,
+  path   TEXT NOT NULL COLLATE NOCASE,
+  parent TEXT NOT NULL COLLATE NOCASE,
+  name   TEXT NOT NULL,
+  PRIMARY KEY (root, path)
+);
+CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys (root, parent);
+CREATE TABLE IF NOT EXISTS reg_values (
+  root TEXT NOT NULL,
+  path TEXT NOT NULL COLLATE NOCASE,
+  name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY (root, path, name)
+);
+CREATE VIEW IF NOT EXISTS registry AS
+SELECT root, path, name,
+  CASE type WHEN 0 THEN 'REG_NONE' WHEN 1 THEN 'REG_SZ' WHEN 2 THEN 'REG_EXPAND_SZ'
+    WHEN 3 THEN 'REG_BINARY' WHEN 4 THEN 'REG_DWORD' WHEN 7 THEN 'REG_MULTI_SZ'
+    WHEN 11 THEN 'REG_QWORD' ELSE 'TYPE_' || type END AS type,
+  CASE
+    WHEN type IN (1, 2) AND length(data) > 0 AND hex(substr(data, -1)) = '00'
+      THEN CAST(substr(data, 1, length(data) - 1) AS TEXT)
+    WHEN type IN (1, 2) THEN CAST(data AS TEXT)
+    WHEN type = 4 AND length(data) = 4 THEN
+        (instr('0123456789ABCDEF', substr(hex(data), 1, 1)) - 1) * 16
+      + (instr('0123456789ABCDEF', substr(hex(data), 2, 1)) - 1)
+      + (instr('0123456789ABCDEF', substr(hex(data), 3, 1)) - 1) * 4096
+      + (instr('0123456789ABCDEF', substr(hex(data), 4, 1)) - 1) * 256
+      + (instr('0123456789ABCDEF', substr(hex(data), 5, 1)) - 1) * 1048576
+      + (instr('0123456789ABCDEF', substr(hex(data), 6, 1)) - 1) * 65536
+      + (instr('0123456789ABCDEF', substr(hex(data), 7, 1)) - 1) * 268435456
+      + (instr('0123456789ABCDEF', substr(hex(data), 8, 1)) - 1) * 16777216
+    ELSE hex(data)
+  END AS value
+FROM reg_values;
+PRAGMA user_version = 1;
+)sql";
+
+RegResult CodeOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_REGISTRY_CORRUPT;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+bool HasWriteBit(const struct stat& st) { return (st.st_mode & 0222) != 0; }
+
+// Whether we may write the store: the file (when it exists) and its folder need a
+// write permission bit and the process's own write access.
+bool Writable(const std::string& file, const std::string& dir, bool fileExists,
+              const struct stat& fileSt) {
+  struct stat dst;
+  if (stat(dir.c_str(), &dst) != 0) return false;
+  if (!HasWriteBit(dst) || access(dir.c_str(), W_OK) != 0) return false;
+  if (fileExists && (!HasWriteBit(fileSt) || access(file.c_str(), W_OK) != 0)) return false;
+  return true;
+}
+
+bool MakeDirs(const std::string& dir, mode_t mode) {
+  if (dir.empty()) return false;
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = dir.find('/', pos + 1);
+    cur = dir.substr(0, pos);
+    if (cur.empty()) continue;
+    if (mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string DirOf(const std::string& file) {
+  size_t cut = file.rfind('/');
+  return cut == std::string::npos ? std::string(".") : (cut == 0 ? "/" : file.substr(0, cut));
+}
+
+}  // namespace
+
+Outcome Fail(int rc) {
+  Outcome o;
+  o.code = CodeOf(rc);
+  o.corrupt = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+  return o;
+}
+
+bool SplitPath(const char* subKey, std::vector<std::string>* levels) {
+  levels->clear();
+  std::string p = subKey ? subKey : "";
+  if (!p.empty() && p.back() == '\\') p.pop_back();
+  if (p.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t end = p.find('\\', start);
+    std::string level = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (level.empty()) return false;
+    levels->push_back(std::move(level));
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string JoinPath(const std::vector<std::string>& levels) {
+  std::string out;
+  for (const auto& l : levels) {
+    if (!out.empty()) out += '\\';
+    out += l;
+  }
+  return out;
+}
+
+Store::~Store() {
+  if (db_) sqlite3_close(db_);
+}
+
+RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
+  file_ = CRegistryStore::StoreFile(root);
+  if (file_.empty()) return ERROR_INVALID_HANDLE;
+  std::string dir = DirOf(file_);
+  struct stat st;
+  bool exists = stat(file_.c_str(), &st) == 0;
+  if (exists) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  if (!exists && need != Need::Read) {
+    bool user = root == HKEY_CURRENT_USER;
+    MakeDirs(dir, user ? 0700 : 0755);
+  }
+  readOnly_ = !Writable(file_, dir, exists, st);
+  if (!exists) {
+    if (need == Need::Read) return ERROR_SUCCESS;  // empty store: nothing to find
+    if (readOnly_) return ERROR_ACCESS_DENIED;
+  }
+  int flags = readOnly_ ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    *detail = Fail(rc);
+    return detail->code;
+  }
+  if (!exists && stat(file_.c_str(), &st) == 0) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  sqlite3_busy_timeout(db_, CRegistryStore::kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 1);
+  // The first read of the file tells whether it is a database at all.
+  Stmt probe(db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values')");
+  if (!probe.ok()) {
+    *detail = Fail(probe.prepareCode());
+    return detail->code;
+  }
+  rc = probe.Step();
+  if (rc != SQLITE_ROW) {
+    *detail = Fail(rc);
+    return detail->code;
+  }
+  hasSchema_ = probe.ColInt(0) == 2;
+  return ERROR_SUCCESS;
+}
+
+int Store::EnsureSchema() {
+  if (hasSchema_) return SQLITE_OK;
+  int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) hasSchema_ = true;
+  return rc;
+}
+
+void Store::MoveAside() {
+  if (db_) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  struct stat st;
+  if (stat(file_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string aside = file_ + ".corrupt-" + stamp;
+  for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
+    aside = file_ + ".corrupt-" + stamp + "-" + std::to_string(n);
+  if (rename(file_.c_str(), aside.c_str()) != 0) {
+    std::fprintf(stderr, "TVEdit32: registry store %s is damaged and could not be moved aside: %s\n",
+                 file_.c_str(), std::strerror(errno));
+    return;
+  }
+  // A journal left beside the damaged file belongs to it, not to the fresh store.
+  std::string journal = file_ + "-journal";
+  if (access(journal.c_str(), F_OK) == 0) rename(journal.c_str(), (aside + "-journal").c_str());
+  std::fprintf(stderr,
+               "TVEdit32: warning: registry store %s was not a usable database; kept as %s, "
+               "starting a fresh store\n",
+               file_.c_str(), aside.c_str());
+}
+
+// Runs `body` on the open store in the transaction that `need` calls for; retries
+// once on a fresh store when the file turns out to be damaged.
+RegResult WithStore(const char* machine, RegRoot root, Need need,
+                    const std::function<Outcome(Store&)>& body) {
+  if (machine != nullptr) return ERROR_BAD_NETPATH;
+  // SQLite waits for locks by itself, but gives up at once where waiting could
+  // deadlock (two connections racing to create the same new store, a reader meeting
+  // a writer's journal). The whole call is then tried again until the timeout.
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(CRegistryStore::kBusyTimeoutMs);
+  unsigned pause = 1 + static_cast<unsigned>(getpid()) % 7;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Store store;
+    Outcome detail;
+    RegResult rc = store.Open(root, need, &detail);
+    Outcome out;
+    if (rc == ERROR_SUCCESS) {
+      out = body(store);
+    } else {
+      out = detail;
+      out.code = rc;
+    }
+    if (out.code == ERROR_BUSY && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      pause = std::min(pause * 2, 50u);
+      --attempt;
+      continue;
+    }
+    if (!out.corrupt) return out.code;
+    if (store.readOnly() || attempt == 1) return ERROR_REGISTRY_CORRUPT;
+    store.MoveAside();
+  }
+  return ERROR_REGISTRY_CORRUPT;
+}
+
+// Looks a key up; `*canonical` gets its stored path. False when missing.
+Outcome FindKey(Store& s, RegRoot root, const std::string& path, bool* found,
+                std::string* canonical) {
+  *found = false;
+  if (path.empty()) {  // the root always exists
+    *found = true;
+    if (canonical) canonical->clear();
+    return {};
+  }
+  if (s.empty() || !s.hasSchema()) return {};
+  Stmt q(s.db(), "SELECT path FROM reg_keys WHERE root = ?1 AND path = ?2");
+  if (!q.ok()) return Fail(q.prepareCode());
+  q.Text(1, RegRootName(root)).Text(2, path);
+  int rc = q.Step();
+  if (rc == SQLITE_ROW) {
+    *found = true;
+    if (canonical) *canonical = q.ColText(0);
+    return {};
+  }
+  if (rc == SQLITE_DONE) return {};
+  return Fail(rc);
+}
+
+// Creates every missing level of `levels` (inside a write transaction).
+Outcome CreateKeyPath(Store& s, RegRoot root, const std::vector<std::string>& levels,
+                      std::string* canonical) {
+  std::string cur;
+  for (const auto& level : levels) {
+    std::string want = cur.empty() ? level : cur + "\\" + level;
+    bool found = false;
+    std::string stored;
+    Outcome o = FindKey(s, root, want, &found, &stored);
+    if (o.code) return o;
+    if (found) {
+      cur = stored;
+      continue;
+    }
+    Stmt ins(s.db(), "INSERT INTO reg_keys (root, path, parent, name) VALUES (?1, ?2, ?3, ?4)");
+    if (!ins.ok()) return Fail(ins.prepareCode());
+    ins.Text(1, RegRootName(root)).Text(2, want).Text(3, cur).Text(4, level);
+    int rc = ins.Step();
+    if (rc != SQLITE_DONE) return Fail(rc);
+    cur = want;
+  }
+  if (canonical) *canonical = cur;
+  return {};
+}
+
+static int Exec(Store& s, const char* sql) { return sqlite3_exec(s.db(), sql, nullptr, nullptr, nullptr); }
+
+// Runs `body` between BEGIN IMMEDIATE and COMMIT, rolling back on any failure.
+Outcome InWriteTransaction(Store& s, const std::function<Outcome()>& body) {
+  if (s.readOnly()) return {ERROR_ACCESS_DENIED, false};
+  int rc = Exec(s, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return Fail(rc);
+  rc = s.EnsureSchema();
+  Outcome o = rc == SQLITE_OK ? body() : Fail(rc);
+  if (o.code == ERROR_SUCCESS && !o.corrupt) {
+    rc = Exec(s, "COMMIT");
+    if (rc == SQLITE_OK) return o;
+    o = Fail(rc);
+  }
+  Exec(s, "ROLLBACK");
+  return o;
+}
+
+// The opening step of the registry interface: find the key, creating it when needed.
+Outcome OpenOrCreateKey(Store& s, RegRoot root, const std::vector<std::string>& levels,
+                        std::string* canonical) {
+  bool found = false;
+  Outcome o = FindKey(s, root, JoinPath(levels), &found, canonical);
+  if (o.code || o.corrupt || found) return o;
+  return InWriteTransaction(s, [&] { return CreateKeyPath(s, root, levels, canonical); });
+}
+
+Outcome QueryValue(Store& s, RegRoot root, const std::string& path, const char* name,
+                   RegValue* out, bool* found) {
+  *found = false;
+  if (s.empty() || !s.hasSchema()) return {};
+  Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
+  if (!q.ok()) return Fail(q.prepareCode());
+  q.Text(1, RegRootName(root)).Text(2, path).Text(3, name ? name : "");
+  int rc = q.Step();
+  if (rc == SQLITE_ROW) {
+    *found = true;
+    out->name = q.ColText(0);
+    out->type = static_cast<RegType>(q.ColInt(1));
+    out->data = q.ColBlob(2);
+    return {};
+  }
+  if (rc == SQLITE_DONE) return {};
+  return Fail(rc);
+}
+
+Outcome StoreValue(Store& s, RegRoot root, const std::string& path, const RegValue& v) {
+  Stmt up(s.db(),
+          "INSERT INTO reg_values (root, path, name, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT (root, path, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+  if (!up.ok()) return Fail(up.prepareCode());
+  up.Text(1, RegRootName(root)).Text(2, path).Text(3, v.name).Int(4, v.type).Blob(5, v.data);
+  int rc = up.Step();
+  return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
+}
+
+// Whether the key exists and already holds every one of `values` with the same type
+// and bytes.
+Outcome AllUnchanged(Store& s, RegRoot root, const std::vector<std::string>& levels,
+                     const std::vector<RegValue>& values, bool* same) {
+  *same = false;
+  bool found = false;
+  std::string path;
+  Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
+  if (o.code || o.corrupt || !found) return o;
+  for (const auto& v : values) {
+    RegValue old;
+    o = QueryValue(s, root, path, v.name.c_str(), &old, &found);
+    if (o.code || o.corrupt || !found || old.type != v.type || old.data != v.data) return o;
+  }
+  *same = true;
+  return {};
+}
+
+}  // namespace tv::regdb
