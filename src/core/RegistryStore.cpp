@@ -26,6 +26,13 @@ std::string HomeDir() {
   return "";
 }
 
+// The sub-key's levels; the code of the opening step when the call cannot go on
+// (a remote machine is looked at first, as the connection comes before the key).
+RegResult Levels(const char* machine, const char* subKey, std::vector<std::string>* levels) {
+  if (machine != nullptr) return ERROR_BAD_NETPATH;
+  return SplitPath(subKey, levels) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
+}
+
 }  // namespace
 
 RegValue RegValue::Dword(std::string name, uint32_t value) {
@@ -128,7 +135,7 @@ RegResult CRegistryStore::ReadString(const char* machine, RegRoot root, const ch
   if (!dest || destSize == 0) return ERROR_INVALID_PARAMETER;
   std::memset(dest, 0, std::min<size_t>(8, destSize));
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::ReadCreate, [&](Store& s) -> Outcome {
     std::string path;
     Outcome o = OpenOrCreateKey(s, root, levels, &path);
@@ -153,7 +160,7 @@ RegResult CRegistryStore::ReadDword(const char* machine, RegRoot root, const cha
                                     const char* valueName, uint32_t* dest) {
   if (!dest) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::ReadCreate, [&](Store& s) -> Outcome {
     std::string path;
     Outcome o = OpenOrCreateKey(s, root, levels, &path);
@@ -197,7 +204,7 @@ RegResult CRegistryStore::WriteValue(const char* machine, RegRoot root, const ch
 RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const char* subKey,
                                       const std::vector<RegValue>& values) {
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Write, [&](Store& s) -> Outcome {
     // Start-up writes most settings back unchanged; a store that already holds
     // exactly these bytes needs no transaction (and no disk sync).
@@ -220,7 +227,7 @@ RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const cha
                                     const char* valueName, RegValue* out) {
   if (!out) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;
@@ -236,7 +243,7 @@ RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const cha
 RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const char* subKey,
                                       const char* valueName) {
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;
@@ -256,8 +263,8 @@ RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const c
 
 RegResult CRegistryStore::DeleteKey(const char* machine, RegRoot root, const char* subKey) {
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
-  if (levels.empty()) return machine ? ERROR_BAD_NETPATH : ERROR_INVALID_PARAMETER;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
+  if (levels.empty()) return ERROR_INVALID_PARAMETER;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;
@@ -292,7 +299,7 @@ RegResult CRegistryStore::KeyExists(const char* machine, RegRoot root, const cha
 RegResult CRegistryStore::CanonicalPath(const char* machine, RegRoot root, const char* subKey,
                                         std::string* canonical) {
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     Outcome o = FindKey(s, root, JoinPath(levels), &found, canonical);
@@ -306,7 +313,7 @@ RegResult CRegistryStore::EnumKeys(const char* machine, RegRoot root, const char
   if (!names) return ERROR_INVALID_PARAMETER;
   names->clear();
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;
@@ -328,7 +335,7 @@ RegResult CRegistryStore::EnumValues(const char* machine, RegRoot root, const ch
   if (!values) return ERROR_INVALID_PARAMETER;
   values->clear();
   std::vector<std::string> levels;
-  if (!SplitPath(subKey, &levels)) return machine ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;

@@ -152,7 +152,7 @@ class CRegistryStore {
 
   // Milliseconds a call waits for another process's write lock before ERROR_BUSY.
   static constexpr int kBusyTimeoutMs = 10000;
-  // The largest value ReadString and ReadDword's neighbours take through their buffer.
+  // The largest value ReadString takes (the size of its local buffer).
   static constexpr size_t kMaxStringRead = 4096;
 
   CRegistryStore(const CRegistryStore&) = delete;
