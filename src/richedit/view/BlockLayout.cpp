@@ -263,13 +263,6 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
     const qreal baseline = y + r.ascent;
     painter.setPen(textColor);
     painter.drawText(QPointF(left, baseline), line);
-    for (auto [pc, b] : placeholders) {
-      // A tinted cell with the byte's caret letter (^A as "A", DEL as "?"), one column wide.
-      const QRectF cell(left + pc * advance_, y + 1, advance_, r.height - 2);
-      painter.fillRect(cell, o.placeholder);
-      const QChar letter = b < 32 ? QChar(char16_t('@' + b)) : b == 127 ? QChar(u'?') : QChar(u'\u00BF');
-      painter.drawText(cell, Qt::AlignCenter, QString(letter));
-    }
     if (selCol0 >= 0 && selCol1 >= selCol0) {
       qreal x0 = left + selCol0 * advance_;
       qreal x1 = left + selCol1 * advance_;
@@ -284,6 +277,14 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
         painter.drawText(QPointF(left, baseline), line);
         painter.restore();
       }
+    }
+    for (auto [pc, b] : placeholders) {
+      // A chip with the byte's caret letter cut out (^A as "A", DEL as "?"): never read as text.
+      const QRectF cell(left + pc * advance_ + 0.5, y + 1, advance_ - 1, r.height - 2);
+      painter.fillRect(cell, o.placeholder);
+      const QChar letter = b < 32 ? QChar(char16_t('@' + b)) : b == 127 ? QChar(u'?') : QChar(u'\u00BF');
+      painter.setPen(o.placeholderText);
+      painter.drawText(cell, Qt::AlignCenter, QString(letter));
     }
   }
 }

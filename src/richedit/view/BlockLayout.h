@@ -49,7 +49,7 @@ struct LayoutRow {
 struct BlockPaintOptions {
   int32_t selBegin = -1;  // selected block offsets [selBegin, selEnd)
   int32_t selEnd = -1;
-  QColor text, highlight, highlightedText, placeholder;
+  QColor text, highlight, highlightedText, placeholder, placeholderText;
 };
 
 class BlockLayout {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -90,6 +91,8 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   top->addLayout(buttons);
 
   connect(findNext_, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
+  auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  connect(f3, &QShortcut::activated, this, &FindReplaceDialog::findNext);
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
   connect(what_, &QLineEdit::textChanged, this, [this] {
     notice_->clear();

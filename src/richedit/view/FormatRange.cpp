@@ -33,7 +33,8 @@ int64_t formatRange(const TextBuffer& buffer, const FormatRange& range, bool ren
   }
   BlockPaintOptions options;  // printed text: black unless formatted otherwise
   options.text = Qt::black;
-  options.placeholder = QColor(0, 0, 0, 60);
+  options.placeholder = QColor(0, 0, 0, 120);
+  options.placeholderText = Qt::white;
 
   qreal y = rect.top();
   Pos pos = first;

@@ -699,10 +699,10 @@ bool TextView::setCharFormat(const CharFormat& format, FormatTarget which) {
   // A format is a look, not text: a read-only report may still change its font.
   if ((format.mask & CFM_SIZE) && (format.height <= 0 || format.height > 1638 * 20)) return false;
   switch (which) {
-    case FormatTarget::Default:
+    case FormatTarget::Default:  // how text looks by default: not an edit
+      d_->quietChange = true;
       d_->buf.setDefaultFormat(format);
-      d_->dropCache();
-      d_->setTop(d_->topPos);
+      d_->quietChange = false;
       break;
     case FormatTarget::Selection: {
       const CharRange r = selection();

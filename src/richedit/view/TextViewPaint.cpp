@@ -46,8 +46,9 @@ void TextView::paintEvent(QPaintEvent* event) {
   const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
   o.highlight = pal.color(group, QPalette::Highlight);
   o.highlightedText = pal.color(group, QPalette::HighlightedText);
-  o.placeholder = pal.color(QPalette::Mid);
-  o.placeholder.setAlpha(110);
+  o.placeholder = pal.color(QPalette::Text);
+  o.placeholder.setAlpha(120);
+  o.placeholderText = pal.color(QPalette::Base);
   QColor rule = o.text;
   rule.setAlpha(60);
   const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
