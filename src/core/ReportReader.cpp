@@ -141,29 +141,41 @@ bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
 }
 
 int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
-  if (fd_ < 0 || start < 0 || count <= 0) return 0;
-  const std::size_t got = ReadAt(fd_, out, static_cast<std::size_t>(count), start);
-  if (got == 0) return 0;
-  // Drop each CR whose next byte in the file is an LF; the byte after the
-  // range is looked up in the file.
-  char next = 0;
-  const bool haveNext = ReadAt(fd_, &next, 1, start + static_cast<int64_t>(got)) == 1;
+  if (fd_ < 0 || start < 0 || count <= 0 || !buf_) return 0;
+  // The reader's own buffer carries the bytes through the cache on their way
+  // to `out`, so that the text is written once; the reading window is lost.
+  bufStart_ = 0;
+  bufLen_ = 0;
+  bufAtEnd_ = false;
   char* w = out;
-  const char* r = out;
-  const char* end = out + got;
-  while (r < end) {
-    const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(end - r)));
-    if (cr == nullptr) {
-      if (w != r) std::memmove(w, r, static_cast<std::size_t>(end - r));
-      w += end - r;
-      break;
+  int64_t at = start;
+  const int64_t stop = start + count;
+  while (at < stop) {
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(stop - at, static_cast<int64_t>(capacity_)));
+    const std::size_t got = ReadAt(fd_, buf_.get(), want, at);
+    if (got == 0) break;
+    const char* r = buf_.get();
+    const char* const end = r + got;
+    // Each CR whose next byte in the file is an LF is dropped; the byte after
+    // the chunk is looked up in the file.
+    while (r < end) {
+      const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(end - r)));
+      const char* runEnd = cr ? cr : end;
+      std::memcpy(w, r, static_cast<std::size_t>(runEnd - r));
+      w += runEnd - r;
+      if (cr == nullptr) break;
+      bool dropped;
+      if (cr + 1 < end) {
+        dropped = cr[1] == '\n';
+      } else {
+        char next = 0;
+        dropped = ReadAt(fd_, &next, 1, at + static_cast<int64_t>(got)) == 1 && next == '\n';
+      }
+      if (!dropped) *w++ = '\r';
+      r = cr + 1;
     }
-    const std::size_t run = static_cast<std::size_t>(cr - r);
-    if (w != r) std::memmove(w, r, run);
-    w += run;
-    const bool dropped = (cr + 1 < end) ? cr[1] == '\n' : (haveNext && next == '\n');
-    if (!dropped) *w++ = '\r';
-    r = cr + 1;
+    at += static_cast<int64_t>(got);
+    if (got < want) break;
   }
   return w - out;
 }

@@ -105,13 +105,11 @@ void PrintReadable(const tv::SectionTable& doc) {
       std::printf("\n");
     }
   }
-  std::printf("%d sections", doc.info.sectionCount);
+  std::printf("%d sections\n", doc.info.sectionCount);
   if (doc.groupNameCount() > 0) {
-    std::printf("; report groups:");
-    for (int32_t k = 0; k < doc.groupNameCount(); ++k)
-      std::printf("%s %s", k ? "," : "", doc.groupName(k).c_str());
+    std::printf("report groups:\n");
+    for (int32_t k = 0; k < doc.groupNameCount(); ++k) std::printf("%4d  %s\n", k + 1, doc.groupName(k).c_str());
   }
-  std::printf("\n");
 }
 
 bool WriteAll(const char* data, std::size_t n) {
