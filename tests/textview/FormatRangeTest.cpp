@@ -3,7 +3,9 @@
 // small for one line, the range's end, and rendering only when asked.
 #include <QFontMetricsF>
 #include <QImage>
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,30 @@ TEST_F(FormatRangeTest, RendersOnlyWhenAskedAndNeverLineEndsOrFormFeeds) {
   buffer.setText("\fHello\r\n");
   EXPECT_EQ(tv::formatRange(buffer, range(20.5, 3.5, 0), true), 8);  // the call opens its own painter
   EXPECT_EQ(image, plain);
+}
+
+TEST_F(FormatRangeTest, LaysOutAtThePrintersResolution) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "0123456789\n";
+  buffer.setText(text);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&pdf);
+  writer.setResolution(600);
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSizeF(10);
+  const QFontMetricsF fm(font, &writer);
+  const qreal twipsPerDot = 1440.0 / 600;
+  tv::FormatRange r;
+  r.device = &writer;
+  r.rc = QRect(720, 720, int(20.5 * fm.horizontalAdvance(QLatin1Char('M')) * twipsPerDot),
+               int(2.5 * std::ceil(fm.height()) * twipsPerDot));
+  EXPECT_EQ(tv::formatRange(buffer, r, false), 22);
+  QPainter painter(&writer);
+  r.painter = &painter;
+  EXPECT_EQ(tv::formatRange(buffer, r, true), 22);
+  painter.end();
+  EXPECT_GT(pdf.data().size(), 500);
 }
 
 TEST_F(FormatRangeTest, TheViewFormatsItsOwnText) {

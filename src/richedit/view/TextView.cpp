@@ -96,7 +96,7 @@ qreal TextView::Impl::wrapWidth() const {
 
 void TextView::Impl::validateCache() const {
   const qreal w = wrapWidth();
-  if (cacheRevision != buf.revision() || cacheWidth != w || cache.size() > 4096) {
+  if (cacheRevision != buf.revision() || cacheWidth != w || cache.size() > 1024) {
     if (cacheRevision != buf.revision() || cacheWidth != w) maxTopCache = -1;
     cache.clear();
     cacheRevision = buf.revision();
