@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,20 +106,32 @@ void press(tv::TextView& view, int key, Qt::KeyboardModifiers mods = Qt::NoModif
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Runs `prepare` untimed and `op` timed each iteration; reports median and worst.
+double threadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Runs `prepare` untimed and `op` timed each iteration; reports the median and
+// worst wall time, and the median CPU time of the UI thread (steadier on a busy
+// machine: it leaves out waiting for the CPU).
 void measure(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& op) {
-  std::vector<double> samples;
+  std::vector<double> samples, cpu;
   for (auto _ : state) {
     prepare();
+    const double c0 = threadCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     op();
     const double t = ms(std::chrono::steady_clock::now() - t0);
+    cpu.push_back(threadCpuMs() - c0);
     samples.push_back(t);
     state.SetIterationTime(t / 1000.0);
   }
   std::sort(samples.begin(), samples.end());
+  std::sort(cpu.begin(), cpu.end());
   state.counters["median_ms"] = samples[samples.size() / 2];
   state.counters["max_ms"] = samples.back();
+  state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
 }
 
 void BM_FirstPaint(benchmark::State& state) {
