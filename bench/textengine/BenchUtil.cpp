@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +30,7 @@ int64_t fileSize(const std::string& path) {
 }
 
 bool ensureReport(const std::string& path, int64_t bytes) {
-  if (fileSize(path) >= bytes * 95 / 100) return true;
+  if (fileSize(path) >= bytes * 85 / 100) return true;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::fprintf(stderr, "generating %s (%lld bytes)...\n", path.c_str(), static_cast<long long>(bytes));
   const std::string tmp = path + ".tmp";
@@ -92,6 +93,18 @@ std::vector<double> inChild(const std::function<void(std::vector<double>& out)>&
   int status = 0;
   ::waitpid(pid, &status, 0);
   return out;
+}
+
+double freshMemorySeconds(int64_t bytes) {
+  const double t0 = nowSeconds();
+  const size_t len = static_cast<size_t>(bytes);
+  void* p = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return -1;
+  ::madvise(p, len, MADV_HUGEPAGE);
+  for (size_t i = 0; i < len; i += 4096) static_cast<volatile char*>(p)[i] = 1;
+  const double t = nowSeconds() - t0;
+  ::munmap(p, len);
+  return t;
 }
 
 double median(std::vector<double> v) {

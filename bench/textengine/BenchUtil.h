@@ -12,7 +12,7 @@ namespace tvbench {
 
 double nowSeconds();
 // Generates a report of about `bytes` at `path` unless a file of at least
-// 95% of that size is there. False on failure.
+// 85% of that size is there (the generator lands a little short). False on failure.
 bool ensureReport(const std::string& path, int64_t bytes);
 int64_t fileSize(const std::string& path);
 // Reads the whole file once so that every run finds it in the page cache.
@@ -23,6 +23,9 @@ double timeCommand(const std::vector<std::string>& argv);
 // child's peak resident memory in bytes appended.
 std::vector<double> inChild(const std::function<void(std::vector<double>& out)>& fn);
 double median(std::vector<double> v);
+// Seconds to map and first touch `bytes` of fresh anonymous memory (huge pages
+// advised), as the loader's block is: the machine's own price of new memory.
+double freshMemorySeconds(int64_t bytes);
 int64_t parseSize(const std::string& s);
 
 }  // namespace tvbench

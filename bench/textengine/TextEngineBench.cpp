@@ -9,12 +9,20 @@
 //   memory : the loading process's peak resident memory against the budget
 //            file size + 8 bytes per line + 32 MB.
 //
+//   fresh memory: the price this machine asks for first touching as much new
+//            memory as the file needs (measured in a child of its own). A
+//            loader that holds the text pays it and `wc -l` does not; on
+//            virtual machines that hand freed memory back to the host it is
+//            far above the copy itself. The load is also shown a second time
+//            in the same process, into memory just released by the first.
+//
 // usage: textengine_bench [--size 1G] [--file PATH] [--runs 5]
 // The file is generated under the build tree when missing (never commit it).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,31 +36,45 @@ namespace {
 
 const char kAbsent[] = "NO SUCH TEXT 4711";
 
-// Child: load, first screen, full index, searches. Times in seconds.
+// Child: load, first screen, full index, searches; then the load again into
+// the memory the first one released. Times in seconds.
 void loadAndSearch(const std::string& path, std::vector<double>& out) {
+  auto load = [&path](tv::TextBuffer& b) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    tv::EditStream es;
+    es.cookie = fd;
+    es.callback = &tv::StreamInBlock;
+    tv::StreamInOptions o;
+    o.sizeHint = fileSize(path);
+    b.streamIn(es, o);
+    ::close(fd);
+  };
+  auto b = std::make_unique<tv::TextBuffer>();
   const double t0 = nowSeconds();
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  tv::TextBuffer b;
-  tv::EditStream es;
-  es.cookie = fd;
-  es.callback = &tv::StreamInBlock;
-  tv::StreamInOptions o;
-  o.sizeHint = fileSize(path);
-  b.streamIn(es, o);
-  ::close(fd);
+  load(*b);
   // The first screen: 60 lines of text, as a view paints them.
   size_t bytes = 0;
-  for (tv::Line l = 0; l < 60; ++l) bytes += b.text(b.lineStart(l), b.nextLineStart(b.lineStart(l))).size();
+  for (tv::Line l = 0; l < 60; ++l)
+    bytes += b->text(b->lineStart(l), b->nextLineStart(b->lineStart(l))).size();
   const double tScreen = nowSeconds();
-  b.waitForIndex();
+  b->waitForIndex();
   const double tIndex = nowSeconds();
-  const tv::Pos hit = b.find(kAbsent, 0, tv::FR_DOWN | tv::FR_MATCHCASE);
+  const tv::Pos hit = b->find(kAbsent, 0, tv::FR_DOWN | tv::FR_MATCHCASE);
   const double tFind = nowSeconds();
-  const tv::Pos hitCi = b.find(kAbsent, 0, tv::FR_DOWN);
+  const tv::Pos hitCi = b->find(kAbsent, 0, tv::FR_DOWN);
   const double tFindCi = nowSeconds();
-  out = {tScreen - t0, tIndex - t0, tFind - tIndex, tFindCi - tFind,
-         static_cast<double>(b.lineCount()), static_cast<double>(b.length()),
-         static_cast<double>(b.overheadBytes()), static_cast<double>(hit + hitCi + (bytes ? 0 : 1))};
+  const double lines = static_cast<double>(b->lineCount());
+  const double length = static_cast<double>(b->length());
+  const double overhead = static_cast<double>(b->overheadBytes());
+  b.reset();
+  const double t1 = nowSeconds();
+  b = std::make_unique<tv::TextBuffer>();
+  load(*b);
+  const double tAgainScreen = nowSeconds();
+  b->waitForIndex();
+  const double tAgainIndex = nowSeconds();
+  out = {tScreen - t0, tIndex - t0, tFind - tIndex, tFindCi - tFind, lines, length, overhead,
+         static_cast<double>(hit + hitCi + (bytes ? 0 : 1)), tAgainScreen - t1, tAgainIndex - t1};
 }
 
 }  // namespace
@@ -75,12 +97,12 @@ int main(int argc, char** argv) {
   const int64_t fsize = fileSize(path);
   warmCache(path);
 
-  std::vector<double> wc, grep, grepCi, screen, index, find, findCi, rss;
+  std::vector<double> wc, grep, grepCi, screen, index, find, findCi, rss, fresh, screen2, index2;
   double lines = 0, length = 0, overhead = 0;
   for (int r = 0; r < runs; ++r) {
     wc.push_back(timeCommand({"wc", "-l", path}));
     const std::vector<double> v = inChild([&](std::vector<double>& out) { loadAndSearch(path, out); });
-    if (v.size() < 9) {
+    if (v.size() < 11) {
       std::fprintf(stderr, "child failed\n");
       return 1;
     }
@@ -94,7 +116,10 @@ int main(int argc, char** argv) {
     length = v[5];
     overhead = v[6];
     if (v[7] != -2) std::fprintf(stderr, "warning: unexpected search result\n");
-    rss.push_back(v[8]);
+    screen2.push_back(v[8]);
+    index2.push_back(v[9]);
+    rss.push_back(v[10]);
+    fresh.push_back(freshMemorySeconds(fsize));
   }
   const double mb = 1048576.0;
   const double budget = static_cast<double>(fsize) + 8 * lines + 32 * mb;
@@ -105,6 +130,10 @@ int main(int argc, char** argv) {
               median(screen) / median(wc));
   std::printf("  load to full line index    %8.3f s   ratio %.2f (target <= 4)\n", median(index),
               median(index) / median(wc));
+  std::printf("  fresh memory, file's size  %8.3f s   (this machine's price of new memory)\n",
+              median(fresh));
+  std::printf("  load again into memory just released: first screen %.3f s (ratio %.2f), full index %.3f s (ratio %.2f)\n",
+              median(screen2), median(screen2) / median(wc), median(index2), median(index2) / median(wc));
   std::printf("  grep -c (absent)           %8.3f s\n", median(grep));
   std::printf("  find, match case (absent)  %8.3f s   ratio %.2f (target <= 2)\n", median(find),
               median(find) / median(grep));

@@ -6,12 +6,17 @@
 #include <chrono>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "richedit/buffer/TextBufferImpl.h"
 
 namespace tv {
 namespace {
 constexpr Pos kScanSlice = Pos(1) << 20;  // the worker publishes progress per MiB
 constexpr int64_t kAdoptBackgroundFrom = int64_t(8) << 20;
+constexpr Pos kPrefaultFrom = Pos(64) << 20;
+constexpr Pos kPrefaultStep = Pos(8) << 20;
+constexpr int kMadvPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14), absent from older headers
 }  // namespace
 
 CharFormat TextBuffer::Impl::initialDefault() {
@@ -102,11 +107,32 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
   }
   d.original = std::move(block);
   d.streamDone = false;
+  // With the size known, a helper thread maps the block's pages in ahead of the
+  // callback's copies (MADV_POPULATE_WRITE leaves their contents alone): first
+  // touches of new memory cost more than the copy itself on many machines.
+  std::atomic<bool> stopPrefault{false};
+  std::thread prefault;
+  if (options.sizeHint >= kPrefaultFrom) {
+    char* base = d.original.data();
+    const Pos cap = d.original.capacity();
+    prefault = std::thread([base, cap, &stopPrefault] {
+      for (Pos off = 0; off < cap && !stopPrefault.load(std::memory_order_relaxed);
+           off += kPrefaultStep) {
+        const Pos n = std::min(kPrefaultStep, cap - off);
+        if (::madvise(base + off, static_cast<size_t>(n), kMadvPopulateWrite) != 0) break;
+      }
+    });
+  }
+  auto endPrefault = [&] {
+    stopPrefault = true;
+    if (prefault.joinable()) prefault.join();
+  };
   bool background = false;
   Pos size = 0;
   for (;;) {
     Pos room = d.original.capacity() - size;
     if (room < 4096) {
+      endPrefault();  // growing may move the block
       std::lock_guard<std::mutex> g(d.blockMutex);
       if (!d.original.grow(std::max(d.original.capacity() * 2, size + chunk))) {
         stream.error = kStreamFail;
@@ -134,6 +160,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
       d.cv.notify_one();
     }
   }
+  endPrefault();
   {
     std::lock_guard<std::mutex> g(d.blockMutex);
     d.original.setSize(size);
