@@ -137,8 +137,10 @@ class TextView : public QAbstractScrollArea {
   // their mask bits cleared; an empty selection gives the format at the caret).
   CharFormat charFormat(FormatTarget which) const;
   // EM_SETCHARFORMAT: applies the properties in `format.mask`. Returns false when refused
-  // (read-only view for Selection/All, or an unusable format). Selection and All are
-  // edits (undoable, modified flag); Default only changes how new text looks.
+  // (a size of 0 or below, or above 1638 points). Works on read-only views too: a look is
+  // not text, and a read-only report may still change its font. Selection and All are
+  // edits (undoable, modified flag, textChanged); Default only changes how text not
+  // formatted otherwise looks.
   bool setCharFormat(const CharFormat& format, FormatTarget which);
   // WM_SETFONT: the font becomes the default format and the format of the whole text,
   // without touching the modified flag or undo. Size from its point size, or from its
@@ -185,7 +187,8 @@ class TextView : public QAbstractScrollArea {
   void overtypeChanged(bool overtype);   // Insert toggled overtype
   void readOnlyChanged(bool readOnly);
   void modificationChanged(bool modified);
-  void indexingFinished();               // the whole line index is known
+  void indexingFinished();               // the whole line index is known (line counts are
+                                         // final: a time to refresh a line display)
   void textNotFound(const QString& what);  // F3 found nothing more (the window tells the user)
 
  protected:
