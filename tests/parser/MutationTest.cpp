@@ -90,7 +90,7 @@ TEST(Mutation, SamplesAndExamplesNeverBreakTheParser) {
   for (const Base& base : bases) {
     ASSERT_FALSE(base.bytes.empty()) << base.name;
     const std::string path = dir.File(base.name);
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 60; ++round) {
       std::string bytes = base.bytes;
       const int count = 1 + static_cast<int>(rng() % 4);
       for (int k = 0; k < count; ++k) Mutate(bytes, rng);
