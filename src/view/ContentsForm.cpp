@@ -108,6 +108,9 @@ CContentsForm::CContentsForm(QWidget* parent) : QWidget(parent) {
   m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_tree->header()->setStretchLastSection(false);
   layout->addWidget(m_tree);
+  // The pane may be dragged down to nothing (the frame then counts it as closed).
+  m_tree->setMinimumSize(1, 1);
+  setMinimumSize(1, 1);
   setFocusProxy(m_tree);
 
   // Double click and Enter both activate an item.

@@ -1,0 +1,82 @@
+// The report document: every file that is not a project report (scan, item,
+// database and capital cost item reports, text files, anything else). It loads
+// the file into its view's text engine byte for byte, owns the document's print
+// preferences, and never writes the report file: a changed report is closed
+// only after the user agrees to discard the changes, and File > Save As writes
+// the text to a file the user chooses.
+#pragma once
+
+#include "doc/ReportDocument.h"
+#include "docview/Document.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tv {
+
+class CAppSettings;
+class CDocPrefs;
+class TextView;
+
+class CREDoc : public Document, public ReportDocument {
+  Q_OBJECT
+ public:
+  // Takes orientation and read-only state from the application's settings and
+  // the one-run requests of the command line (ParamDocOrientation, ParamDocOpenReadOnly).
+  CREDoc();
+  ~CREDoc() override;
+
+  bool OnNewDocument() override;
+  // Loads the file into the first view (plain text; rich text too until the
+  // engine reads rich text), read-only by the print preferences, not modified.
+  bool OnOpenDocument(const QString& path) override;
+  // The pending `-T` title, when there is one, names this document instead.
+  void SetTitle(const QString& title) override;
+
+  CDocPrefs* GetDocPrefs() const override { return m_pDocPrefs.get(); }
+  QString GetReportPath() const override { return m_strPath; }
+  // A copy of the path as it was opened (empty for a new document).
+  QString GetPath() const { return m_strPath; }
+  // 0 when the file was loaded as plain text (and for a new document), 1 when
+  // its kind is anything else.
+  int GetDocKindFlag() const { return m_nDocKind; }
+  // True when the file's lines ended in CR LF (Save As writes them back so).
+  bool HasCrLfLines() const { return m_bCrLf; }
+
+  // The text engine of the first view, or null when the document has no view.
+  TextView* GetTextView() const;
+
+  // Writes the view's text to `path` (through a temporary file, so a failed
+  // write leaves an existing file as it was). Line ends go back to CR LF when
+  // the report had them. False (with a message to the user) on failure.
+  bool SaveTextAs(const QString& path);
+
+  // Asks for the file name of Save As; returns an empty string when cancelled.
+  // The default asks with the platform's save dialog (which confirms overwriting).
+  using SaveAsPathChooser = std::function<QString(const QString& suggestedPath)>;
+  static SaveAsPathChooser SetSaveAsPathChooser(SaveAsPathChooser chooser);
+
+  // Starts the mail program with the report attached; the program and its
+  // arguments go to the system as a list, never through a shell.
+  using MailStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+  static MailStarter SetMailStarter(MailStarter starter);
+  // The mail helper's full path, or empty when it is not installed.
+  static QString MailProgram();
+
+ private:
+  void OnFileSaveAs();
+  void OnFileSendMail();
+
+  int m_nDocKind = 0;
+  std::unique_ptr<CDocPrefs> m_pDocPrefs;
+  QString m_strPath;
+  bool m_bCrLf = false;
+};
+
+// The application's settings object through the application host; null when
+// no application runs (tests of single classes).
+CAppSettings* HostSettings();
+
+}  // namespace tv

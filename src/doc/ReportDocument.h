@@ -1,0 +1,22 @@
+// What the report view needs of the document it shows, whatever its class:
+// the document's print preferences and the path of the report file. The
+// report document and the project document both answer it, so the view does
+// not depend on either class.
+#pragma once
+
+#include <QString>
+
+namespace tv {
+
+class CDocPrefs;
+
+class ReportDocument {
+ public:
+  virtual ~ReportDocument() = default;
+  // The document's own print preferences (never null while the document lives).
+  virtual CDocPrefs* GetDocPrefs() const = 0;
+  // The path of the report file as it was opened; empty for a new document.
+  virtual QString GetReportPath() const = 0;
+};
+
+}  // namespace tv

@@ -1,0 +1,302 @@
+#include "view/ProjectView.h"
+
+#include "dialogs/AttrDlg.h"
+#include "doc/ReportDocument.h"
+#include "docview/AppHost.h"
+#include "docview/ChildFrame.h"
+#include "docview/CommandIds.h"
+#include "docview/Document.h"
+#include "docview/MessageBox.h"
+#include "view/ViewSettings.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+// Texts of the status bar's message line.
+const char* const kFormattingText = "Formatting... Please Wait.";  // string 123
+const char* const kIdleText = "For Help, press F1";                 // string 57345
+// Face of the control's default character format (string 117).
+const char* const kDefaultFace = "Terminal";
+
+CProjectView::FontChooser& FontChooserHook() {
+  static CProjectView::FontChooser chooser;
+  return chooser;
+}
+
+CProjectView::PropertiesShower& PropertiesHook() {
+  static CProjectView::PropertiesShower shower;
+  return shower;
+}
+
+void ShowStatusMessage(const char* text) {
+  if (AppHost* host = AppHost::Instance()) host->SetMessageText(QString::fromLatin1(text));
+}
+
+QWidget* DialogOwner(QWidget* fallback) {
+  AppHost* host = AppHost::Instance();
+  return host && host->MainWindow() ? host->MainWindow() : fallback;
+}
+
+}  // namespace
+
+CProjectView::CProjectView(QWidget* parent) : TextView(parent) {
+  SharedViewSettings& shared = SharedViewSettings::Get();
+  shared.Load();
+  // The first WrapChanged, run once the control exists, toggles to the stored mode.
+  m_bWordWrap = shared.wordWrap == 0 ? 1 : 0;
+  Create();
+  WrapChanged();
+  RegisterCommands();
+  connect(this, &TextView::textChanged, this, &CProjectView::OnTextChanged);
+  connect(this, &TextView::caretMoved, this, [this] {
+    if (IsActiveView()) UpdateLineDisplay();
+  });
+  connect(this, &TextView::indexingFinished, this, [this] {
+    if (IsActiveView()) UpdateLineDisplay();
+  });
+}
+
+CProjectView::~CProjectView() { SharedViewSettings::Get().Save(m_bWordWrap); }
+
+void CProjectView::Create() {
+  m_defaultFormat = CharFormat{};
+  m_defaultFormat.mask = CFM_ALL;
+  m_defaultFormat.effects = CFE_AUTOCOLOR;
+  m_defaultFormat.height = 14;
+  m_defaultFormat.offset = 0;
+  m_defaultFormat.color = 0;
+  m_defaultFormat.charSet = 1;
+  m_defaultFormat.pitchAndFamily = 0;
+  m_defaultFormat.setFace(kDefaultFace);
+  setCharFormat(m_defaultFormat, FormatTarget::Default);
+
+  const LogFont& font = SharedViewSettings::Get().font;
+  if (font.height != 0) {
+    m_font = FontFromLogFont(font);
+    setScreenFont(m_font);
+  }
+}
+
+void CProjectView::RegisterCommands() {
+  OnCommand(cmd::kWordWrap, [this] { WrapChanged(); });
+  OnUpdate(cmd::kWordWrap, [this](CmdUI& ui) {
+    ui.Enable();
+    ui.SetCheck(m_bWordWrap != 0);
+  });
+  OnCommand(cmd::kSetFont, [this] { OnSetFont(); });
+  OnCommand(cmd::kFileProperties, [this] { OnFileProperties(); });
+  OnUpdate(cmd::kFileProperties, [this](CmdUI& ui) { ui.Enable(GetReportDocument() != nullptr); });
+
+  const struct {
+    int id;
+    uint32_t effect;
+  } effects[] = {{cmd::kCharBold, CFE_BOLD}, {cmd::kCharItalic, CFE_ITALIC}, {cmd::kCharUnderline, CFE_UNDERLINE}};
+  for (const auto& e : effects) {
+    const uint32_t effect = e.effect;
+    OnCommand(e.id, [this, effect] { ToggleEffect(effect); });
+    OnUpdate(e.id, [this, effect](CmdUI& ui) {
+      ui.Enable();
+      ui.SetCheck((charFormat(FormatTarget::Selection).effects & effect) != 0);
+    });
+  }
+
+  // The edit commands of the control.
+  OnCommand(cmd::kEditCopy, [this] { copy(); });
+  OnUpdate(cmd::kEditCopy, [this](CmdUI& ui) { ui.Enable(hasSelection()); });
+  OnCommand(cmd::kEditCut, [this] { cut(); });
+  OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(hasSelection() && !isReadOnly()); });
+  OnCommand(cmd::kEditClear, [this] { clear(); });
+  OnUpdate(cmd::kEditClear, [this](CmdUI& ui) { ui.Enable(hasSelection() && !isReadOnly()); });
+  OnCommand(cmd::kEditPaste, [this] { paste(); });
+  OnUpdate(cmd::kEditPaste, [this](CmdUI& ui) { ui.Enable(canPaste() && !isReadOnly()); });
+  OnCommand(cmd::kEditUndo, [this] { undo(); });
+  OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) { ui.Enable(canUndo() && !isReadOnly()); });
+  OnCommand(cmd::kEditSelectAll, [this] { selectAll(); });
+  OnUpdate(cmd::kEditSelectAll, [this](CmdUI& ui) { ui.Enable(textLength() > 0); });
+}
+
+void CProjectView::OnInitialUpdate() {
+  if (ReportDocument* doc = GetReportDocument()) {
+    const Rect margins = doc->GetDocPrefs()->GetMargins();
+    m_rectMargin = Rect{MarginToTwips(margins.left), MarginToTwips(margins.top), MarginToTwips(margins.right),
+                        MarginToTwips(margins.bottom)};
+  }
+  UpdateLineDisplay();
+}
+
+QString CProjectView::LineDisplayText() const {
+  // A report's last line ends with its line feed; the empty "line" after it is
+  // not counted, so a 250-line report reads "of 250".
+  int64_t count = lineCount();
+  const int64_t length = textLength();
+  if (length > 0 && count > 1 && !isIndexing() && textRange(length - 1, length) == "\n") --count;
+  count = std::max<int64_t>(count, 1);
+  const int64_t line = std::min<int64_t>(lineFromChar(-1) + 1, count);
+  return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(count));
+}
+
+void CProjectView::UpdateLineDisplay() {
+  if (AppHost* host = AppHost::Instance()) host->SetPaneText(cmd::kPaneLine, LineDisplayText());
+}
+
+void CProjectView::WrapChanged() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ShowStatusMessage(kFormattingText);
+  m_bWordWrap = m_bWordWrap ? 0 : 1;
+  setWrapMode(m_bWordWrap ? WrapMode::Window : WrapMode::None);
+  ShowStatusMessage(kIdleText);
+  QApplication::restoreOverrideCursor();
+}
+
+CProjectView::FontChooser CProjectView::SetFontChooser(FontChooser chooser) {
+  FontChooser old = std::move(FontChooserHook());
+  FontChooserHook() = std::move(chooser);
+  return old;
+}
+
+CProjectView::PropertiesShower CProjectView::SetPropertiesShower(PropertiesShower shower) {
+  PropertiesShower old = std::move(PropertiesHook());
+  PropertiesHook() = std::move(shower);
+  return old;
+}
+
+bool CProjectView::ApplyFormat(const CharFormat& format, FormatTarget target) {
+  // The program may format a read-only text; only the user may not edit it.
+  const bool readOnly = isReadOnly();
+  if (readOnly) setReadOnly(false);
+  const bool ok = setCharFormat(format, target);
+  if (readOnly) setReadOnly(true);
+  return ok;
+}
+
+void CProjectView::OnSetFont() {
+  const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+  const CharRange sel = selection();
+  const bool empty = sel.max - sel.min == 0;
+  const CharFormat current = charFormat(empty ? FormatTarget::Default : FormatTarget::Selection);
+
+  LogFont start;
+  start.height = LogHeightFromTwips(current.height, dpi);
+  start.weight = (current.effects & CFE_BOLD) ? 700 : 400;
+  start.italic = (current.effects & CFE_ITALIC) ? 1 : 0;
+  start.underline = (current.effects & CFE_UNDERLINE) ? 1 : 0;
+  start.strikeOut = (current.effects & CFE_STRIKEOUT) ? 1 : 0;
+  start.charSet = current.charSet;
+  start.pitchAndFamily = current.pitchAndFamily;
+  start.quality = 1;
+  SetFaceName(start, QString::fromLatin1(current.face().data(), static_cast<qsizetype>(current.face().size())));
+
+  QFont font = FontFromLogFont(start);
+  if (start.height != 0) font.setPointSizeF(std::abs(start.height) * 72.0 / dpi);
+  bool accepted = false;
+  if (FontChooserHook()) {
+    accepted = FontChooserHook()(font, DialogOwner(this));
+  } else {
+    font = QFontDialog::getFont(&accepted, font, DialogOwner(this), QStringLiteral("Font"));
+  }
+  if (!accepted) return;
+  // The dialog's sizes are limited to 1 ... 1638 points.
+  if (font.pointSizeF() > 0) font.setPointSizeF(std::clamp(font.pointSizeF(), 1.0, 1638.0));
+
+  LogFont chosen = LogFontFromQFont(font, dpi);
+  SharedViewSettings::Get().font = chosen;
+
+  CharFormat format = current;
+  format.mask = CFM_ALL;
+  format.effects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+  if (chosen.weight < 700) format.effects &= ~CFE_BOLD;
+  if (!chosen.italic) format.effects &= ~CFE_ITALIC;
+  if (!chosen.underline) format.effects &= ~CFE_UNDERLINE;
+  if (!chosen.strikeOut) format.effects &= ~CFE_STRIKEOUT;
+  // The font dialog offers no colour: the text keeps its colour, automatic or not.
+  format.effects |= current.effects & CFE_AUTOCOLOR;
+  format.height = TwipsFromPointTenths(PointTenths(font));
+  format.charSet = chosen.charSet;
+  format.pitchAndFamily = chosen.pitchAndFamily;
+  std::copy(std::begin(chosen.faceName), std::end(chosen.faceName), std::begin(format.faceName));
+
+  const CharRange now = selection();
+  const bool wholeText = now.max - now.min == 0;
+  Document* doc = GetDocument();
+  const bool wasModified = doc ? doc->IsModified() : isModified();
+  const bool viewWasModified = isModified();
+  if (!ApplyFormat(format, wholeText ? FormatTarget::All : FormatTarget::Selection)) {
+    ShowMessage(QStringLiteral("Error setting character format."), QMessageBox::Warning, QMessageBox::Ok);
+  }
+  if (wholeText && !wasModified) {
+    // A new font for the whole text is not a change of the report.
+    if (doc) doc->SetModifiedFlag(false);
+    if (!viewWasModified) setModified(false);
+  }
+}
+
+void CProjectView::ToggleEffect(uint32_t effect) {
+  const CharFormat current = charFormat(FormatTarget::Selection);
+  CharFormat change;
+  change.mask = effect;  // CFM_BOLD, CFM_ITALIC and CFM_UNDERLINE equal their effect bits
+  change.effects = ((current.mask & effect) && (current.effects & effect)) ? 0 : effect;
+  setCharFormat(change, FormatTarget::Selection);
+}
+
+void CProjectView::OnTextChanged() {
+  UpdateLineDisplay();
+  if (Document* doc = GetDocument()) doc->SetModifiedFlag(true);
+}
+
+ReportDocument* CProjectView::GetReportDocument() const { return dynamic_cast<ReportDocument*>(GetDocument()); }
+
+bool CProjectView::IsActiveView() const {
+  ChildFrame* frame = GetParentFrame();
+  return frame && frame->IsActiveFrame() && frame->GetActiveView() == this;
+}
+
+void CProjectView::OnFileProperties() {
+  ReportDocument* doc = GetReportDocument();
+  if (!doc) return;
+  const QString path = doc->GetReportPath();
+  CAttrDlg dialog(path, CAttrDlg::AttributeText(path), DialogOwner(this));
+  if (PropertiesHook()) {
+    PropertiesHook()(dialog);
+  } else {
+    dialog.exec();
+  }
+}
+
+void CProjectView::keyPressEvent(QKeyEvent* event) {
+  TextView::keyPressEvent(event);
+  UpdateLineDisplay();
+}
+
+void CProjectView::keyReleaseEvent(QKeyEvent* event) {
+  TextView::keyReleaseEvent(event);
+  if (event->key() == Qt::Key_Insert && !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+    if (AppHost* host = AppHost::Instance()) host->RunCommand(cmd::kToggleInsert);
+  }
+  UpdateLineDisplay();
+}
+
+void CProjectView::mousePressEvent(QMouseEvent* event) {
+  TextView::mousePressEvent(event);
+  UpdateLineDisplay();
+}
+
+void CProjectView::contextMenuEvent(QContextMenuEvent* event) {
+  // The frame comes to the front; there is no context menu to show.
+  if (ChildFrame* frame = GetParentFrame()) {
+    if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+    else frame->activateWindow();
+  }
+  event->accept();
+}
+
+}  // namespace tv

@@ -1,0 +1,82 @@
+// The report view: the one view of every document, a TextView that keeps the
+// shared screen font and word-wrap mode, shows the caret's line in the status
+// bar, sets fonts and character effects, toggles the insert state on the
+// Insert key and opens File Properties.
+#pragma once
+
+#include "core/DocPrefs.h"
+#include "docview/View.h"
+#include "richedit/view/TextView.h"
+
+#include <QFont>
+
+#include <functional>
+
+namespace tv {
+
+class CAttrDlg;
+class ReportDocument;
+
+class CProjectView : public TextView, public View {
+  Q_OBJECT
+ public:
+  // Loads the shared settings, then creates the control with its default
+  // character format and the screen font, and applies the word-wrap mode.
+  explicit CProjectView(QWidget* parent = nullptr);
+  // Saves the shared settings that this view changed.
+  ~CProjectView() override;
+
+  QWidget* GetWidget() override { return this; }
+  // Takes the document's margins as print margins (twips) and shows the line display.
+  void OnInitialUpdate() override;
+  // "Ln %u of %u" in the line-display pane (59142).
+  void UpdateLineDisplay() override;
+  // The text UpdateLineDisplay shows.
+  QString LineDisplayText() const;
+
+  // Toggles word wrap, with the formatting notice in the message line meanwhile.
+  virtual void WrapChanged();
+  bool IsWordWrap() const { return m_bWordWrap != 0; }
+
+  // Set Font (1005): asks for a font starting from the selection's format (or
+  // the default format) and applies it to the selection, or to the whole text
+  // without counting that as a change of the report.
+  void OnSetFont();
+  // File Properties (32781) for the document's file.
+  void OnFileProperties();
+
+  // The document's print margins in twips (taken at the initial update).
+  Rect PrintMarginsTwips() const { return m_rectMargin; }
+  // The character format the control was created with.
+  const CharFormat& DefaultCharFormat() const { return m_defaultFormat; }
+
+  // Seams for the dialogs. The font chooser gets the start font and returns
+  // false when cancelled; the default is the platform's font dialog.
+  using FontChooser = std::function<bool(QFont& font, QWidget* owner)>;
+  static FontChooser SetFontChooser(FontChooser chooser);
+  // Shows the File Properties dialog; the default runs it modally.
+  using PropertiesShower = std::function<void(CAttrDlg& dialog)>;
+  static PropertiesShower SetPropertiesShower(PropertiesShower shower);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void Create();
+  void RegisterCommands();
+  void OnTextChanged();
+  void ToggleEffect(uint32_t effect);
+  bool ApplyFormat(const CharFormat& format, FormatTarget target);
+  ReportDocument* GetReportDocument() const;
+  bool IsActiveView() const;
+
+  QFont m_font;                 // the screen font given to the control
+  int m_bWordWrap = 0;
+  CharFormat m_defaultFormat;
+  Rect m_rectMargin;            // print margins in twips
+};
+
+}  // namespace tv

@@ -1,0 +1,222 @@
+#include "ViewFixture.h"
+
+#include "core/Profile.h"
+#include "dialogs/AttrDlg.h"
+#include "docview/ChildFrame.h"
+#include "view/ViewSettings.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QtTest/QTest>
+
+using tv::CProjectView;
+
+namespace {
+
+QByteArray Lines(int count) {
+  QByteArray text;
+  for (int i = 1; i <= count; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+using ReportView = ViewFixture;
+
+TEST_F(ReportView, FirstStartDefaults) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "abc\r\n"));
+  ASSERT_NE(doc, nullptr);
+  CProjectView* view = ViewOf(doc);
+  EXPECT_FALSE(view->IsWordWrap());
+  EXPECT_EQ(view->wrapMode(), tv::WrapMode::None);
+  tv::CmdUI ui;
+  ui.id = tv::cmd::kWordWrap;
+  ASSERT_TRUE(view->OnUpdateCmdUI(ui));
+  EXPECT_FALSE(ui.checked);
+
+  const tv::CharFormat& def = view->DefaultCharFormat();
+  EXPECT_EQ(def.mask, tv::CFM_ALL);
+  EXPECT_EQ(def.effects, tv::CFE_AUTOCOLOR);
+  EXPECT_EQ(def.height, 14);
+  EXPECT_EQ(def.charSet, 1);
+  EXPECT_EQ(def.face(), "Terminal");
+
+  const tv::LogFont& font = tv::SharedViewSettings::Get().font;
+  EXPECT_EQ(font.height, 14);
+  EXPECT_EQ(font.weight, 400);
+  EXPECT_EQ(font.charSet, 1);
+  EXPECT_EQ(tv::FaceName(font), QStringLiteral("Courier New"));
+  EXPECT_EQ(view->screenFont().pixelSize(), 14);
+}
+
+TEST_F(ReportView, WordWrapIsSavedAtCloseAndReloaded) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "abc\r\n"));
+  CProjectView* view = ViewOf(doc);
+  host->messages.clear();
+  ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kWordWrap));
+  EXPECT_TRUE(view->IsWordWrap());
+  EXPECT_EQ(view->wrapMode(), tv::WrapMode::Window);
+  EXPECT_EQ(host->messages, (QStringList{"Formatting... Please Wait.", "For Help, press F1"}));
+  EXPECT_EQ(tv::GetProfileInt("Settings", "WordWrap", -1), -1) << "written only when a view goes";
+
+  CloseAll();
+  EXPECT_EQ(tv::GetProfileInt("Settings", "WordWrap", -1), 1);
+
+  tv::CREDoc* next = Open(WriteFile("b.srp", "abc\r\n"));
+  EXPECT_TRUE(ViewOf(next)->IsWordWrap());
+  EXPECT_EQ(ViewOf(next)->wrapMode(), tv::WrapMode::Window);
+  tv::CmdUI ui;
+  ui.id = tv::cmd::kWordWrap;
+  ViewOf(next)->OnUpdateCmdUI(ui);
+  EXPECT_TRUE(ui.checked);
+}
+
+TEST_F(ReportView, UnchangedSettingsAreNotWritten) {
+  Open(WriteFile("a.srp", "abc\r\n"));
+  CloseAll();
+  EXPECT_EQ(tv::GetProfileInt("Settings", "WordWrap", -1), -1);
+  EXPECT_EQ(tv::GetProfileInt("Font", "Height", -1), -1);
+  EXPECT_EQ(tv::GetProfileString("Font", "FaceName", "none"), "none");
+}
+
+TEST_F(ReportView, SetFontWithoutSelectionKeepsDocumentUnmodifiedAndPersists) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\nsecond line\r\n"));
+  CProjectView* view = ViewOf(doc);
+  QFont offered;
+  CProjectView::SetFontChooser([&](QFont& font, QWidget*) {
+    offered = font;
+    font = QFont(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(10.5);
+    font.setBold(true);
+    return true;
+  });
+  ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kSetFont));
+  CProjectView::SetFontChooser({});
+
+  EXPECT_FALSE(doc->IsModified());
+  view->setSelection(0, -1);
+  const tv::CharFormat all = view->charFormat(tv::FormatTarget::Selection);
+  EXPECT_EQ(all.height, 210);  // 10.5 points in twips
+  EXPECT_TRUE(all.effects & tv::CFE_BOLD);
+  EXPECT_FALSE(all.effects & tv::CFE_ITALIC);
+  EXPECT_EQ(all.face(), "DejaVu Sans Mono");
+  EXPECT_TRUE(messages.empty());
+
+  const int dpi = view->logicalDpiY();
+  CloseAll();
+  EXPECT_EQ(tv::GetProfileInt("Font", "Height", 0), -static_cast<int>(std::lround(10.5 * dpi / 72.0)));
+  EXPECT_EQ(tv::GetProfileInt("Font", "Weight", 0), 700);
+  EXPECT_EQ(tv::GetProfileString("Font", "FaceName"), "DejaVu Sans Mono");
+
+  tv::CREDoc* next = Open(WriteFile("b.srp", "x\r\n"));
+  EXPECT_EQ(tv::FaceName(tv::SharedViewSettings::Get().font), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(ViewOf(next)->screenFont().weight(), QFont::Bold);
+}
+
+TEST_F(ReportView, SetFontOnSelectionModifiesDocumentAndCancelChangesNothing) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\nsecond line\r\n"));
+  CProjectView* view = ViewOf(doc);
+  view->setSelection(0, 5);
+  CProjectView::SetFontChooser([](QFont&, QWidget*) { return false; });
+  view->OnSetFont();
+  EXPECT_FALSE(doc->IsModified());
+
+  CProjectView::SetFontChooser([](QFont& font, QWidget*) {
+    font.setPointSize(12);
+    return true;
+  });
+  view->OnSetFont();
+  CProjectView::SetFontChooser({});
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(view->charFormat(tv::FormatTarget::Selection).height, 240);
+}
+
+TEST_F(ReportView, LineDisplayFollowsTheCaret) {
+  tv::CREDoc* doc = Open(WriteFile("lines.srp", Lines(250)));
+  CProjectView* view = ViewOf(doc);
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 1 of 250"));
+  view->setSelection(view->lineIndex(10), view->lineIndex(10));
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 11 of 250"));
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 12 of 250"));
+}
+
+TEST_F(ReportView, SwitchingWindowsShowsTheActiveWindowsLine) {
+  tv::CREDoc* first = Open(WriteFile("a.srp", Lines(5)));
+  tv::CREDoc* second = Open(WriteFile("b.srp", Lines(9)));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 1 of 9"));
+  host->area->setActiveSubWindow(FrameOf(first));
+  QApplication::processEvents();
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 1 of 5"));
+}
+
+TEST_F(ReportView, InsertKeyReleaseTogglesInsertState) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "abc\r\n"));
+  CProjectView* view = ViewOf(doc);
+  QTest::keyRelease(view, Qt::Key_Insert);
+  EXPECT_FALSE(host->insert);
+  QTest::keyRelease(view, Qt::Key_Insert);
+  EXPECT_TRUE(host->insert);
+  QTest::keyRelease(view, Qt::Key_A);
+  EXPECT_EQ(host->commands, (std::vector<int>{tv::cmd::kToggleInsert, tv::cmd::kToggleInsert}));
+}
+
+TEST_F(ReportView, CharacterEffectsToggleAndCheck) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "abcdef\r\n"));
+  CProjectView* view = ViewOf(doc);
+  view->setSelection(0, 3);
+  const int ids[] = {tv::cmd::kCharBold, tv::cmd::kCharItalic, tv::cmd::kCharUnderline};
+  for (int id : ids) {
+    tv::CmdUI ui;
+    ui.id = id;
+    view->OnUpdateCmdUI(ui);
+    EXPECT_FALSE(ui.checked) << id;
+    ASSERT_TRUE(view->OnCmdMsg(id));
+    view->OnUpdateCmdUI(ui);
+    EXPECT_TRUE(ui.checked) << id;
+    view->OnCmdMsg(id);
+    view->OnUpdateCmdUI(ui);
+    EXPECT_FALSE(ui.checked) << id;
+  }
+  EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ReportView, FilePropertiesShowsTheReportsFile) {
+  const QString path = WriteFile("props.srp", QByteArray(321, 'x'));
+  tv::CREDoc* doc = Open(path);
+  QString shownPath, shownSize;
+  bool boxes[4] = {};
+  CProjectView::SetPropertiesShower([&](tv::CAttrDlg& dlg) {
+    shownPath = dlg.PathText();
+    shownSize = dlg.SizeText();
+    for (int i = 0; i < 4; ++i) boxes[i] = dlg.FlagBox(i)->isChecked();
+  });
+  ASSERT_TRUE(ViewOf(doc)->OnCmdMsg(tv::cmd::kFileProperties));
+  CProjectView::SetPropertiesShower({});
+  EXPECT_EQ(shownPath, path);
+  EXPECT_EQ(shownSize, QStringLiteral("321 bytes"));
+  EXPECT_FALSE(boxes[0] || boxes[1] || boxes[2] || boxes[3]);
+}
+
+TEST_F(ReportView, ContextRequestActivatesTheFrameWithoutAMenu) {
+  tv::CREDoc* first = Open(WriteFile("a.srp", "a\r\n"));
+  tv::CREDoc* second = Open(WriteFile("b.srp", "b\r\n"));
+  ASSERT_EQ(host->area->activeSubWindow(), FrameOf(second));
+  CProjectView* view = ViewOf(first);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(view->viewport(), &event);
+  QApplication::processEvents();
+  EXPECT_EQ(host->area->activeSubWindow(), FrameOf(first));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(ReportView, FramesOpenMaximizedByTheSetting) {
+  host->settings->SetOpenChildMaximized(1);
+  tv::CREDoc* maxed = Open(WriteFile("a.srp", "a\r\n"));
+  EXPECT_TRUE(FrameOf(maxed)->isMaximized());
+  CloseAll();
+  host->settings->SetOpenChildMaximized(0);
+  tv::CREDoc* normal = Open(WriteFile("b.srp", "b\r\n"));
+  EXPECT_FALSE(FrameOf(normal)->isMaximized());
+}
