@@ -2,6 +2,7 @@
 #include "core/CommandLineInfo.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,10 +143,24 @@ void CTVEdit32CommandLineInfo::ParseParam(const char* pszParam, bool bFlag, bool
   }
 }
 
+namespace {
+
+// Every absolute path here begins with '/', the other option prefix the suite
+// uses. A parameter is taken as a path when it has a second '/' ("/home/u/r.prp")
+// or names something that exists ("/r.prp" at the root); "/D", "/?", "/A:40.2"
+// and "/Ttitle" stay options. A title with a '/' in it needs the '-' prefix.
+bool LooksLikeAbsolutePath(const char* param) {
+  if (std::strchr(param + 1, '/') != nullptr) return true;
+  struct stat st;
+  return ::stat(param, &st) == 0;
+}
+
+}  // namespace
+
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const char* param = argv[i] ? argv[i] : "";
-    bool flag = param[0] == '-' || param[0] == '/';
+    bool flag = param[0] == '-' || (param[0] == '/' && !LooksLikeAbsolutePath(param));
     if (flag) ++param;
     info.ParseParam(param, flag, i + 1 == argc);
   }

@@ -58,6 +58,10 @@ TEST_F(CommandLineTest, OptionsAndTheEndOfLineStep) {
       {{"r.prp", "-unregister"}, Cmd::AppUnregister, "r.prp", false, false, 0, "", ""},
       {{"-Register"}, Cmd::AppRegister, "", false, false, 0, "", ""},
       {{"r.prp", "-Whatever"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
+      // Absolute paths begin with '/' too: a second '/' or an existing name makes a path.
+      {{"/home/u/r.prp"}, Cmd::FileOpen, "/home/u/r.prp", false, false, 0, "", ""},
+      {{"-D", "/tmp"}, Cmd::FileOpen, "/tmp", true, false, 0, "", ""},
+      {{"/D", "/no/such/r.prp", "/R"}, Cmd::FileNew, "/no/such/r.prp", true, false, 0, "", ""},
   };
   for (const auto& c : cases) {
     CAppSettings settings;
