@@ -126,6 +126,8 @@ TEST(TextBufferStreamIn, BackgroundIndexAnswersForItsPrefixAndEditsWaitForIt) {
     EXPECT_EQ(text[static_cast<size_t>(b.lineStart(l)) - 1], '\n');
   }
   EXPECT_GE(b.lineCount(), l + 1);
+  const size_t lf = text.find('\n', static_cast<size_t>(b.lineStart(l)));
+  EXPECT_EQ(b.lineEnd(l), static_cast<Pos>(lf == std::string::npos ? text.size() : lf));
   EXPECT_EQ(b.lineStartAt(static_cast<Pos>(text.size()) - 3),
             static_cast<Pos>(text.rfind('\n', text.size() - 2)) + 1);
   b.insert(static_cast<Pos>(text.size()), "tail");  // waits for the index

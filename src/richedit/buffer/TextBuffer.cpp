@@ -112,7 +112,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
   // touches of new memory cost more than the copy itself on many machines.
   std::atomic<bool> stopPrefault{false};
   std::thread prefault;
-  if (options.sizeHint >= kPrefaultFrom) {
+  if (options.prefault && options.sizeHint >= kPrefaultFrom) {
     char* base = d.original.data();
     const Pos cap = d.original.capacity();
     prefault = std::thread([base, cap, &stopPrefault] {
@@ -323,6 +323,12 @@ Pos TextBuffer::lineEnd(Line line) const {
   const Line total = d.final ? d.cumLf.back() : d.origLf.size();
   if (line < total) return lineStart(line + 1) - 1;
   if (line == total && d.final) return length_;
+  if (line == total) {
+    // The last line the index knows of so far: find its end directly.
+    const Pos s = lineStart(line);
+    const Pos e = d.nextLineStartImpl(s);
+    return (e > s && at(e - 1) == '\n') ? e - 1 : e;
+  }
   return -1;
 }
 

@@ -49,6 +49,9 @@ struct StreamInOptions {
   int32_t chunkSize = 4 << 20;   // bytes asked of the callback per call
   // Texts from this size on are indexed on the worker thread; smaller ones at once.
   int64_t backgroundIndexFrom = 8 << 20;
+  // With a size hint of 64 MiB or more, map the block's pages in on a helper
+  // thread ahead of the callback's copies.
+  bool prefault = true;
 };
 
 // A change of the text or of its formats, as a listener sees it.
@@ -103,7 +106,7 @@ class TextBuffer {
   // First position of `line`; -1 when out of range (or not yet indexed).
   Pos lineStart(Line line) const;
   // Position of the end of `line` excluding its LF (the LF's position, or length()).
-  // -1 when out of range.
+  // -1 when out of range (while indexing: past the last line known so far).
   Pos lineEnd(Line line) const;
   // Index-free line navigation (memchr/memrchr), usable before indexing ends:
   // the start of the line holding pos, and the start of the line after it
