@@ -143,6 +143,13 @@ TEST(TextBufferStreamIn, CancelledIndexResumes) {
   TextBuffer b;
   b.adoptBlock(ByteBlock::copyOf(text.data(), static_cast<int64_t>(text.size())));
   b.cancelIndexing();
+  // Stopped part-way (or done): the answers hold for the prefix indexed.
+  const Pos done = b.indexedBytes();
+  const Line known = b.lineCount() - 1;
+  EXPECT_EQ(known, std::count(text.begin(), text.begin() + done, '\n'));
+  EXPECT_EQ(b.lineFromPosition(done), known);
+  EXPECT_EQ(b.lineStart(known + 1), -1);
+  EXPECT_EQ(b.isIndexComplete(), done == static_cast<Pos>(text.size()));
   b.resumeIndexing();
   b.waitForIndex();
   EXPECT_TRUE(b.isIndexComplete());
