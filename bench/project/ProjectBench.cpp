@@ -1,0 +1,237 @@
+// End-to-end figures of opening project reports in the viewer (offscreen,
+// page cache warm): the open request to the tree filled and the first page
+// painted, then a double-click on the last section. Each case runs in a child
+// process so that its peak resident memory can be read as well.
+//
+//   project_bench [--runs N] [--sizes MB,MB,...] [--dir DIR]
+#include "ReportGenerator.h"
+
+#include "core/AppSettings.h"
+#include "core/DocPrefs.h"
+#include "docview/AppHost.h"
+#include "docview/DocTemplate.h"
+#include "docview/MessageBox.h"
+#include "project/ProjectDoc.h"
+#include "view/ContentsForm.h"
+#include "view/ProjectFrame.h"
+#include "view/ProjectView.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+class BenchHost : public tv::AppHost {
+ public:
+  BenchHost() : settings(std::make_unique<tv::CAppSettings>()) {
+    area = new QMdiArea;
+    window.setCentralWidget(area);
+    window.resize(1280, 900);
+    window.show();
+  }
+  QMdiArea* MdiArea() const override { return area; }
+  QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
+  tv::DocManager* GetDocManager() override { return nullptr; }
+  bool OpenChildMaximized() const override { return true; }
+  void SetPaneText(int, const QString&) override {}
+  void SetMessageText(const QString&) override {}
+  void UpdateCommandUI() override {}
+  tv::CAppSettings* Settings() override { return settings.get(); }
+  bool RunCommand(int) override { return true; }
+
+  QMainWindow window;
+  QMdiArea* area = nullptr;
+  std::unique_ptr<tv::CAppSettings> settings;
+};
+
+struct Result {
+  double openMs = 0;       // open request to the tree filled and the frame shown
+  double paintMs = 0;      // open request to the first page painted
+  double gotoMs = 0;       // double-click on the last section, right after the open
+  double gotoAgainMs = 0;  // the same once more
+  int sections = 0;
+  int ok = 0;
+};
+
+// One case in this (child) process.
+Result RunCase(const std::string& path, int splitSizeMb) {
+  Result r;
+  static int argc = 1;
+  static char name[] = "project_bench";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  BenchHost host;
+  host.settings->SetSplitSize(splitSizeMb);
+  tv::SetMessageHook([](const tv::MessageRequest&) { return QMessageBox::Ok; });
+  tv::DocTemplate tmpl(5, QStringLiteral("\nUntitled\n\nProject Reports (*.prp)\n.prp\nTVEdit32.Project.Document"),
+                       [] { return new tv::CProjectDoc; }, [] { return new tv::CProjectFrame; },
+                       [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
+  QApplication::processEvents();
+
+  const auto t0 = Clock::now();
+  auto* doc = static_cast<tv::CProjectDoc*>(tmpl.OpenDocumentFile(QString::fromStdString(path), host.area, false));
+  const auto t1 = Clock::now();
+  if (!doc) return r;
+  auto* view = dynamic_cast<tv::CProjectView*>(doc->GetReportView());
+  view->viewport()->repaint();
+  const auto t2 = Clock::now();
+  r.openMs = Ms(t0, t1);
+  r.paintMs = Ms(t0, t2);
+
+  auto* frame = dynamic_cast<tv::CProjectFrame*>(doc->GetFrames().at(0));
+  tv::CContentsForm* pane = frame->ContentsPane();
+  QTreeWidget* tree = pane->Tree();
+  r.sections = static_cast<int>(pane->SectionTitles().size());
+  // The last item without children: the bar charts at the end of the report.
+  QTreeWidgetItem* last = tree->topLevelItem(0);
+  while (last && last->childCount() > 0) last = last->child(last->childCount() - 1);
+  const auto t3 = Clock::now();
+  pane->GoToSection(last);
+  view->viewport()->repaint();
+  const auto t4 = Clock::now();
+  pane->GoToSection(last);
+  view->viewport()->repaint();
+  const auto t5 = Clock::now();
+  r.gotoMs = Ms(t3, t4);
+  r.gotoAgainMs = Ms(t4, t5);
+  r.ok = 1;
+  return r;
+}
+
+struct Sample {
+  Result r;
+  double maxRssMb = 0;
+};
+
+Sample InChild(const std::string& path, int splitSizeMb) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const Result r = RunCase(path, splitSizeMb);
+    if (::write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  Sample s;
+  if (::read(fds[0], &s.r, sizeof s.r) != static_cast<ssize_t>(sizeof s.r)) s.r = Result{};
+  ::close(fds[0]);
+  int status = 0;
+  struct rusage ru {};
+  ::wait4(pid, &status, 0, &ru);
+  s.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  return s;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+void WarmCache(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  static char buf[1 << 20];
+  while (std::fread(buf, 1, sizeof buf, f) > 0) {
+  }
+  std::fclose(f);
+}
+
+bool EnsureReport(const std::string& path, int64_t bytes) {
+  if (FileSize(path) >= bytes * 98 / 100) return true;
+  std::printf("generating %s (about %lld MB) ...\n", path.c_str(), static_cast<long long>(bytes >> 20));
+  std::fflush(stdout);
+  tvgen::Options o;
+  o.groups = 40;
+  o.targetBytes = bytes;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  return f && tvgen::WriteReport(o, f) && std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = TV_BENCH_DATA_DIR;
+  std::vector<int> sizes = {100, 1024};
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      std::string list = argv[++i];
+      for (size_t p = 0; p < list.size();) {
+        sizes.push_back(std::atoi(list.c_str() + p));
+        const size_t c = list.find(',', p);
+        p = c == std::string::npos ? list.size() : c + 1;
+      }
+    } else {
+      std::fprintf(stderr, "usage: project_bench [--runs N] [--sizes MB,MB,...] [--dir DIR]\n");
+      return 2;
+    }
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  char regTemplate[] = "/tmp/tvprojbench.XXXXXX";
+  if (const char* reg = ::mkdtemp(regTemplate)) ::setenv("TVEDIT32_REGISTRY_DIR", reg, 1);
+
+  std::printf("%-22s %8s %10s %10s %10s %10s %9s %9s\n", "case", "sections", "open ms", "paint ms", "goto ms",
+              "again ms", "RSS MB", "RSS/file");
+  for (int mb : sizes) {
+    const std::string path = dir + "/project-" + std::to_string(mb) + "m.prp";
+    // A little over the nominal size, so that the default split size of 100 MB splits the 100 MB report.
+    if (!EnsureReport(path, (int64_t{mb} << 20) * 102 / 100)) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+    const double fileMb = static_cast<double>(FileSize(path)) / 1048576.0;
+    for (bool split : {false, true}) {
+      // Split at the default 100 MB; a report of 100 MB or less is split at half its size.
+      const int splitSize = !split ? 4000 : (fileMb > 100.0 ? 100 : static_cast<int>(fileMb / 2));
+      std::vector<Sample> samples;
+      for (int run = 0; run < runs; ++run) {
+        WarmCache(path);
+        samples.push_back(InChild(path, splitSize));
+      }
+      std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.r.paintMs < b.r.paintMs; });
+      const Sample& m = samples[samples.size() / 2];
+      char label[64];
+      if (split)
+        std::snprintf(label, sizeof label, "%.0f MB split at %d", fileMb, splitSize);
+      else
+        std::snprintf(label, sizeof label, "%.0f MB not split", fileMb);
+      if (!m.r.ok) {
+        std::printf("%-22s failed\n", label);
+        continue;
+      }
+      std::printf("%-22s %8d %10.0f %10.0f %10.1f %10.1f %9.0f %9.2f\n", label, m.r.sections, m.r.openMs,
+                  m.r.paintMs, m.r.gotoMs, m.r.gotoAgainMs, m.maxRssMb, m.maxRssMb / fileMb);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("(median of %d runs by paint time; each run a fresh process)\n", runs);
+  return 0;
+}

@@ -1,0 +1,243 @@
+// The contents pane and the project frame: the tree of the worked example,
+// going to sections (scrolling and, in split mode, streaming), the context
+// menu text, the Contents toggle and the keyboard split.
+#include "ProjectFixture.h"
+
+#include "docview/CommandIds.h"
+#include "docview/CommandTarget.h"
+#include "view/REFrame.h"
+
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+namespace {
+
+bool SameIcon(const QIcon& a, const QIcon& b) { return a.cacheKey() == b.cacheKey(); }
+
+void DoubleClick(tv::CContentsForm* pane, QTreeWidgetItem* item) {
+  QTreeWidget* tree = pane->Tree();
+  tree->scrollToItem(item);
+  const QPoint at = tree->visualItemRect(item).center();
+  // What a mouse delivers: press, release, then the double click and its release.
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+}
+
+TEST_F(ProjectFixture, TreeOfTheWorkedExample) {
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  QTreeWidget* tree = pane->Tree();
+
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  EXPECT_EQ(root->text(0), QStringLiteral("ACME PLANT DESIGN"));
+  EXPECT_EQ(root->data(0, tv::CContentsForm::kItemDataRole).toInt(), 0);
+  EXPECT_TRUE(SameIcon(root->icon(0), tv::CContentsForm::ImageIcon(tv::CContentsForm::kImageReport)));
+  EXPECT_EQ(tree->currentItem(), root);
+  EXPECT_TRUE(root->isExpanded());
+
+  // Every entry under the root but the two level-1 entries under the group.
+  const auto& table = tvtest::PlainExampleTable();
+  ASSERT_EQ(root->childCount(), 15);
+  int child = 0;
+  QTreeWidgetItem* lastTop = nullptr;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const tvtest::ExpectedEntry& e = table[i];
+    QTreeWidgetItem* item = nullptr;
+    if (e.level == 0) {
+      item = lastTop = root->child(child++);
+      EXPECT_TRUE(SameIcon(item->icon(0), tv::CContentsForm::ImageIcon(tv::CContentsForm::kImageSection))) << i;
+    } else {
+      ASSERT_NE(lastTop, nullptr);
+      item = lastTop->child(static_cast<int>(i) - 12);
+      EXPECT_TRUE(SameIcon(item->icon(0), tv::CContentsForm::ImageIcon(tv::CContentsForm::kImageSubSection))) << i;
+    }
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_EQ(item->text(0), QString::fromLatin1(e.title)) << i;
+    EXPECT_EQ(item->data(0, tv::CContentsForm::kItemDataRole).toInt(), static_cast<int>(i) + 1) << i;
+  }
+  QTreeWidgetItem* group = ItemOf(pane, QStringLiteral("PIPING GROUP"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->childCount(), 2);
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_EQ(pane->SectionTitles().size(), table.size());
+
+  // The report view is the active view at open.
+  EXPECT_EQ(FrameOf(doc)->GetActiveView(), static_cast<tv::View*>(ViewOf(doc)));
+}
+
+TEST_F(ProjectFixture, DoubleClickBringsTheSectionToTheTopAndLeavesTheCaret) {
+  tv::CProjectDoc* doc = Open(WriteExample(QStringLiteral("PLANT.prp"), 300));
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  tv::CProjectView* view = ViewOf(doc);
+  view->setSelection(20, 20);
+
+  const struct {
+    const char* title;
+    int64_t start;
+  } cases[] = {{"Units of measure data", 660}, {"Master summary", 257}, {"Report group cost summary", 611}};
+  for (const auto& c : cases) {
+    DoubleClick(pane, ItemOf(pane, QString::fromLatin1(c.title)));
+    EXPECT_EQ(view->firstVisibleLine(), view->lineFromChar(c.start)) << c.title;
+    EXPECT_GT(view->firstVisibleLine(), 0) << c.title;
+    EXPECT_EQ(view->caretPosition(), 20) << c.title;
+    EXPECT_EQ(view->selection(), (tv::CharRange{20, 20})) << c.title;
+  }
+  // Line 39 of the report (38 counted from 0) holds "APPENDIX A".
+  DoubleClick(pane, ItemOf(pane, QStringLiteral("Units of measure data")));
+  EXPECT_EQ(view->firstVisibleLine(), 38);
+
+  // Enter on the current item does the same.
+  pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Equipment rental")));
+  pane->Tree()->setFocus();
+  QTest::keyClick(pane->Tree(), Qt::Key_Return);
+  EXPECT_EQ(view->firstVisibleLine(), view->lineFromChar(510));
+}
+
+TEST_F(ProjectFixture, ASectionWithSubSectionsDoesNotMoveTheView) {
+  tv::CProjectDoc* doc = Open(WriteExample(QStringLiteral("PLANT.prp"), 300));
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  tv::CProjectView* view = ViewOf(doc);
+  view->setFirstVisibleLine(7);
+  QTreeWidgetItem* group = ItemOf(pane, QStringLiteral("PIPING GROUP"));
+  const bool expanded = group->isExpanded();
+  DoubleClick(pane, group);
+  EXPECT_EQ(view->firstVisibleLine(), 7);
+  EXPECT_NE(group->isExpanded(), expanded);  // the tree's own double click still runs
+  // The root neither.
+  DoubleClick(pane, pane->Tree()->topLevelItem(0));
+  EXPECT_EQ(view->firstVisibleLine(), 7);
+}
+
+TEST_F(ProjectFixture, AGroupHeadingWithoutPositionJumpsToTheTop) {
+  tv::CProjectDoc* doc = Open(WriteExample(QStringLiteral("PLANT.prp"), 300));
+  ASSERT_NE(doc, nullptr);
+  // The group's parts at depth 0: the heading (start 0, end 0) stands alone.
+  doc->Table().entry(12)->level = 0;
+  doc->Table().entry(13)->level = 0;
+  tv::CContentsForm* pane = PaneOf(doc);
+  pane->OnInitialUpdate();
+  QTreeWidgetItem* group = ItemOf(pane, QStringLiteral("PIPING GROUP"));
+  ASSERT_EQ(group->childCount(), 0);
+  tv::CProjectView* view = ViewOf(doc);
+  view->setFirstVisibleLine(30);
+  ASSERT_EQ(view->firstVisibleLine(), 30);
+  DoubleClick(pane, group);
+  EXPECT_EQ(view->firstVisibleLine(), 0);
+}
+
+TEST_F(ProjectFixture, SplitModeStreamsTheChosenSectionFromItsBeginningEachTime) {
+  host->settings->SetSplitSize(0);
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  tv::CProjectView* view = ViewOf(doc);
+  for (int round = 0; round < 2; ++round) {
+    DoubleClick(pane, ItemOf(pane, QStringLiteral("Units of measure data")));
+    const QByteArray text = view->textRange(0, -1);
+    EXPECT_TRUE(text.startsWith("APPENDIX A\n\nUNITS OF MEASURE DATA SHEET\n")) << round;
+    EXPECT_EQ(text.size(), 1320 - 660 - 15) << round;  // fifteen CR LF line ends became LF
+    EXPECT_EQ(view->firstVisibleLine(), 0) << round;
+    EXPECT_EQ(doc->CurrentSection(), 14) << round;
+    EXPECT_EQ(doc->Table().entry(14)->streamPos, 0) << round;
+  }
+  DoubleClick(pane, ItemOf(pane, QStringLiteral("COA summary")));
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("  COA\n"));
+  // A group heading has no text: the view becomes empty.
+  doc->Table().entry(12)->level = 0;
+  doc->Table().entry(13)->level = 0;
+  pane->OnInitialUpdate();
+  DoubleClick(pane, ItemOf(pane, QStringLiteral("PIPING GROUP")));
+  EXPECT_EQ(view->textLength(), 0);
+}
+
+TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  EXPECT_EQ(pane->ContextMenuText(ItemOf(pane, QStringLiteral("Equipment List"))),
+            QStringLiteral("Print Equipment List..."));
+  EXPECT_EQ(pane->ContextMenuText(ItemOf(pane, QStringLiteral("Contents"))), QStringLiteral("Print Contents..."));
+  EXPECT_TRUE(pane->ContextMenuText(ItemOf(pane, QStringLiteral("PIPING GROUP"))).isEmpty());
+  EXPECT_TRUE(pane->ContextMenuText(pane->Tree()->topLevelItem(0)).isEmpty());
+
+  // Until printing is installed the pane's Print command is greyed; with a
+  // printer it selects exactly the section in the view.
+  tv::CmdUI ui;
+  ui.id = tv::cmd::kFilePrint;
+  pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
+  ASSERT_TRUE(pane->OnUpdateCmdUI(ui));
+  EXPECT_FALSE(ui.enabled);
+  tv::CharRange printed;
+  tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) { printed = v.selection(); });
+  ui = tv::CmdUI{};
+  ui.id = tv::cmd::kFilePrint;
+  pane->OnUpdateCmdUI(ui);
+  EXPECT_TRUE(ui.enabled);
+  EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
+  EXPECT_EQ(printed, (tv::CharRange{257, 266}));
+  tv::CContentsForm::SetSectionPrinter({});
+}
+
+TEST_F(ProjectFixture, ContentsToggleAndTheCheckMarkFollowingThePane) {
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  tv::CProjectFrame* frame = FrameOf(doc);
+  QSplitter* splitter = frame->Splitter();
+  auto checked = [frame] {
+    tv::CmdUI ui;
+    ui.id = tv::cmd::kViewContents;
+    EXPECT_TRUE(frame->OnUpdateCmdUI(ui));
+    EXPECT_TRUE(ui.enabled);
+    return ui.checked;
+  };
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
+  EXPECT_TRUE(checked());
+
+  EXPECT_TRUE(frame->OnCmdMsg(tv::cmd::kViewContents));
+  EXPECT_EQ(splitter->sizes().value(0), 0);
+  EXPECT_FALSE(checked());
+  EXPECT_TRUE(frame->OnCmdMsg(tv::cmd::kViewContents));
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
+  EXPECT_TRUE(checked());
+
+  // Dragged down to 12 pixels the pane counts as closed; the next Contents opens it at 200.
+  const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+  for (const auto& [width, open] : {std::pair{13, true}, std::pair{12, false}}) {
+    splitter->setSizes({width, total - width});
+    frame->FitTree();
+    EXPECT_EQ(checked(), open) << width;
+  }
+  frame->OnCmdMsg(tv::cmd::kViewContents);
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
+  EXPECT_TRUE(checked());
+
+  // Window > Split: the arrows move the divider, Escape puts it back, Enter keeps it.
+  EXPECT_TRUE(frame->OnCmdMsg(tv::cmd::kWindowSplit));
+  QTest::keyClick(ViewOf(doc), Qt::Key_Right);
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth + 16);
+  QTest::keyClick(ViewOf(doc), Qt::Key_Escape);
+  EXPECT_FALSE(frame->IsSplitTracking());
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
+  frame->OnCmdMsg(tv::cmd::kWindowSplit);
+  QTest::keyClick(ViewOf(doc), Qt::Key_Left, Qt::ControlModifier);
+  QTest::keyClick(ViewOf(doc), Qt::Key_Return);
+  EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth - 1);
+}
+
+TEST_F(ProjectFixture, AReportWindowHasNoContentsCommand) {
+  tv::CREFrame frame;
+  tv::CmdUI ui;
+  ui.id = tv::cmd::kViewContents;
+  EXPECT_FALSE(frame.OnUpdateCmdUI(ui));
+  EXPECT_FALSE(frame.HasCommand(tv::cmd::kViewContents));
+}
+
+}  // namespace

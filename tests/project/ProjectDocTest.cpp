@@ -1,0 +1,115 @@
+// The project document's open: title, table, the view's text, read-only,
+// split mode, the parse-failure message, the pending title and orientation.
+#include "ProjectFixture.h"
+
+#include "core/DocPrefs.h"
+
+#include <QMdiSubWindow>
+
+namespace {
+
+// What the view must hold for a whole report: every CR before an LF becomes a blank.
+std::string ViewTextOf(std::string bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') bytes[i] = ' ';
+  return bytes;
+}
+
+TEST_F(ProjectFixture, OpensTheWorkedExampleReadOnlyWithTheFileByteForByte) {
+  const QString path = WriteExample();
+  const int32_t slotsBefore = tv::ProjectDocs().count();
+  tv::CProjectDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_STREQ(doc->Info().title, "ACME PLANT DESIGN");
+  EXPECT_EQ(doc->Kind(), 4);
+  EXPECT_EQ(doc->Slot(), slotsBefore);
+  EXPECT_EQ(tv::ProjectDocs().count(), slotsBefore + 1);
+  EXPECT_FALSE(doc->IsSplitMode());
+  EXPECT_EQ(doc->Table().entryCount(), 17);
+  EXPECT_EQ(doc->Table().titledCount(), 17);  // the pane took its titles
+  EXPECT_EQ(doc->GetReportPath(), path);
+  EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(path).constData());
+  EXPECT_TRUE(doc->GetDocPrefs()->IsReadOnly());
+
+  tv::CProjectView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  const std::string expected = ViewTextOf(tvtest::ReadFile(path.toStdString()));
+  EXPECT_EQ(view->textRange(0, -1).toStdString(), expected);
+  EXPECT_EQ(view->textLength(), 1407);
+  EXPECT_TRUE(view->isReadOnly());
+  EXPECT_FALSE(view->isModified());
+  // A byte offset of the table is a character position of the view.
+  EXPECT_EQ(view->textRange(660, 670), QByteArray("APPENDIX A"));
+
+  // Never modified, so closing never asks.
+  doc->SetModifiedFlag(true);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProjectFixture, AReportTheParserCannotCutLeavesAMessageAndNoWindow) {
+  const QString path = WriteFile(QStringLiteral("NOHEADINGS.prp"), "REPORT\r\n\fPAGE 1\r\n  TEXT\r\n");
+  const int32_t slotsBefore = tv::ProjectDocs().count();
+  EXPECT_EQ(Open(path), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(path));
+  EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  // The slot is used up all the same, and the section stream no longer finds it.
+  EXPECT_EQ(tv::ProjectDocs().count(), slotsBefore + 1);
+  EXPECT_EQ(tv::ProjectDocs().Find(slotsBefore), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
+  const QString path = dir.filePath(QStringLiteral("GONE.prp"));
+  EXPECT_EQ(Open(path), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+}
+
+TEST_F(ProjectFixture, PendingTitleNamesOnlyTheFirstDocument) {
+  host->settings->SetPendingTitle("Run 42 estimate");
+  tv::CProjectDoc* first = Open(WriteExample(QStringLiteral("FIRST.prp")));
+  tv::CProjectDoc* second = Open(WriteExample(QStringLiteral("SECOND.prp")));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetTitle(), QStringLiteral("Run 42 estimate"));
+  EXPECT_EQ(FrameOf(first)->windowTitle(), QStringLiteral("Run 42 estimate"));
+  EXPECT_EQ(second->GetTitle(), QStringLiteral("SECOND.prp"));
+  EXPECT_FALSE(host->settings->HasPendingTitle());
+}
+
+TEST_F(ProjectFixture, SplitModeShowsTheTitlePageFromMemory) {
+  host->settings->SetSplitSize(0);  // every non-empty report is split
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->IsSplitMode());
+  EXPECT_EQ(doc->CurrentSection(), 0);
+  tv::CProjectView* view = ViewOf(doc);
+  // Section texts keep the parser's line ends: CR LF arrives as LF.
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("REPORT SYSTEM\n   LICENSED FOR USE BY:\n      ACME PLANT DESIGN\n"));
+  EXPECT_TRUE(view->isReadOnly());
+  EXPECT_EQ(doc->Table().entry(0)->streamPos, 0);  // ready to be streamed again
+}
+
+TEST_F(ProjectFixture, OrientationFromTheOneRunRequestOnlyWhenTheApplicationHasNone) {
+  auto& reg = tv::CRegistryStore::Instance();
+  const uint32_t landscape = 2;
+  reg.WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey, "ParamDocOrientation", landscape);
+  const struct {
+    int appOrientation;
+    int expected;
+  } cases[] = {{0, 2}, {1, 1}};
+  for (const auto& c : cases) {
+    host->settings->GetDocPrefs()->SetOrientation(c.appOrientation);
+    tv::CProjectDoc doc;
+    EXPECT_EQ(doc.GetDocPrefs()->GetOrientation(), c.expected) << "application orientation " << c.appOrientation;
+    EXPECT_TRUE(doc.GetDocPrefs()->IsReadOnly());
+  }
+}
+
+}  // namespace

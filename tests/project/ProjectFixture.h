@@ -1,0 +1,121 @@
+// Opens project reports the way the application does (a template with the
+// project document, the project frame and the report view) inside a stand-in
+// application host, with the worked example of a project report on disk.
+#pragma once
+
+#include "../parser/WorkedExamples.h"
+
+#include "core/AppSettings.h"
+#include "core/ProjectDocTable.h"
+#include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
+#include "docview/AppHost.h"
+#include "docview/DocTemplate.h"
+#include "docview/MessageBox.h"
+#include "project/ProjectDoc.h"
+#include "view/ContentsForm.h"
+#include "view/ProjectFrame.h"
+#include "view/ProjectView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class ProjectHost : public tv::AppHost {
+ public:
+  ProjectHost() {
+    auto& reg = tv::CRegistryStore::Instance();
+    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kProfileKey);
+    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey);
+    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey);
+    settings = std::make_unique<tv::CAppSettings>();
+    area = new QMdiArea;
+    window.setCentralWidget(area);
+    window.resize(900, 600);
+    window.show();
+  }
+  ~ProjectHost() override { delete window.takeCentralWidget(); }
+
+  QMdiArea* MdiArea() const override { return area; }
+  QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
+  tv::DocManager* GetDocManager() override { return nullptr; }
+  bool OpenChildMaximized() const override { return true; }
+  void SetPaneText(int, const QString&) override {}
+  void SetMessageText(const QString&) override {}
+  void UpdateCommandUI() override {}
+  tv::CAppSettings* Settings() override { return settings.get(); }
+  bool RunCommand(int) override { return true; }
+
+  QMainWindow window;
+  QMdiArea* area = nullptr;
+  std::unique_ptr<tv::CAppSettings> settings;
+};
+
+class ProjectFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<ProjectHost>();
+    tmpl = std::make_unique<tv::DocTemplate>(
+        5, QStringLiteral("\nUntitled\n\nProject Reports (*.prp)\n.prp\nTVEdit32.Project.Document\nTVEdit32 Project Document"),
+        [] { return new tv::CProjectDoc; }, [] { return new tv::CProjectFrame; },
+        [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
+    tv::SetMessageHook([this](const tv::MessageRequest& r) {
+      messages.push_back(r);
+      return QMessageBox::Ok;
+    });
+  }
+  void TearDown() override {
+    tv::SetMessageHook({});
+    for (auto* w : host->area->subWindowList()) w->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host.reset();
+    tmpl.reset();
+  }
+
+  QString WriteFile(const QString& name, const std::string& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+  // The worked example, with `extraLines` more bar-chart lines at its end so
+  // that the view can scroll any section to its top.
+  QString WriteExample(const QString& name = QStringLiteral("PLANT.prp"), int extraLines = 0) {
+    std::vector<std::string> lines = tvtest::PlainExampleLines();
+    for (int i = 0; i < extraLines; ++i) lines.push_back("  ==");
+    return WriteFile(name, tvtest::JoinLines(lines));
+  }
+
+  tv::CProjectDoc* Open(const QString& path) {
+    auto* doc = static_cast<tv::CProjectDoc*>(tmpl->OpenDocumentFile(path, host->area, false));
+    QApplication::processEvents();
+    return doc;
+  }
+  static tv::CProjectFrame* FrameOf(tv::Document* doc) {
+    return dynamic_cast<tv::CProjectFrame*>(doc->GetFrames().at(0));
+  }
+  static tv::CContentsForm* PaneOf(tv::Document* doc) { return FrameOf(doc)->ContentsPane(); }
+  static tv::CProjectView* ViewOf(tv::CProjectDoc* doc) {
+    return dynamic_cast<tv::CProjectView*>(doc->GetReportView());
+  }
+  // The tree item whose text is `title` (first match, depth first).
+  static QTreeWidgetItem* ItemOf(tv::CContentsForm* pane, const QString& title) {
+    const auto found = pane->Tree()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+
+  std::unique_ptr<ProjectHost> host;
+  std::unique_ptr<tv::DocTemplate> tmpl;
+  QTemporaryDir dir;
+  std::vector<tv::MessageRequest> messages;
+};
