@@ -258,6 +258,8 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
       col += w;
     }
     if (o.selBegin <= r.begin && o.selEnd > r.begin) selCol0 = 0;
+    if (selCol0 < 0 && o.selBegin == r.end && o.selEnd > size() && ri + 1 == static_cast<int>(rows_.size()))
+      selCol0 = col;  // only the line break is selected
     if (selCol0 >= 0 && selCol1 < 0) selCol1 = o.selEnd >= r.end ? col : selCol1;
     const qreal y = top + r.y;
     const qreal baseline = y + r.ascent;
