@@ -28,6 +28,7 @@ namespace {
 
 struct Sample {
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system time of the child
   double maxRssMb = 0;
   int status = 0;
 };
@@ -51,6 +52,8 @@ Sample InChild(Work work) {
   Sample s;
   s.seconds = std::chrono::duration<double>(t1 - t0).count();
   s.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  s.cpuSeconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
   return s;
 }
@@ -128,14 +131,18 @@ int main(int argc, char** argv) {
   WarmCache(path);
   const Sample idle = InChild(NoWork);
 
-  std::vector<double> wc, plain, split, touch;
+  std::vector<double> wc, plain, split, touch, wcCpu, plainCpu, splitCpu, touchCpu;
   double plainRss = 0, splitRss = 0;
   for (int r = 0; r < runs; ++r) {
     const Sample w = InChild([&] { return WcLines(path); });
     const Sample p = InChild([&] { return Parse(path, false); });
-    const Sample s = InChild([&] { return Parse(path, true); });
     const Sample m = InChild([&] { return TouchFreshMemory(bytes); });
+    const Sample s = InChild([&] { return Parse(path, true); });
     touch.push_back(m.seconds);
+    wcCpu.push_back(w.cpuSeconds);
+    plainCpu.push_back(p.cpuSeconds);
+    splitCpu.push_back(s.cpuSeconds);
+    touchCpu.push_back(m.cpuSeconds);
     if (w.status != 0 || p.status != 0 || s.status != 0) {
       std::fprintf(stderr, "parser_bench: a run failed (wc %d, plain %d, split %d)\n", w.status, p.status,
                    s.status);
@@ -149,14 +156,15 @@ int main(int argc, char** argv) {
   }
   auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   const double wcS = best(wc), plainS = best(plain), splitS = best(split);
-  std::printf("best of %d runs, warm page cache:\n", runs);
-  std::printf("  %-28s %8.3f s  %7.0f MB/s\n", "wc -l", wcS, fileMb / wcS);
-  std::printf("  %-28s %8.3f s  %7.0f MB/s  %5.2fx wc -l (target <= 2)\n", "ParseContents", plainS,
-              fileMb / plainS, plainS / wcS);
-  std::printf("  %-28s %8.3f s  %7.0f MB/s  %5.2fx wc -l (target <= 3)\n", "ParseContents, split mode",
-              splitS, fileMb / splitS, splitS / wcS);
-  std::printf("  %-28s %8.3f s  %5.2fx wc -l (the floor of split mode here)\n",
-              "touch file-size new memory", best(touch), best(touch) / wcS);
+  std::printf("best of %d runs, warm page cache (wall time; CPU time = user + system):\n", runs);
+  std::printf("  %-28s %8s %8s %9s %9s\n", "", "wall s", "MB/s", "x wc -l", "CPU s");
+  auto row = [&](const char* name, double wall, double cpu, const char* note) {
+    std::printf("  %-28s %8.3f %8.0f %8.2fx %9.3f  %s\n", name, wall, fileMb / wall, wall / wcS, cpu, note);
+  };
+  row("wc -l", wcS, best(wcCpu), "");
+  row("ParseContents", plainS, best(plainCpu), "target <= 2x");
+  row("ParseContents, split mode", splitS, best(splitCpu), "target <= 3x");
+  row("touch file-size new memory", best(touch), best(touchCpu), "what holding the texts costs alone");
   std::printf("peak resident memory (child process; an idle child: %.1f MB):\n", idle.maxRssMb);
   std::printf("  %-28s %8.1f MB  (target: file + 64 MB, the file is not held)\n", "ParseContents", plainRss);
   std::printf("  %-28s %8.1f MB  %5.3fx the file (target <= 1.1)\n", "ParseContents, split mode", splitRss,
