@@ -220,10 +220,12 @@ void CREDoc::OnFileSaveAs() {
   } else {
     AppHost* host = AppHost::Instance();
     path = QFileDialog::getSaveFileName(host ? host->MainWindow() : nullptr, QStringLiteral("Save As"), suggested,
-                                        QStringLiteral("All Files (*.*)"));
+                                        QStringLiteral("All Files (*)"));
   }
   if (path.isEmpty()) return;
-  SaveTextAs(path);
+  // The edits are safe in the chosen file, so closing need not ask about them;
+  // the window still shows the report, which stays as it is on disk.
+  if (SaveTextAs(path)) SetModifiedFlag(false);
 }
 
 void CREDoc::OnFileSendMail() {

@@ -53,7 +53,9 @@ class CREDoc : public Document, public ReportDocument {
   // the report had them. False (with a message to the user) on failure.
   bool SaveTextAs(const QString& path);
 
-  // Asks for the file name of Save As; returns an empty string when cancelled.
+  // Asks for the file name of Save As (the report's own path is refused) and
+  // clears the modified flag once the text is written. The chooser returns an
+  // empty string when cancelled.
   // The default asks with the platform's save dialog (which confirms overwriting).
   using SaveAsPathChooser = std::function<QString(const QString& suggestedPath)>;
   static SaveAsPathChooser SetSaveAsPathChooser(SaveAsPathChooser chooser);

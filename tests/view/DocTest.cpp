@@ -144,6 +144,8 @@ TEST_F(ReportDoc, SaveAsWritesTheTextWithTheReportsLineEnds) {
   ASSERT_TRUE(doc->OnCmdMsg(tv::cmd::kFileSaveAs));
   EXPECT_EQ(suggested, path);
   EXPECT_EQ(ReadAll(target), QByteArray("one\r\ntwo \r\nthree"));
+  EXPECT_FALSE(doc->IsModified()) << "the edits are safe in the copy";
+  QTest::keyClicks(view, "!");
 
   // The report itself is refused; a cancelled dialog writes nothing.
   CREDoc::SetSaveAsPathChooser([&](const QString&) { return path; });
