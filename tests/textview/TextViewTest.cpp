@@ -356,6 +356,22 @@ TEST_F(TextViewTest, LinesAcrossBlockBoundariesStayWhole) {
   EXPECT_EQ(view.firstVisibleLine(), 2900);
 }
 
+// A text without line ends at all (a CR-only or binary file) is one line:
+// it is laid out and drawn slice by slice, never as a whole.
+TEST_F(TextViewTest, TextWithoutLineEnds) {
+  std::string t;
+  while (t.size() < 300000) t += "0123456789\r";
+  view.setText(t);
+  EXPECT_EQ(view.lineCount(), 1);
+  EXPECT_FALSE(view.viewport()->grab().isNull());
+  key(Qt::Key_End, kCtrl);
+  EXPECT_EQ(view.caretPosition(), static_cast<int64_t>(t.size()));
+  EXPECT_GT(view.horizontalScrollBar()->value(), 0);
+  EXPECT_FALSE(view.viewport()->grab().isNull());
+  key(Qt::Key_Left, kCtrl);
+  EXPECT_EQ(view.caretPosition(), static_cast<int64_t>(t.size()) - 1);  // before the lone CR
+}
+
 // A text big enough to be indexed on the worker, streamed in from memory.
 struct MemoryStream {
   const std::string* text;

@@ -233,6 +233,10 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
 
   painter.setFont(spans_[0].font);
   const QColor textColor = spans_[0].color.isValid() ? spans_[0].color : o.text;
+  // Only the columns inside the clip are built and drawn: an unwrapped row can be
+  // a whole block wide (a report with no line ends at all).
+  const int colMin = std::max(0, static_cast<int>(std::floor((o.clipLeft - left) / advance_)) - 1);
+  const int colMax = static_cast<int>(std::min<qreal>(1e9, std::ceil((o.clipRight - left) / advance_) + 1));
   QString line;
   std::vector<std::pair<int, uint8_t>> placeholders;  // column and byte of each placeholder
   for (int ri = firstRow; ri <= lastRow; ++ri) {
@@ -240,12 +244,19 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
     line.clear();
     placeholders.clear();
     int col = 0;
+    int startCol = -1;  // column where `line` starts
     int selCol0 = -1, selCol1 = -1;
     for (int32_t i = r.begin; i < r.end; ++i) {
       if (i == o.selBegin) selCol0 = col;
       if (i == o.selEnd) selCol1 = col;
       const auto b = static_cast<uint8_t>(bytes_[i]);
       const int w = columnsOf(b, col);
+      if (col + w <= colMin) {
+        col += w;
+        continue;
+      }
+      if (col >= colMax) break;
+      if (startCol < 0) startCol = col;
       if (b == '\t') {
         line.append(QString(w, QLatin1Char(' ')));
       } else if (b == '\f') {
@@ -257,6 +268,8 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
       }
       col += w;
     }
+    if (selCol0 >= 0 && selCol1 < 0 && col >= colMax) selCol1 = col;  // runs on past the clip
+    const qreal textLeft = left + std::max(startCol, 0) * advance_;
     if (o.selBegin <= r.begin && o.selEnd > r.begin) selCol0 = 0;
     if (selCol0 < 0 && o.selBegin == r.end && o.selEnd > size() && ri + 1 == static_cast<int>(rows_.size()))
       selCol0 = col;  // only the line break is selected
@@ -264,7 +277,7 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
     const qreal y = top + r.y;
     const qreal baseline = y + r.ascent;
     painter.setPen(textColor);
-    painter.drawText(QPointF(left, baseline), line);
+    painter.drawText(QPointF(textLeft, baseline), line);
     if (selCol0 >= 0 && selCol1 >= selCol0) {
       qreal x0 = left + selCol0 * advance_;
       qreal x1 = left + selCol1 * advance_;
@@ -276,7 +289,7 @@ void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, i
         painter.save();
         painter.setClipRect(sel, Qt::IntersectClip);
         painter.setPen(o.highlightedText);
-        painter.drawText(QPointF(left, baseline), line);
+        painter.drawText(QPointF(textLeft, baseline), line);
         painter.restore();
       }
     }

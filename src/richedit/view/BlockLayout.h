@@ -50,6 +50,7 @@ struct BlockPaintOptions {
   int32_t selBegin = -1;  // selected block offsets [selBegin, selEnd)
   int32_t selEnd = -1;
   QColor text, highlight, highlightedText, placeholder, placeholderText;
+  qreal clipLeft = -1e9, clipRight = 1e9;  // x range worth drawing (painter coordinates)
 };
 
 class BlockLayout {

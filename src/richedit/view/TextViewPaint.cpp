@@ -49,6 +49,8 @@ void TextView::paintEvent(QPaintEvent* event) {
   o.placeholder = pal.color(QPalette::Text);
   o.placeholder.setAlpha(120);
   o.placeholderText = pal.color(QPalette::Base);
+  o.clipLeft = event->rect().left();
+  o.clipRight = event->rect().right() + 1;
   QColor rule = o.text;
   rule.setAlpha(60);
   const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
