@@ -32,6 +32,9 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
 
   m_version = new QLabel(QString::fromLatin1(str::kVersionLine), this);
   m_version->setObjectName(QStringLiteral("version"));
+  QFont versionFont = m_version->font();
+  versionFont.setBold(true);
+  m_version->setFont(versionFont);
   m_notice = new QLabel(QString::fromLatin1(str::kNoticeLine), this);
   m_notice->setObjectName(QStringLiteral("notice"));
 
