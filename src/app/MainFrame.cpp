@@ -244,7 +244,13 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     OnUpdate(id, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The document windows go with the area after this frame's own members:
+  // their activation signals must not come back here.
+  if (m_pArea) disconnect(m_pArea, nullptr, this, nullptr);
+  if (m_pTimer) m_pTimer->stop();
+  if (m_pIdleTimer) m_pIdleTimer->stop();
+}
 
 QMdiSubWindow* CMainFrame::ActiveChild() const { return m_pArea ? m_pArea->currentSubWindow() : nullptr; }
 

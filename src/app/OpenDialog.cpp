@@ -5,6 +5,7 @@
 #include "docview/DocManager.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 
 namespace tv {
@@ -73,6 +74,11 @@ void CTheApp::ShowOpenDialog() {
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
+    // The dialog keeps its filters with blanks collapsed; show them as written
+    // (two blanks before the parenthesis). Filtering uses the kept list.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      for (int i = 0; i < combo->count() && i < filters.size(); ++i) combo->setItemText(i, filters[i]);
   }
   const int result = Hook() ? Hook()(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return;

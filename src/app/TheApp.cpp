@@ -19,6 +19,10 @@
 #include "view/ProjectView.h"
 #include "view/REFrame.h"
 #endif
+#ifdef TV_HAVE_PROJECT_CLASSES
+#include "project/ProjectDoc.h"
+#include "view/ProjectFrame.h"
+#endif
 #ifdef TV_HAVE_SHELL
 #include "shell/AboutBox.h"
 #include "shell/Help.h"
@@ -80,10 +84,13 @@ CTheApp::TemplateClasses CTheApp::DefaultTemplateClasses() {
   c.reportFrame = [] { return new ChildFrame; };
   c.view = [](QWidget* parent) { return static_cast<View*>(new PlainTextView(parent)); };
 #endif
-  // Project reports get their own document and frame with the project module;
-  // until then they open as report documents.
+#ifdef TV_HAVE_PROJECT_CLASSES
+  c.projectDocument = [] { return static_cast<Document*>(new CProjectDoc); };
+  c.projectFrame = [] { return static_cast<ChildFrame*>(new CProjectFrame); };
+#else
   c.projectDocument = c.reportDocument;
   c.projectFrame = c.reportFrame;
+#endif
   return c;
 }
 
@@ -128,8 +135,9 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
 CTheApp::~CTheApp() {
   // Frames and views first (they leave their documents), then the documents,
   // then the settings, whose end resets ParamDocOpenReadOnly.
-  delete m_pMainFrame;
-  m_pMainFrame = nullptr;
+  CMainFrame* frame = m_pMainFrame;
+  m_pMainFrame = nullptr;  // nothing reaches the frame while it goes
+  delete frame;
   m_docManager.reset();
   m_settings.reset();
   if (g_app == this) g_app = nullptr;

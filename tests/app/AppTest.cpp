@@ -1,0 +1,343 @@
+// Start-up, documents, routing, the main frame's panes, clock and placement.
+#include "AppFixture.h"
+
+#include "app/OpenDialog.h"
+#include "docview/DocTemplate.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace tvtest;
+
+namespace {
+
+QString ProfileString(const char* section, const char* entry) {
+  return QString::fromStdString(tv::GetProfileString(section, entry, ""));
+}
+
+}  // namespace
+
+TEST_F(AppTest, StartWithoutPathShowsMainWindowWithNoDocument) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_TRUE(Docs().empty());
+  EXPECT_EQ(Frame()->CurrentMenuId(), 33);
+  EXPECT_EQ(Frame()->windowTitle(), "TVEdit32");
+  EXPECT_EQ(a.GetProductFilter(), 0);
+  EXPECT_TRUE(messages.empty());
+  // No document: the OVR pane is empty, the line display a blank, the idle prompt shows.
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "");
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), " ");
+  EXPECT_EQ(Frame()->MessageText(), "For Help, press F1");
+}
+
+TEST_F(AppTest, StartWithPathOpensTheReportInItsTemplate) {
+  const QString path = MakeFile("scan.SRP");
+  auto& a = Start({"-A1", path.toStdString()});
+  ASSERT_TRUE(a.InitInstance());
+  ASSERT_EQ(Docs().size(), 1u);
+  tv::Document* doc = Docs()[0];
+  EXPECT_EQ(doc->GetPathName(), path);
+  EXPECT_EQ(doc->GetDocTemplate()->GetResourceId(), 3);  // upper-case extension still a scan report
+  EXPECT_EQ(Frame()->CurrentMenuId(), 3);
+  EXPECT_EQ(Frame()->windowTitle(), "TVEdit32 - scan.SRP");
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "INS");
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), "Ln 1 of 1");  // the frame keeps the view's text
+  EXPECT_EQ(a.GetProductFilter(), 0);  // whatever A1 said
+  EXPECT_EQ(ProfileString("Recent File List", "File1"), path);
+}
+
+TEST_F(AppTest, MissingPathEndsStartUpWithUnknownInitializationError) {
+  auto& a = Start({files.filePath("absent.srp").toStdString()});
+  EXPECT_FALSE(a.InitInstance());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[0].text.startsWith("Failed to open document."));
+  EXPECT_EQ(messages[1].text, "Unknown Initialization Error.");
+  EXPECT_EQ(messages[1].caption, "TVEdit32");
+  EXPECT_EQ(messages[1].icon, QMessageBox::Warning);
+  EXPECT_TRUE(Docs().empty());
+}
+
+TEST_F(AppTest, UsageBoxEndsTheProcessWithCodeZero) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TVEDIT32_MESSAGE_LOG", "-");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(TVEDIT32_EXE, {"-?", "never-looked-at.srp"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.contains("TVEdit32: TVEdit32 Command Line Usage: \n\n\t-?   \t  Display usage\n")) << err.toStdString();
+}
+
+TEST_F(AppTest, TemplatesComeInOrderAndPathsFindThemByExtension) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  auto* dm = a.GetDocManager();
+  std::vector<int> ids;
+  for (auto* t : dm->GetTemplates()) ids.push_back(t->GetResourceId());
+  EXPECT_EQ(ids, (std::vector<int>{8, 9, 3, 4, 5, 6, 1}));
+  const struct {
+    const char* path;
+    int id;
+  } cases[] = {{"a.cci", 8}, {"a.CCP", 9}, {"a.srp", 3}, {"a.Irp", 4}, {"a.prp", 5},
+               {"a.drp", 6}, {"a.txt", 1}, {"a.rtf", 8}, {"noext", 8}, {"a.srp.bak", 8}};
+  for (const auto& c : cases) EXPECT_EQ(dm->TemplateForPath(c.path)->GetResourceId(), c.id) << c.path;
+}
+
+TEST_F(AppTest, FileNewMakesAnUntitledTextDocument) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  ASSERT_TRUE(a.RunCommand(tv::cmd::kFileNew));
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Docs()[0]->GetDocTemplate()->GetResourceId(), 1);
+  EXPECT_EQ(Docs()[0]->GetTitle(), "Untitled1");
+  EXPECT_EQ(Frame()->windowTitle(), "TVEdit32 - Untitled1");
+}
+
+TEST_F(AppTest, SameFileTwiceBringsTheOpenWindowToTheFront) {
+  const QString first = MakeFile("one.srp");
+  const QString second = MakeFile("two.irp");
+  QFile::link(first, files.filePath("alias.srp"));
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc1 = a.OpenDocumentFile(first);
+  tv::Document* doc2 = a.OpenDocumentFile(second);
+  ASSERT_TRUE(doc1 && doc2);
+  EXPECT_EQ(Frame()->ActiveChild(), doc2->GetFrames()[0]);
+  // Another spelling of the same file (a link, "./", "..") finds the open document.
+  for (const QString& spelling : {first, files.filePath("alias.srp"), files.path() + "/./x/../one.srp"}) {
+    EXPECT_EQ(a.OpenDocumentFile(spelling), doc1) << spelling.toStdString();
+    EXPECT_EQ(Frame()->ActiveChild(), doc1->GetFrames()[0]);
+    a.OpenDocumentFile(second);
+  }
+  EXPECT_EQ(Docs().size(), 2u);
+  EXPECT_EQ(static_cast<TestDoc*>(doc1)->opens, 1);
+}
+
+TEST_F(AppTest, CommandsGoToTheViewFirstThenDocumentFrameMainFrameApp) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc = a.OpenDocumentFile(MakeFile("r.srp"));
+  ASSERT_TRUE(doc);
+  auto* view = dynamic_cast<TestView*>(doc->GetFirstView());
+  auto* frame = dynamic_cast<TestFrame*>(doc->GetFrames()[0]);
+  ASSERT_TRUE(view && frame);
+
+  EXPECT_TRUE(a.RunCommand(tv::cmd::kEditCopy));   // view and frame both handle it
+  EXPECT_TRUE(a.RunCommand(tv::cmd::kWordWrap));   // only the frame handles it
+  EXPECT_EQ(view->ran, (std::vector<std::string>{"view copy"}));
+  EXPECT_EQ(frame->ran, (std::vector<std::string>{"frame wrap"}));
+
+  const tv::CmdUI bold = a.Router().Update(tv::cmd::kCharBold);
+  EXPECT_TRUE(bold.enabled);
+  EXPECT_TRUE(bold.checked);
+  // Commands whose handlers are not built stay in the menus and toolbar, greyed;
+  // Contents belongs to project frames only.
+  for (int id : {tv::cmd::kFilePrint, tv::cmd::kFilePrintPreview, tv::cmd::kFilePageSetup,
+                 tv::cmd::kPreferences, tv::cmd::kViewContents}) {
+    EXPECT_FALSE(a.Router().Update(id).enabled) << id;
+    EXPECT_FALSE(a.RunCommand(id)) << id;
+    Frame()->UpdateCommandUI();
+    ASSERT_NE(Frame()->ActionFor(id), nullptr) << id;
+    EXPECT_FALSE(Frame()->ActionFor(id)->isEnabled()) << id;
+  }
+  EXPECT_TRUE(a.Router().Update(tv::cmd::kFileNew).enabled);
+  EXPECT_TRUE(a.Router().Update(tv::cmd::kWindowCascade).enabled);
+}
+
+TEST_F(AppTest, InsertToggleShowsInPaneAndFollowsTheActiveWindowLineDisplay) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* d1 = a.OpenDocumentFile(MakeFile("a.srp"));
+  static_cast<TestView*>(d1->GetFirstView())->lineText = "Ln 5 of 9";
+  tv::Document* d2 = a.OpenDocumentFile(MakeFile("b.srp"));
+  static_cast<TestView*>(d2->GetFirstView())->lineText = "Ln 2 of 3";
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "INS");
+  a.RunCommand(tv::cmd::kToggleInsert);
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "OVR");
+  a.RunCommand(tv::cmd::kToggleInsert);
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "INS");
+  Frame()->MdiArea()->setActiveSubWindow(d1->GetFrames()[0]);
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), "Ln 5 of 9");
+  Frame()->MdiArea()->setActiveSubWindow(d2->GetFrames()[0]);
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), "Ln 2 of 3");
+  // Closing the last window: no document, the pane is blank and the menu is 33 again.
+  for (auto* d : Docs()) d->OnCloseDocument();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Frame()->UpdateCommandUI();
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "");
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), " ");
+  EXPECT_EQ(Frame()->CurrentMenuId(), 33);
+}
+
+TEST_F(AppTest, ClockTexts) {
+  const struct {
+    int h, m;
+    const char* text;
+  } cases[] = {{0, 5, " 12:05 AM "}, {12, 30, " 12:30 PM "}, {13, 7, " 1:07 PM "},
+               {11, 59, " 11:59 AM "}, {23, 0, " 11:00 PM "}};
+  for (const auto& c : cases) EXPECT_EQ(tv::FormatClock(QTime(c.h, c.m)), c.text);
+
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  Frame()->clockSource = [] { return QDateTime(QDate(2026, 1, 2), QTime(13, 7)); };
+  Frame()->PollHandOff();
+  EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneClock), " 1:07 PM ");
+  auto* clock = Frame()->findChild<QLabel*>("pane59143");
+  ASSERT_TRUE(clock);
+  EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(" 1:07 PM "));
+  EXPECT_TRUE(Frame()->IsTimerActive());
+}
+
+TEST_F(AppTest, WindowPosParsing) {
+  tv::WindowPlacement wp;
+  EXPECT_TRUE(tv::ParseWindowPos("0,1,-1,-1,-1,-1,10,20,810,620", &wp));
+  EXPECT_EQ(wp.showCmd, 1u);
+  EXPECT_EQ(wp.right, 810);
+  EXPECT_EQ(tv::FormatWindowPos(wp), "0,1,-1,-1,-1,-1,10,20,810,620");
+  for (const char* bad : {"", "0,1,-1,-1,-1,-1,10,20,810", "0;1;-1;-1;-1;-1;10;20;810;620", "x,1,2,3,4,5,6,7,8,9"})
+    EXPECT_FALSE(tv::ParseWindowPos(bad, &wp)) << bad;
+}
+
+TEST_F(AppTest, WindowPlacementRoundTrip) {
+  // The saved normal rectangle comes back, and closing writes it again.
+  tv::WriteProfileString("Settings", "WindowPos", "0,1,-1,-1,-1,-1,40,50,640,530");
+  {
+    auto& a = Start();
+    a.SetOpenMaximized(0);
+    ASSERT_TRUE(a.InitInstance());
+    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->geometry(), QRect(40, 50, 600, 480));
+    Frame()->close();
+    EXPECT_EQ(ProfileString("Settings", "WindowPos"), "0,1,-1,-1,-1,-1,40,50,640,530");
+    EXPECT_FALSE(Frame()->IsTimerActive());
+    app.reset();
+  }
+  // Open maximized: the frame opens maximized; closed maximized, the flag 2 and
+  // show command 3 are written with the normal rectangle kept.
+  {
+    auto& a = Start();
+    a.SetOpenMaximized(1);
+    ASSERT_TRUE(a.InitInstance());
+    EXPECT_TRUE(Frame()->isMaximized());
+    Frame()->close();
+    EXPECT_EQ(ProfileString("Settings", "WindowPos"), "2,3,-1,-1,-1,-1,40,50,640,530");
+    app.reset();
+  }
+  // Maximized last time, open maximized off: the saved normal rectangle.
+  {
+    auto& a = Start();
+    a.SetOpenMaximized(0);
+    ASSERT_TRUE(a.InitInstance());
+    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->geometry(), QRect(40, 50, 600, 480));
+    app.reset();
+  }
+  // Nine numbers: ignored, the frame opens with its default size and state.
+  tv::WriteProfileString("Settings", "WindowPos", "0,1,-1,-1,-1,-1,40,50,640");
+  {
+    auto& a = Start();
+    a.SetOpenMaximized(1);
+    ASSERT_TRUE(a.InitInstance());
+    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_NE(Frame()->geometry(), QRect(40, 50, 600, 480));
+  }
+}
+
+TEST_F(AppTest, CancelledCloseKeepsTheProgramAndItsClockRunning) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc = a.OpenDocumentFile(MakeFile("edited.srp"));
+  doc->SetModifiedFlag(true);
+  answer = QMessageBox::Cancel;
+  EXPECT_FALSE(Frame()->close());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(Docs().size(), 1u);
+  EXPECT_TRUE(Frame()->IsTimerActive());
+  EXPECT_TRUE(a.MainWindowReady());
+  answer = QMessageBox::Discard;
+  EXPECT_TRUE(Frame()->close());
+  EXPECT_FALSE(a.MainWindowReady());
+}
+
+TEST_F(AppTest, ChildWindowsOpenMaximizedOrNormalBySetting) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  a.SetOpenChildMaximized(1);
+  tv::Document* d1 = a.OpenDocumentFile(MakeFile("max.srp"));
+  EXPECT_TRUE(d1->GetFrames()[0]->isMaximized());
+  d1->OnCloseDocument();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  a.SetOpenChildMaximized(0);
+  tv::Document* d2 = a.OpenDocumentFile(MakeFile("normal.srp"));
+  EXPECT_FALSE(d2->GetFrames()[0]->isMaximized());
+}
+
+TEST_F(AppTest, WindowMenuTilesSideBySideAndOneAboveTheOther) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  auto* w1 = a.OpenDocumentFile(MakeFile("1.srp"))->GetFrames()[0];
+  auto* w2 = a.OpenDocumentFile(MakeFile("2.srp"))->GetFrames()[0];
+  a.RunCommand(tv::cmd::kWindowTileVert);
+  EXPECT_EQ(w1->geometry().top(), w2->geometry().top());
+  EXPECT_LT(w1->geometry().right(), w2->geometry().left() + 1);
+  a.RunCommand(tv::cmd::kWindowTileHorz);
+  EXPECT_EQ(w1->geometry().left(), w2->geometry().left());
+  EXPECT_LT(w1->geometry().bottom(), w2->geometry().top() + 1);
+  a.RunCommand(tv::cmd::kWindowCascade);
+  EXPECT_NE(w1->geometry().topLeft(), w2->geometry().topLeft());
+}
+
+TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
+  EXPECT_EQ(tv::OpenDialogFilters(0).size(), 10);
+  EXPECT_EQ(tv::OpenDialogFilters(1).size(), 8);
+  EXPECT_EQ(tv::OpenDialogFilters(2).size(), 7);
+  EXPECT_EQ(tv::OpenDialogFilters(2).first(), "Capital Cost Item report files  (*.cci)");
+  EXPECT_TRUE(tv::OpenDialogFilters(-1).isEmpty());
+
+  const QString path = MakeFile("chosen.drp");
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QStringList seenFilters;
+  QString seenTitle, seenSelected;
+  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+    auto* combo = dlg.findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; combo && i < combo->count(); ++i) seenFilters << combo->itemText(i);
+    seenTitle = dlg.windowTitle();
+    seenSelected = dlg.selectedNameFilter();
+    dlg.selectFile(path);
+    return int(QDialog::Accepted);
+  });
+  a.RunCommand(tv::cmd::kFileOpen);
+  tv::SetOpenDialogHook({});
+  EXPECT_EQ(seenTitle, "Select File");
+  EXPECT_EQ(seenFilters, tv::OpenDialogFilters(0));
+  EXPECT_EQ(seenSelected, "Capital Cost Project report files  (*.ccp)");
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Docs()[0]->GetPathName(), path);
+  EXPECT_EQ(a.Settings()->GetChosenFileName(), path.toStdString());
+}
+
+TEST_F(AppTest, DroppedFilesAreOpened) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(MakeFile("d1.srp")), QUrl::fromLocalFile(MakeFile("d2.txt"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &drop);
+  EXPECT_EQ(Docs().size(), 2u);
+}
