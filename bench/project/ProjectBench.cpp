@@ -159,12 +159,12 @@ void WarmCache(const std::string& path) {
 }
 
 bool EnsureReport(const std::string& path, int64_t bytes) {
-  if (FileSize(path) >= bytes * 98 / 100) return true;
+  if (FileSize(path) >= bytes) return true;
   std::printf("generating %s (about %lld MB) ...\n", path.c_str(), static_cast<long long>(bytes >> 20));
   std::fflush(stdout);
   tvgen::Options o;
   o.groups = 40;
-  o.targetBytes = bytes;
+  o.targetBytes = bytes * 110 / 100;  // the generator lands a little short of its target
   std::FILE* f = std::fopen(path.c_str(), "wb");
   return f && tvgen::WriteReport(o, f) && std::fclose(f) == 0;
 }
@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
               "again ms", "RSS MB", "RSS/file");
   for (int mb : sizes) {
     const std::string path = dir + "/project-" + std::to_string(mb) + "m.prp";
-    // A little over the nominal size, so that the default split size of 100 MB splits the 100 MB report.
-    if (!EnsureReport(path, (int64_t{mb} << 20) * 102 / 100)) {
+    // At least the nominal size, so that the default split size of 100 MB splits the 100 MB report.
+    if (!EnsureReport(path, int64_t{mb} << 20)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }

@@ -7,7 +7,6 @@
 #include "docview/CommandTarget.h"
 #include "view/REFrame.h"
 
-#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
