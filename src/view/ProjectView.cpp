@@ -170,15 +170,6 @@ CProjectView::PropertiesShower CProjectView::SetPropertiesShower(PropertiesShowe
   return old;
 }
 
-bool CProjectView::ApplyFormat(const CharFormat& format, FormatTarget target) {
-  // The program may format a read-only text; only the user may not edit it.
-  const bool readOnly = isReadOnly();
-  if (readOnly) setReadOnly(false);
-  const bool ok = setCharFormat(format, target);
-  if (readOnly) setReadOnly(true);
-  return ok;
-}
-
 void CProjectView::OnSetFont() {
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
   const CharRange sel = selection();
@@ -230,7 +221,7 @@ void CProjectView::OnSetFont() {
   Document* doc = GetDocument();
   const bool wasModified = doc ? doc->IsModified() : isModified();
   const bool viewWasModified = isModified();
-  if (!ApplyFormat(format, wholeText ? FormatTarget::All : FormatTarget::Selection)) {
+  if (!setCharFormat(format, wholeText ? FormatTarget::All : FormatTarget::Selection)) {
     ShowMessage(QStringLiteral("Error setting character format."), QMessageBox::Warning, QMessageBox::Ok);
   }
   if (wholeText && !wasModified) {

@@ -69,7 +69,6 @@ class CProjectView : public TextView, public View {
   void RegisterCommands();
   void OnTextChanged();
   void ToggleEffect(uint32_t effect);
-  bool ApplyFormat(const CharFormat& format, FormatTarget target);
   ReportDocument* GetReportDocument() const;
   bool IsActiveView() const;
 

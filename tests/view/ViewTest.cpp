@@ -220,3 +220,20 @@ TEST_F(ReportView, FramesOpenMaximizedByTheSetting) {
   tv::CREDoc* normal = Open(WriteFile("b.srp", "b\r\n"));
   EXPECT_FALSE(FrameOf(normal)->isMaximized());
 }
+
+TEST_F(ReportView, SetFontWorksOnAReadOnlyReport) {
+  host->settings->SetOpenReadOnly(1);
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\n"));
+  CProjectView* view = ViewOf(doc);
+  ASSERT_TRUE(view->isReadOnly());
+  CProjectView::SetFontChooser([](QFont& font, QWidget*) {
+    font.setPointSize(9);
+    return true;
+  });
+  view->OnSetFont();
+  CProjectView::SetFontChooser({});
+  EXPECT_TRUE(messages.empty()) << "no \"Error setting character format.\"";
+  EXPECT_FALSE(doc->IsModified());
+  view->setSelection(0, -1);
+  EXPECT_EQ(view->charFormat(tv::FormatTarget::Selection).height, 180);
+}
