@@ -8,6 +8,7 @@
 
 #include "core/AppSettings.h"
 #include "core/DocPrefs.h"
+#include "core/SectionTable.h"
 #include "docview/AppHost.h"
 #include "docview/DocTemplate.h"
 #include "docview/MessageBox.h"
@@ -69,6 +70,7 @@ struct Result {
   double gotoMs = 0;       // double-click on the last section, right after the open
   double gotoAgainMs = 0;  // the same once more
   int sections = 0;
+  int topOk = 0;  // the section's line became the top line
   int ok = 0;
 };
 
@@ -87,6 +89,7 @@ Result RunCase(const std::string& path, int splitSizeMb) {
                        [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
   QApplication::processEvents();
 
+  const bool split = splitSizeMb < 1000;
   const auto t0 = Clock::now();
   auto* doc = static_cast<tv::CProjectDoc*>(tmpl.OpenDocumentFile(QString::fromStdString(path), host.area, false));
   const auto t1 = Clock::now();
@@ -101,9 +104,13 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   tv::CContentsForm* pane = frame->ContentsPane();
   QTreeWidget* tree = pane->Tree();
   r.sections = static_cast<int>(pane->SectionTitles().size());
-  // The last item without children: the bar charts at the end of the report.
-  QTreeWidgetItem* last = tree->topLevelItem(0);
-  while (last && last->childCount() > 0) last = last->child(last->childCount() - 1);
+  // A section far into the report but not on its last screen: the last
+  // sub-section of the last group (a part of the appendices).
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  QTreeWidgetItem* last = nullptr;
+  for (int i = root->childCount() - 1; i >= 0 && !last; --i)
+    if (root->child(i)->childCount() > 0) last = root->child(i)->child(root->child(i)->childCount() - 1);
+  if (!last) return r;
   const auto t3 = Clock::now();
   pane->GoToSection(last);
   view->viewport()->repaint();
@@ -111,6 +118,10 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   pane->GoToSection(last);
   view->viewport()->repaint();
   const auto t5 = Clock::now();
+  const tv::SectionEntry* entry = doc->Table().entry(last->data(0, tv::CContentsForm::kItemDataRole).toInt() - 1);
+  view->buffer().waitForIndex();
+  r.topOk = split ? view->firstVisibleLine() == 0
+                  : view->firstVisibleLine() == view->lineFromChar(entry->start);
   r.gotoMs = Ms(t3, t4);
   r.gotoAgainMs = Ms(t4, t5);
   r.ok = 1;
@@ -198,8 +209,8 @@ int main(int argc, char** argv) {
   char regTemplate[] = "/tmp/tvprojbench.XXXXXX";
   if (const char* reg = ::mkdtemp(regTemplate)) ::setenv("TVEDIT32_REGISTRY_DIR", reg, 1);
 
-  std::printf("%-22s %8s %10s %10s %10s %10s %9s %9s\n", "case", "sections", "open ms", "paint ms", "goto ms",
-              "again ms", "RSS MB", "RSS/file");
+  std::printf("%-22s %8s %10s %10s %10s %10s %9s %9s %6s\n", "case", "sections", "open ms", "paint ms", "goto ms",
+              "again ms", "RSS MB", "RSS/file", "top");
   for (int mb : sizes) {
     const std::string path = dir + "/project-" + std::to_string(mb) + "m.prp";
     // At least the nominal size, so that the default split size of 100 MB splits the 100 MB report.
@@ -227,11 +238,14 @@ int main(int argc, char** argv) {
         std::printf("%-22s failed\n", label);
         continue;
       }
-      std::printf("%-22s %8d %10.0f %10.0f %10.1f %10.1f %9.0f %9.2f\n", label, m.r.sections, m.r.openMs,
-                  m.r.paintMs, m.r.gotoMs, m.r.gotoAgainMs, m.maxRssMb, m.maxRssMb / fileMb);
+      std::printf("%-22s %8d %10.0f %10.0f %10.1f %10.1f %9.0f %9.2f %6s\n", label, m.r.sections, m.r.openMs,
+                  m.r.paintMs, m.r.gotoMs, m.r.gotoAgainMs, m.maxRssMb, m.maxRssMb / fileMb,
+                  m.r.topOk ? "ok" : "WRONG");
       std::fflush(stdout);
     }
   }
-  std::printf("(median of %d runs by paint time; each run a fresh process)\n", runs);
+  std::printf("(median of %d runs by paint time; each run a fresh process; goto: a section near the end,\n"
+              " right after the open, while the line index may still be building; top: its line became the top line)\n",
+              runs);
   return 0;
 }

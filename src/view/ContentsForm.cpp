@@ -204,10 +204,14 @@ void CContentsForm::GoToSection(QTreeWidgetItem* item) {
   TextView* view = doc->GetReportView();
   const SectionEntry* entry = doc->Table().entry(k);
   if (!view || !entry) return;
-  TextBuffer& buffer = view->buffer();
-  // A position past what the background index covers needs the whole index
-  // (well under a second even for gigabytes).
-  if (entry->start > buffer.indexedBytes()) buffer.waitForIndex();
+  if (entry->start > view->buffer().indexedBytes()) {
+    // The line index is still being built behind the open: rather than wait
+    // for it, scroll by position. Showing the end first puts the section above
+    // the view, and bringing it into view then makes its line the top line.
+    view->ensureVisible(view->textLength());
+    view->ensureVisible(entry->start);
+    return;
+  }
   view->lineScroll(-view->firstVisibleLine());
   view->lineScroll(view->lineFromChar(entry->start));
 }
