@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QStyle>
 #include <algorithm>
 
 namespace tv {
@@ -60,6 +61,18 @@ View* ChildFrame::CreateView(CreateContext& context, QWidget* parent) {
 
 void ChildFrame::Show() {
   const bool maximized = AppHost::Instance() && AppHost::Instance()->OpenChildMaximized();
+  if (!maximized && mdiArea()) {
+    // A new document window takes three quarters of the area, each one a
+    // step further down and right of the one before, as the desktop places
+    // new document windows.
+    const QSize area = mdiArea()->viewport()->size();
+    const int others = static_cast<int>(mdiArea()->subWindowList().size()) - 1;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QSize size(qMax(area.width() * 3 / 4, 320), qMax(area.height() * 3 / 4, 200));
+    const int positions = qMax(1, qMin(area.width() - size.width(), area.height() - size.height()) / qMax(step, 1));
+    const int offset = (others % (positions + 1)) * step;
+    setGeometry(offset, offset, size.width(), size.height());
+  }
   if (maximized)
     showMaximized();
   else
