@@ -80,8 +80,8 @@ QString CAttrDlg::LastWriteText() const { return m_lastWriteLabel->text(); }
 QString CAttrDlg::SizeText() const { return m_sizeLabel->text(); }
 
 void CAttrDlg::FillFileTexts() {
-  // Paths are cut to 259 characters like every path buffer of the program.
-  const QByteArray name = QFile::encodeName(m_path.left(259));
+  // The whole path, however long: a cut path would name another file or none.
+  const QByteArray name = QFile::encodeName(m_path);
   std::int64_t size = -1;
   const int fd = name.isEmpty() ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -106,9 +106,8 @@ QString CAttrDlg::FormatLastWrite(const std::tm& local) {
 }
 
 QString CAttrDlg::FormatSize(std::int64_t size) {
-  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size)));
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld bytes", static_cast<long>(low));
+  std::snprintf(buf, sizeof buf, "%ld bytes", static_cast<long>(size));
   return QString::fromLatin1(buf);
 }
 

@@ -36,8 +36,8 @@ class CAttrDlg : public QDialog {
 
   // "%04d-%02d-%02d  %02d:%02d" of a local time (two blanks, no seconds).
   static QString FormatLastWrite(const std::tm& local);
-  // "%ld bytes" of the size's low 32 bits read as a signed number, as the
-  // 32-bit size query gives it (a failed query is all bits set: "-1 bytes").
+  // "%ld bytes" of the whole size, so reports of 2 GB and more show their real
+  // size; a file that cannot be opened shows -1 (the failed size query).
   static QString FormatSize(std::int64_t size);
   // The attribute text of a path as the file system reports it on this
   // platform: read-only when the user may not write the file, hidden when its

@@ -2,6 +2,7 @@
 #include "view/ScreenFont.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,15 +66,15 @@ TEST(AttrDlg, EmptyAndMissingFiles) {
   EXPECT_EQ(CAttrDlg::AttributeText(dir.filePath("gone.srp")), QStringLiteral("0000"));
 }
 
-TEST(AttrDlg, SizeKeepsLow32BitsSigned) {
+TEST(AttrDlg, SizesOfGigabyteReportsAreShownWhole) {
   const struct {
     std::int64_t size;
     const char* text;
   } cases[] = {
       {0, "0 bytes"},
       {2147483647LL, "2147483647 bytes"},
-      {2147483648LL, "-2147483648 bytes"},
-      {4294967296LL + 5, "5 bytes"},
+      {2147483648LL, "2147483648 bytes"},
+      {4294967296LL + 5, "4294967301 bytes"},
       {-1, "-1 bytes"},
   };
   for (const auto& c : cases) EXPECT_EQ(CAttrDlg::FormatSize(c.size), QString::fromLatin1(c.text)) << c.size;
@@ -103,4 +104,28 @@ TEST(ScreenFontUnits, Conversions) {
   tv::SetFaceName(lf, QStringLiteral("A face name much longer than thirty-one characters"));
   EXPECT_EQ(tv::FaceName(lf).size(), 31);
   EXPECT_EQ(lf.faceName[31], '\0');
+}
+
+TEST(AttrDlg, LongPathsAndBigFiles) {
+  QTemporaryDir dir;
+  QString folder = dir.path();
+  while (folder.size() < 300) folder += QStringLiteral("/a-rather-long-folder-name");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString longPath = folder + QStringLiteral("/report.srp");
+  QFile f(longPath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("12345");
+  f.close();
+  CAttrDlg longDlg(longPath, QStringLiteral("0000"));
+  EXPECT_EQ(longDlg.PathText(), longPath);
+  EXPECT_EQ(longDlg.SizeText(), QStringLiteral("5 bytes"));
+
+  // A sparse file of 3 GB costs no disk space.
+  const QString big = dir.filePath("big.srp");
+  QFile b(big);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  if (!b.resize(3LL << 30)) GTEST_SKIP() << "file system refuses a 3 GB sparse file";
+  b.close();
+  CAttrDlg bigDlg(big, QStringLiteral("0000"));
+  EXPECT_EQ(bigDlg.SizeText(), QStringLiteral("3221225472 bytes"));
 }
