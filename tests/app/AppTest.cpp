@@ -2,6 +2,8 @@
 #include "AppFixture.h"
 
 #include "app/OpenDialog.h"
+#include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
 #include "docview/DocTemplate.h"
 
 #include <QAction>
@@ -340,4 +342,33 @@ TEST_F(AppTest, DroppedFilesAreOpened) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(Frame(), &drop);
   EXPECT_EQ(Docs().size(), 2u);
+}
+
+TEST_F(AppTest, OpenDialogOptionRunsOnceAfterStartUpDocument) {
+  const QString path = MakeFile("first.srp");
+  int shown = 0;
+  size_t docsWhenShown = 0;
+  tv::SetOpenDialogHook([&](QFileDialog&) {
+    ++shown;
+    docsWhenShown = Docs().size();
+    return int(QDialog::Rejected);
+  });
+  auto& a = Start({"-O", path.toStdString()});
+  ASSERT_TRUE(a.InitInstance());
+  tv::SetOpenDialogHook({});
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(docsWhenShown, 1u);
+}
+
+TEST_F(AppTest, ReadOnlyRequestLastsForOneRun) {
+  auto& a = Start({"-R"});
+  ASSERT_TRUE(a.InitInstance());
+  uint32_t value = 7;
+  tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
+                                           &value);
+  EXPECT_EQ(value, 1u);
+  app.reset();
+  tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
+                                           &value);
+  EXPECT_EQ(value, 0u);
 }
