@@ -3,6 +3,7 @@
 #include "core/SectionTable.h"
 #include "docview/CommandIds.h"
 #include "project/ProjectDoc.h"
+#include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -25,6 +26,12 @@ namespace {
 const QColor kInk(0x30, 0x36, 0x3d);
 const QColor kPaper(0xff, 0xff, 0xff);
 const QColor kAccent(0x1c, 0x71, 0xd8);
+
+// Titles are report bytes: shown through the same table as the report text.
+QString FromReport(const char* text) {
+  const std::u16string u = decodeCp1252(text);
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
 
 CContentsForm::SectionPrinter& PrinterHook() {
   static CContentsForm::SectionPrinter printer;
@@ -147,7 +154,7 @@ void CContentsForm::OnInitialUpdate() {
     SectionTable& table = doc->Table();
     const int32_t n = table.entryCount();
     m_titles.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) m_titles.push_back(QString::fromLatin1(table.EntryTitle(i)));
+    for (int32_t i = 0; i < n; ++i) m_titles.push_back(FromReport(table.EntryTitle(i)));
     table.set_titledCount(n);
   }
   FillTree();
@@ -172,7 +179,7 @@ void CContentsForm::FillTree() {
   CProjectDoc* doc = GetProjectDocument();
   if (doc) {
     const ReportInfo& info = doc->Info();
-    m_hRoot = InsertItem(QString::fromLatin1(info.title), kImageReport, 0, nullptr);
+    m_hRoot = InsertItem(FromReport(info.title), kImageReport, 0, nullptr);
     const int32_t count = std::min<int32_t>(info.sectionCount, static_cast<int32_t>(m_titles.size()));
     for (int32_t i = 1; i <= count; ++i) {
       const QString& title = m_titles[static_cast<size_t>(i - 1)];

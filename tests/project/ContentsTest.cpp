@@ -8,7 +8,10 @@
 #include "view/REFrame.h"
 
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -237,6 +240,42 @@ TEST_F(ProjectFixture, AReportWindowHasNoContentsCommand) {
   ui.id = tv::cmd::kViewContents;
   EXPECT_FALSE(frame.OnUpdateCmdUI(ui));
   EXPECT_FALSE(frame.HasCommand(tv::cmd::kViewContents));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFixture, ASubSectionBeforeAnySectionStandsBesideTheRoot) {
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  doc->Table().entry(0)->level = 1;  // "Title page" at depth 1, before any depth-0 entry
+  tv::CContentsForm* pane = PaneOf(doc);
+  pane->OnInitialUpdate();
+  QTreeWidget* tree = pane->Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("ACME PLANT DESIGN"));
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Title page"));
+  EXPECT_EQ(tree->topLevelItem(1)->data(0, tv::CContentsForm::kItemDataRole).toInt(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 14);
+}
+
+TEST_F(ProjectFixture, TheBundledSamplesOpenWithTheirWholeTrees) {
+  for (const char* name : {"sample.prp", "sample-contract.ccp"}) {
+    // A copy, so that the piece file the parse creates stays out of the source tree.
+    const std::string bytes = tvtest::ReadFile(std::string(TV_SOURCE_DIR) + "/examples/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    tv::CProjectDoc* doc = Open(WriteFile(QString::fromLatin1(name), bytes));
+    ASSERT_NE(doc, nullptr) << name;
+    EXPECT_GT(std::strlen(doc->Info().title), 0u) << name;
+    QTreeWidget* tree = PaneOf(doc)->Tree();
+    int items = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) ++items;
+    EXPECT_EQ(items, doc->Table().entryCount() + 1) << name;  // the root and every section
+    EXPECT_GT(doc->Table().entryCount(), 10) << name;
+    EXPECT_EQ(doc->Kind(), name[7] == 'c' ? 7 : 4) << name;
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
