@@ -201,9 +201,10 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     ui.SetText(QStringLiteral(" "));
   });
   OnUpdate(cmd::kPaneClock, [](CmdUI& ui) { ui.Enable(); });
-  OnUpdate(cmd::kPaneCap, [](CmdUI& ui) { ui.Enable(QueryKeyLocks().caps); });
-  OnUpdate(cmd::kPaneNum, [](CmdUI& ui) { ui.Enable(QueryKeyLocks().num); });
-  OnUpdate(cmd::kPaneScrl, [](CmdUI& ui) { ui.Enable(QueryKeyLocks().scroll); });
+  // The lock states are read once per update round (UpdateCommandUI).
+  OnUpdate(cmd::kPaneCap, [this](CmdUI& ui) { ui.Enable(m_locks.caps); });
+  OnUpdate(cmd::kPaneNum, [this](CmdUI& ui) { ui.Enable(m_locks.num); });
+  OnUpdate(cmd::kPaneScrl, [this](CmdUI& ui) { ui.Enable(m_locks.scroll); });
   OnCommand(cmd::kViewToolbar, [this] { m_pToolBar->setVisible(!m_pToolBar->isVisible()); });
   OnUpdate(cmd::kViewToolbar, [this](CmdUI& ui) {
     ui.Enable();
@@ -441,6 +442,8 @@ void CMainFrame::UpdateCommandUI() {
     if (ui.checked && !it.value()->isCheckable()) it.value()->setCheckable(true);
     if (it.value()->isCheckable()) it.value()->setChecked(ui.checked);
   }
+  const KeyLockState locks = QueryKeyLocks();
+  m_locks = {locks.caps, locks.num, locks.scroll};
   for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
     if (it.key() == cmd::kPaneClock) continue;
     const CmdUI ui = m_router.Update(it.key());

@@ -126,6 +126,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QList<QAction*> m_mruActions;
   QPointer<FindReplaceDialog> m_pFind;
   QPointer<FindReplaceDialog> m_pReplace;
+  struct {
+    bool caps = false, num = false, scroll = false;
+  } m_locks;
   int m_nMenuId = 0;
   int m_bInsert = 1;
 };

@@ -1,6 +1,7 @@
 #include "docview/Document.h"
 
 #include "docview/ChildFrame.h"
+#include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/MessageBox.h"
@@ -13,7 +14,13 @@
 
 namespace tv {
 
-Document::Document() = default;
+Document::Document() {
+  // File > Close: the document with all its windows, after the user agrees
+  // to lose unsaved changes.
+  OnCommand(cmd::kFileClose, [this] {
+    if (SaveModified()) OnCloseDocument();
+  });
+}
 
 Document::~Document() {
   for (View* v : m_views) v->m_pDocument = nullptr;

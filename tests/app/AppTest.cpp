@@ -257,6 +257,20 @@ TEST_F(AppTest, WindowPlacementRoundTrip) {
   }
 }
 
+TEST_F(AppTest, FileCloseAsksForAModifiedDocumentAndClosesIt) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc = a.OpenDocumentFile(MakeFile("c.srp"));
+  doc->SetModifiedFlag(true);
+  answer = QMessageBox::Cancel;
+  EXPECT_TRUE(a.RunCommand(tv::cmd::kFileClose));
+  EXPECT_EQ(Docs().size(), 1u);
+  answer = QMessageBox::Discard;
+  EXPECT_TRUE(a.RunCommand(tv::cmd::kFileClose));
+  EXPECT_TRUE(Docs().empty());
+  EXPECT_EQ(messages.size(), 2u);
+}
+
 TEST_F(AppTest, CancelledCloseKeepsTheProgramAndItsClockRunning) {
   auto& a = Start();
   ASSERT_TRUE(a.InitInstance());
