@@ -226,9 +226,15 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
       dlg = new FindReplaceDialog(mode, this);
       dlg->setViewProvider([this] { return ActiveTextView(); });
     }
+    // A short selection on one line seeds the text to find; a long one is not
+    // even read (a select-all of a huge report would be copied whole).
     if (TextView* v = ActiveTextView()) {
-      const QString selected = v->selectedText();
-      if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n'))) dlg->setFindText(selected);
+      const CharRange sel = v->selection();
+      if (sel.max > sel.min && sel.max - sel.min <= 256) {
+        const QString selected = v->selectedText();
+        if (!selected.contains(QLatin1Char('\n')) && !selected.contains(QLatin1Char('\r')))
+          dlg->setFindText(selected);
+      }
     }
     dlg->show();
     dlg->raise();
