@@ -386,3 +386,19 @@ TEST_F(AppTest, ReadOnlyRequestLastsForOneRun) {
                                            &value);
   EXPECT_EQ(value, 0u);
 }
+
+TEST_F(AppTest, AcceleratorsRunTheirCommands) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QApplication::setActiveWindow(Frame());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Docs()[0]->GetDocTemplate()->GetResourceId(), 1);
+  // Both accelerators of Copy reach the view's handler.
+  auto* view = dynamic_cast<TestView*>(Docs()[0]->GetFirstView());
+  ASSERT_TRUE(view);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(view->ran, (std::vector<std::string>{"view copy", "view copy"}));
+}
