@@ -72,8 +72,12 @@ void CTheApp::ShowOpenDialog() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   const QStringList filters = OpenDialogFilters(GetProductFilter());
   if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
+    // "*.*" means every file where the filters come from; here a name need not
+    // have a dot, so the dialog filters that entry with "*".
+    QStringList patterns = filters;
+    for (QString& f : patterns) f.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+    dialog.setNameFilters(patterns);
+    dialog.selectNameFilter(patterns.first());
     // The dialog keeps its filters with blanks collapsed; show them as written
     // (two blanks before the parenthesis). Filtering uses the kept list.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

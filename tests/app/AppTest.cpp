@@ -325,12 +325,13 @@ TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
   const QString path = MakeFile("chosen.drp");
   auto& a = Start();
   ASSERT_TRUE(a.InitInstance());
-  QStringList seenFilters;
+  QStringList seenFilters, seenPatterns;
   QString seenTitle, seenSelected;
   tv::SetOpenDialogHook([&](QFileDialog& dlg) {
     auto* combo = dlg.findChild<QComboBox*>("fileTypeCombo");
     for (int i = 0; combo && i < combo->count(); ++i) seenFilters << combo->itemText(i);
     seenTitle = dlg.windowTitle();
+    seenPatterns = dlg.nameFilters();
     seenSelected = dlg.selectedNameFilter();
     dlg.selectFile(path);
     return int(QDialog::Accepted);
@@ -339,6 +340,7 @@ TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
   tv::SetOpenDialogHook({});
   EXPECT_EQ(seenTitle, "Select File");
   EXPECT_EQ(seenFilters, tv::OpenDialogFilters(0));
+  EXPECT_EQ(seenPatterns.last(), "All files (*)");  // also names without a dot
   EXPECT_EQ(seenSelected, "Capital Cost Project report files  (*.ccp)");
   ASSERT_EQ(Docs().size(), 1u);
   EXPECT_EQ(Docs()[0]->GetPathName(), path);
