@@ -13,8 +13,9 @@
 //            memory as the file needs (measured in a child of its own). A
 //            loader that holds the text pays it and `wc -l` does not; on
 //            virtual machines that hand freed memory back to the host it is
-//            far above the copy itself. The load is also shown a second time
-//            in the same process, into memory just released by the first.
+//            far above the copy itself. Each run pauses first, so that no run
+//            reuses memory another has just released. The load is also shown a
+//            second time in the same process, into memory just released.
 //
 // usage: textengine_bench [--size 1G] [--file PATH] [--runs 5]
 // The file is generated under the build tree when missing (never commit it).
@@ -101,6 +102,12 @@ int main(int argc, char** argv) {
   double lines = 0, length = 0, overhead = 0;
   for (int r = 0; r < runs; ++r) {
     wc.push_back(timeCommand({"wc", "-l", path}));
+    // Virtual machines may take memory freed by a process back a moment later;
+    // pausing before each measurement that needs new memory makes every run
+    // pay the same (full) price instead of reusing the previous run's pages.
+    ::sleep(3);
+    fresh.push_back(freshMemorySeconds(fsize));
+    ::sleep(3);
     const std::vector<double> v = inChild([&](std::vector<double>& out) { loadAndSearch(path, out); });
     if (v.size() < 11) {
       std::fprintf(stderr, "child failed\n");
@@ -119,7 +126,6 @@ int main(int argc, char** argv) {
     screen2.push_back(v[8]);
     index2.push_back(v[9]);
     rss.push_back(v[10]);
-    fresh.push_back(freshMemorySeconds(fsize));
   }
   const double mb = 1048576.0;
   const double budget = static_cast<double>(fsize) + 8 * lines + 32 * mb;
