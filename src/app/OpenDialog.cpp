@@ -84,7 +84,11 @@ void CTheApp::ShowOpenDialog() {
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
       for (int i = 0; i < combo->count() && i < filters.size(); ++i) combo->setItemText(i, filters[i]);
   }
+  // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int result = Hook() ? Hook()(dialog) : dialog.exec();
+  if (busy) QApplication::restoreOverrideCursor();
   if (result != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;

@@ -2,6 +2,7 @@
 
 #include "docview/AppHost.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -55,7 +56,13 @@ QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon i
   if (!parent && AppHost::Instance()) parent = AppHost::Instance()->MainWindow();
   QMessageBox box(icon, caption, text, buttons, parent);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  // A message during a long step (opening a report) asks for an answer: an
+  // arrow over the box, the busy cursor back afterwards.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+  if (busy) QApplication::restoreOverrideCursor();
+  return answer;
 }
 
 }  // namespace tv
