@@ -45,9 +45,12 @@ inline constexpr uint32_t FR_MATCHCASE = 0x00000004;
 enum class EditKind { Other, Typing, Backspace, Delete };
 
 struct StreamInOptions {
-  int64_t sizeHint = 0;          // expected size (e.g. the file's), reserves the block at once
+  // Expected size (give the file's): the block is reserved once, never moved.
+  // Without it the block starts at 16 MiB and doubles (mremap, no copies).
+  int64_t sizeHint = 0;
   int32_t chunkSize = 4 << 20;   // bytes asked of the callback per call
-  // Texts from this size on are indexed on the worker thread; smaller ones at once.
+  // From this many bytes on, the worker thread indexes behind the stream as
+  // the bytes arrive; a smaller text is indexed at once when it is complete.
   int64_t backgroundIndexFrom = 8 << 20;
   // With a size hint of 64 MiB or more, map the block's pages in on a helper
   // thread ahead of the callback's copies.
