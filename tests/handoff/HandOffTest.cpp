@@ -17,6 +17,7 @@ namespace {
 
 using tv::CCommandLineInfo;
 using tv::CRegistryStore;
+using tv::test::TempRegistry;
 using tv::HandOffOutcome;
 
 class HandOff : public TempRegistry {

@@ -11,6 +11,7 @@
 namespace {
 
 using tv::CRegistryStore;
+using tv::test::TempRegistry;
 using tv::RegRoot;
 
 constexpr const char* kRel = "Subsystems/TVEDIT32/TVEDIT32_CSH.htm";

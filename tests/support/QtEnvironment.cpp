@@ -17,7 +17,7 @@ class QtEnvironment : public ::testing::Environment {
     m_registry = std::make_unique<QTemporaryDir>();
     ::setenv("TVEDIT32_REGISTRY_DIR", m_registry->path().toLocal8Bit().constData(), 1);
     static int argc = 1;
-    static char name[] = "project_test";
+    static char name[] = "tvedit32_test";
     static char* argv[] = {name, nullptr};
     m_app = std::make_unique<QApplication>(argc, argv);
   }
