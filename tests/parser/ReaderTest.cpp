@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <vector>
 
 #include "TestFiles.h"
 #include "core/ReportReader.h"
@@ -253,6 +254,33 @@ TEST(StreamInBlock, KeepsEveryByteInPlace) {
   EXPECT_EQ(tv::StreamInBlock(dirFd, buf, 16, &got), tv::kStreamFail);
   EXPECT_EQ(got, 0);
   ::close(dirFd);
+}
+
+TEST(StreamInBlock, RandomBlocksMatchTheByteRule) {
+  // Dense CRs and LFs at every alignment, read in blocks of every size from 1 up:
+  // each block must come back with exactly its CR LF (and final) CRs blanked.
+  std::mt19937 rng(1966);
+  std::string file(20000, 'x');
+  const char alphabet[] = {'\r', '\n', 'a', '\r', '\f'};
+  for (char& c : file) c = alphabet[rng() % sizeof alphabet];
+  tvtest::ScratchDir dir;
+  const std::string path = dir.File("r.srp");
+  tvtest::WriteFile(path, file);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::size_t at = 0;
+  std::vector<uint8_t> buf(128);
+  for (int32_t size = 1; at < file.size(); size = size % 127 + 1) {
+    int32_t got = -1;
+    ASSERT_EQ(tv::StreamInBlock(fd, buf.data(), size, &got), 0u);
+    std::string expect = file.substr(at, static_cast<std::size_t>(got));
+    for (std::size_t i = 0; i < expect.size(); ++i)
+      if (expect[i] == '\r' && (i + 1 == expect.size() || expect[i + 1] == '\n')) expect[i] = ' ';
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(buf.data()), static_cast<std::size_t>(got)), expect)
+        << "block at " << at << " of size " << size;
+    at += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
 }
 
 }  // namespace
