@@ -1,7 +1,7 @@
 // Opening a big scan report in the program, end to end: File Open's path
 // through the document manager, the report document and view, until the
 // first page is painted; then how long the event loop may stall while the
-// rest of the file is indexed in the background (the window's
+// rest of the file is loaded and indexed in the background (the window's
 // responsiveness). Reports are generated once into $TMPDIR/tvedit32-bench.
 //
 //   app_open_bench [--benchmark_filter=100MB]
@@ -90,12 +90,18 @@ void OpenReport(benchmark::State& state) {
       gap.restart();
     });
     tick.start();
-    while (text && text->isIndexing() && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    double loadedMs = 0;  // when the whole file was in (it streams in behind the first page)
+    while (text && text->isIndexing() && clock.elapsed() < 120000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (loadedMs == 0 && !text->buffer().isLoading()) loadedMs = clock.nsecsElapsed() / 1e6;
+    }
     const double indexedMs = clock.nsecsElapsed() / 1e6;
+    if (loadedMs == 0) loadedMs = indexedMs;
     tick.stop();
 
     state.counters["open_ms"] = openMs;
     state.counters["first_page_ms"] = firstPageMs;
+    state.counters["loaded_ms"] = loadedMs;
     state.counters["indexed_ms"] = indexedMs;
     state.counters["worst_event_gap_ms"] = worstGapMs;
     state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);

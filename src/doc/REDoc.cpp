@@ -39,6 +39,9 @@ CREDoc::MailStarter& MailStarterHook() {
   return starter;
 }
 
+// Reports from this size on load in the background after their first bytes.
+constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
+
 // Shows the wait cursor for the lifetime of the object.
 struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -149,13 +152,18 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     struct stat st {};
     StreamInOptions options;
     if (::fstat(fd, &st) == 0) options.sizeHint = st.st_size;
+    // A big report shows its first page at once; the rest streams in behind it,
+    // and the engine closes the file when it has read it (or the window closed).
+    options.backgroundLoadFrom = kBackgroundLoadFrom;
+    options.releaseCookie = [](intptr_t cookie) { ::close(static_cast<int>(cookie)); };
     EditStream stream;
     stream.cookie = fd;
     stream.error = 0;
     stream.callback = &StreamInBlock;
     view->streamIn(stream, options);
+  } else {
+    ::close(fd);
   }
-  ::close(fd);
 
   if (view) {
     view->setReadOnly(m_pDocPrefs->IsReadOnly());

@@ -1,6 +1,7 @@
 // TextView on the offscreen platform: keys, selection, editing, overtype,
 // read-only refusal, the clipboard's Windows-1252 mapping, wrapping, scrolling
-// (also while the line index is still being built) and painting.
+// (also while the line index is still being built, and while a background
+// load brings the rest of the text) and painting.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -413,6 +417,120 @@ TEST_F(TextViewTest, ScrollsWhileTheIndexIsBuilt) {
   EXPECT_EQ(view.lineCount(), lines);
   EXPECT_EQ(view.verticalScrollBar()->maximum(), lines - visibleRows());
   EXPECT_EQ(view.lineFromChar(-1), lines - 1);
+}
+
+// A slow stream for background loads: each call sleeps a little, so a load
+// of a few megabytes runs for a while behind the view.
+struct SlowStream {
+  const std::string* text;
+  std::atomic<size_t> at{0};
+  std::atomic<bool> released{false};
+  static uint32_t read(intptr_t cookie, uint8_t* buf, int32_t size, int32_t* delivered) {
+    auto* s = reinterpret_cast<SlowStream*>(cookie);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    const size_t from = s->at.load();
+    const size_t n = std::min(static_cast<size_t>(size), s->text->size() - from);
+    std::memcpy(buf, s->text->data() + from, n);
+    s->at = from + n;
+    *delivered = static_cast<int32_t>(n);
+    return 0;
+  }
+  tv::EditStream stream() {
+    tv::EditStream es;
+    es.cookie = reinterpret_cast<intptr_t>(this);
+    es.callback = &SlowStream::read;
+    return es;
+  }
+  tv::StreamInOptions options() {
+    tv::StreamInOptions o;
+    o.sizeHint = static_cast<int64_t>(text->size());
+    o.chunkSize = 16 << 10;
+    o.backgroundLoadFrom = 1;
+    o.foregroundBytes = 64 << 10;
+    o.releaseCookie = [this](intptr_t) { released = true; };
+    return o;
+  }
+};
+
+TEST_F(TextViewTest, BackgroundLoadShowsTheFirstPageAndGrowsWithoutEditSignals) {
+  std::string t;
+  for (int i = 0; t.size() < (6u << 20); ++i)
+    t += (i % 60 == 0 ? "\f" : "") + std::string("line ") + std::to_string(i) + " with figures 12345.67\n";
+  const int64_t lines = static_cast<int64_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  SlowStream ss{&t};
+  tv::EditStream es = ss.stream();
+  QSignalSpy changed(&view, &TextView::textChanged);
+  QSignalSpy finished(&view, &TextView::indexingFinished);
+  EXPECT_EQ(view.streamIn(es, ss.options()), 64 << 10);
+  EXPECT_TRUE(view.isIndexing());
+  EXPECT_EQ(view.textLength(), 64 << 10);
+  EXPECT_FALSE(view.viewport()->grab().isNull());  // the first page, from the first bytes
+  EXPECT_EQ(view.textRange(0, 10).toStdString(), t.substr(0, 10));
+
+  // The text grows at its end as the view takes it in; the caret and the top
+  // stay where they were and nothing counts as an edit.
+  key(Qt::Key_Down);
+  const int64_t caret = view.caretPosition();
+  int64_t seen = view.textLength();
+  int grew = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (view.buffer().isLoading() && timer.elapsed() < 20000) {
+    QTest::qWait(20);
+    if (view.textLength() > seen) ++grew;
+    seen = view.textLength();
+    ASSERT_LE(seen, static_cast<int64_t>(t.size()));
+    EXPECT_EQ(view.lineCount() <= lines, true);
+  }
+  EXPECT_GT(grew, 0);
+  EXPECT_EQ(view.caretPosition(), caret);
+  EXPECT_EQ(view.firstVisibleLine(), 0);
+  while (finished.count() == 0 && timer.elapsed() < 20000) QTest::qWait(20);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_FALSE(view.isModified());
+  EXPECT_TRUE(ss.released);
+  EXPECT_EQ(view.lineCount(), lines);
+  EXPECT_EQ(view.verticalScrollBar()->maximum(), lines - visibleRows());
+  EXPECT_TRUE(text() == t);
+}
+
+TEST_F(TextViewTest, WholeTextOperationsWaitForABackgroundLoadAndClosingCancelsIt) {
+  std::string t;
+  for (int i = 0; t.size() < (4u << 20); ++i) t += "row " + std::to_string(i) + "\n";
+  t += "LAST WORDS";
+  {  // Select All and "to the end" take the whole text, not the part loaded so far.
+    SlowStream ss{&t};
+    tv::EditStream es = ss.stream();
+    view.streamIn(es, ss.options());
+    ASSERT_TRUE(view.buffer().isLoading());
+    view.selectAll();
+    EXPECT_EQ(view.selection(), (tv::CharRange{0, static_cast<int64_t>(t.size())}));
+    EXPECT_FALSE(view.buffer().isLoading());
+  }
+  {  // Find reaches the end of the file.
+    SlowStream ss{&t};
+    tv::EditStream es = ss.stream();
+    view.streamIn(es, ss.options());
+    ASSERT_TRUE(view.buffer().isLoading());
+    tv::FindOptions find;
+    find.what = QStringLiteral("LAST WORDS");
+    find.down = true;
+    EXPECT_TRUE(view.findNext(find));
+    EXPECT_EQ(view.selection().min, static_cast<int64_t>(t.size()) - 10);
+  }
+  {  // Closing the view mid-load stops the loader and gives the stream back.
+    SlowStream ss{&t};
+    auto other = std::make_unique<TextView>();
+    tv::EditStream es = ss.stream();
+    other->streamIn(es, ss.options());
+    ASSERT_TRUE(other->buffer().isLoading());
+    other.reset();
+    EXPECT_TRUE(ss.released);
+    const size_t at = ss.at;
+    EXPECT_LT(at, t.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ss.at.load(), at);
+  }
 }
 
 TEST_F(TextViewTest, MouseClickDragShiftClickAndDoubleClick) {

@@ -116,6 +116,18 @@ bool ByteBlock::grow(int64_t capacity) {
   return true;
 }
 
+bool ByteBlock::growInPlace(int64_t capacity) {
+  if (capacity <= capacity_) return true;
+  if (kind_ != Kind::Mapping) return false;
+  const size_t len = pageRound(capacity);
+  void* p = ::mremap(data_, mapped_, len, 0);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, len, MADV_HUGEPAGE);
+  mapped_ = len;
+  capacity_ = static_cast<int64_t>(len);
+  return true;
+}
+
 void ByteBlock::shrinkToFit() {
   if (kind_ != Kind::Mapping) return;
   const size_t len = pageRound(size_);

@@ -41,6 +41,10 @@ class ByteBlock {
   // Grows the capacity of a growable block to at least `capacity` (may move
   // the block). False when the memory cannot be had or the block cannot grow.
   bool grow(int64_t capacity);
+  // The same without ever moving the block (false when the pages after it are
+  // taken): a reader on another thread may go on reading it meanwhile. Changes
+  // only the capacity, never data().
+  bool growInPlace(int64_t capacity);
   // Sets the number of valid bytes (at most capacity()).
   void setSize(int64_t size) { size_ = size; }
   // Gives back the capacity beyond size() where the block allows it.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "richedit/buffer/TextBufferImpl.h"
 
@@ -17,6 +18,11 @@ constexpr int64_t kAdoptBackgroundFrom = int64_t(8) << 20;
 constexpr Pos kPrefaultFrom = Pos(64) << 20;
 constexpr Pos kPrefaultStep = Pos(8) << 20;
 constexpr int kMadvPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14), absent from older headers
+
+Pos pageRound(Pos n) {
+  const auto page = static_cast<Pos>(::sysconf(_SC_PAGESIZE));
+  return (std::max<Pos>(n, 1) + page - 1) / page * page;
+}
 }  // namespace
 
 CharFormat TextBuffer::Impl::initialDefault() {
@@ -36,7 +42,10 @@ TextBuffer::~TextBuffer() = default;
 // ---------------------------------------------------------------- loading
 
 void TextBuffer::Impl::resetForLoad() {
+  stopLoader(true);  // the text is replaced: nobody needs to hear of its growth
   stopWorker();
+  load.reset();
+  loadErr = 0;
   original = ByteBlock();
   origLf.clear();
   add.clear();
@@ -94,90 +103,228 @@ void TextBuffer::setText(std::string_view text) {
   adoptBlock(ByteBlock::copyOf(text.data(), static_cast<int64_t>(text.size())));
 }
 
+// Reads the stream into `original` from `size` on, one callback block at a
+// time, until it ends or fails (`ended`), the load is cancelled, or `until`
+// bytes are in (-1: no bound); each block is published through `streamed`.
+// `inPlace`: a loader thread reads, so the block may only grow where it lies.
+Pos TextBuffer::Impl::readStream(Pos size, Pos until, bool inPlace, uint32_t& error,
+                                 bool& ended) {
+  Load& ld = *load;
+  ended = false;
+  while (until < 0 || size < until) {
+    if (loadCancel.load(std::memory_order_relaxed)) {
+      ended = true;
+      break;
+    }
+    Pos room = ld.capacity - size;
+    if (room < 4096) {
+      const Pos want = pageRound(std::max(ld.capacity * 2, size + ld.chunk));
+      if (!inPlace) {  // growing may move the block
+        ld.stopPrefault = true;
+        if (ld.prefault.joinable()) ld.prefault.join();
+      }
+      std::lock_guard<std::mutex> g(blockMutex);
+      if (inPlace && !original.growInPlace(want)) {
+        ld.moveNeeded = true;  // the owner thread reads on where the block may move
+        break;
+      }
+      if (!inPlace && !original.grow(want)) {
+        error = kStreamFail;
+        ended = true;
+        break;
+      }
+      ld.capacity = want;
+      room = ld.capacity - size;
+    }
+    const auto ask = static_cast<int32_t>(std::min<Pos>(room, ld.chunk));
+    int32_t delivered = 0;
+    const uint32_t rc = ld.callback(ld.cookie, reinterpret_cast<uint8_t*>(original.data() + size),
+                                    ask, &delivered);
+    if (rc != 0) {
+      error = rc;
+      ended = true;
+      break;
+    }
+    if (delivered <= 0) {
+      ended = true;
+      break;
+    }
+    size += std::min(delivered, ask);  // a callback claiming more than asked is not trusted
+    streamed.store(size, std::memory_order_release);
+    if (!ld.indexing && size >= ld.indexFrom) {
+      ld.indexing = true;  // only ever on the owner thread: a loader starts with the worker running
+      startWorker();
+    } else if (ld.indexing) {
+      { std::lock_guard<std::mutex> g(cvMutex); }
+      cv.notify_one();
+    }
+  }
+  return size;
+}
+
+// The stream is read no more: the prefault helper stops, the cookie is given
+// back, and the index worker hears that no more bytes come.
+void TextBuffer::Impl::endStream() {
+  Load& ld = *load;
+  ld.stopPrefault = true;
+  if (ld.prefault.joinable()) ld.prefault.join();
+  if (ld.release) ld.release(ld.cookie);
+  ld.release = nullptr;
+  {
+    std::lock_guard<std::mutex> g(cvMutex);
+    streamDone.store(true, std::memory_order_release);
+  }
+  cv.notify_one();
+}
+
 int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options) {
   Impl& d = *d_;
   d.resetForLoad();
   const int32_t chunk = std::max<int32_t>(options.chunkSize, 4096);
-  ByteBlock block = ByteBlock::reserve(options.sizeHint > 0 ? options.sizeHint + 65536
-                                                            : Pos(16) << 20);
+  const bool background =
+      options.backgroundLoadFrom > 0 && options.sizeHint >= options.backgroundLoadFrom;
+  // The callback is asked for blocks that end where the block's capacity ends
+  // (StreamInBlock treats a CR last in its block as a line end), so a
+  // background load counts with the capacity a synchronous one would have, and
+  // reserves room beyond it where it may grow without moving.
+  const Pos capacity = pageRound(options.sizeHint > 0 ? options.sizeHint + 65536 : Pos(16) << 20);
+  ByteBlock block;
+  if (background) block = ByteBlock::reserve(capacity * 2);
+  if (!block.data()) block = ByteBlock::reserve(capacity);
   if (!block.data() || !stream.callback) {
     stream.error = kStreamFail;
+    if (options.releaseCookie) options.releaseCookie(stream.cookie);
     d.finishLoad(0);
     return 0;
   }
   d.original = std::move(block);
   d.streamDone = false;
+  d.load = std::make_unique<Impl::Load>();
+  Impl::Load& ld = *d.load;
+  ld.callback = stream.callback;
+  ld.cookie = stream.cookie;
+  ld.chunk = chunk;
+  ld.capacity = capacity;
+  ld.indexFrom = options.backgroundIndexFrom;
+  ld.release = options.releaseCookie;
   // With the size known, a helper thread maps the block's pages in ahead of the
   // callback's copies (MADV_POPULATE_WRITE leaves their contents alone): first
   // touches of new memory cost more than the copy itself on many machines.
-  std::atomic<bool> stopPrefault{false};
-  std::thread prefault;
   if (options.prefault && options.sizeHint >= kPrefaultFrom) {
     char* base = d.original.data();
-    const Pos cap = d.original.capacity();
-    prefault = std::thread([base, cap, &stopPrefault] {
-      for (Pos off = 0; off < cap && !stopPrefault.load(std::memory_order_relaxed);
-           off += kPrefaultStep) {
+    const Pos cap = capacity;
+    std::atomic<bool>* stop = &ld.stopPrefault;
+    ld.prefault = std::thread([base, cap, stop] {
+      for (Pos off = 0; off < cap && !stop->load(std::memory_order_relaxed); off += kPrefaultStep) {
         const Pos n = std::min(kPrefaultStep, cap - off);
         if (::madvise(base + off, static_cast<size_t>(n), kMadvPopulateWrite) != 0) break;
       }
     });
   }
-  auto endPrefault = [&] {
-    stopPrefault = true;
-    if (prefault.joinable()) prefault.join();
-  };
-  bool background = false;
-  Pos size = 0;
-  for (;;) {
-    Pos room = d.original.capacity() - size;
-    if (room < 4096) {
-      endPrefault();  // growing may move the block
-      std::lock_guard<std::mutex> g(d.blockMutex);
-      if (!d.original.grow(std::max(d.original.capacity() * 2, size + chunk))) {
-        stream.error = kStreamFail;
-        break;
-      }
-      room = d.original.capacity() - size;
-    }
-    const auto ask = static_cast<int32_t>(std::min<Pos>(room, chunk));
-    int32_t delivered = 0;
-    const uint32_t rc = stream.callback(stream.cookie,
-                                        reinterpret_cast<uint8_t*>(d.original.data() + size),
-                                        ask, &delivered);
-    if (rc != 0) {
-      stream.error = rc;
-      break;
-    }
-    if (delivered <= 0) break;
-    size += std::min(delivered, ask);  // a callback claiming more than asked is not trusted
-    d.streamed.store(size, std::memory_order_release);
-    if (!background && size >= options.backgroundIndexFrom) {
-      background = true;
+  const Pos until = background ? std::max<Pos>(options.foregroundBytes, 1) : -1;
+  uint32_t error = 0;
+  bool ended = false;
+  const Pos size = d.readStream(0, until, false, error, ended);
+  stream.error = error;
+  if (!ended) {
+    // The rest comes on the loader thread, with the index worker behind it.
+    if (!ld.indexing) {
+      ld.indexing = true;
       d.startWorker();
-    } else if (background) {
-      { std::lock_guard<std::mutex> g(d.cvMutex); }
-      d.cv.notify_one();
     }
+    d.loading = true;
+    d.loaderDone = false;
+    d.loader = std::thread([&d, size] {
+      uint32_t err = 0;
+      bool done = false;
+      d.readStream(size, -1, true, err, done);
+      if (!d.load->moveNeeded) {
+        d.loadErr.store(err, std::memory_order_relaxed);
+        d.endStream();
+      }
+      d.loaderDone.store(true, std::memory_order_release);
+    });
+    d.finishLoad(size);
+    return size;
   }
-  endPrefault();
+  d.endStream();
   {
     std::lock_guard<std::mutex> g(d.blockMutex);
     d.original.setSize(size);
     d.original.shrinkToFit();
   }
-  {
-    std::lock_guard<std::mutex> g(d.cvMutex);
-    d.streamDone = true;
-  }
-  d.cv.notify_one();
-  if (!background) {
+  if (!ld.indexing) {
     d.origLf.scan(d.original.data(), size, 0);
     d.indexed = size;
   }
+  d.load.reset();
   d.finishLoad(size);
   return size;
 }
+
+// ---------------------------------------------------------------- background load
+
+bool TextBuffer::Impl::takeLoaded(bool wait, bool quiet) {
+  if (!loading) return false;
+  if (wait && loader.joinable()) loader.join();
+  // `loaderDone` first: once it is seen, `streamed` is final.
+  const bool done = loaderDone.load(std::memory_order_acquire);
+  Pos size = streamed.load(std::memory_order_acquire);
+  const Pos old = q.length_;
+  if (done) {
+    if (loader.joinable()) loader.join();
+    if (load->moveNeeded) {
+      // The stream outgrew its size hint and the block could not grow where it
+      // lies: the rest is read here, where the block may move (nothing else
+      // reads it but the index worker, which holds blockMutex to do so).
+      uint32_t err = 0;
+      bool ended = false;
+      size = readStream(size, -1, false, err, ended);
+      loadErr.store(err, std::memory_order_relaxed);
+      endStream();
+    }
+    load.reset();
+    loading = false;
+    std::lock_guard<std::mutex> g(blockMutex);
+    original.setSize(size);
+    original.shrinkToFit();
+  }
+  if (size > old) {
+    // No edit runs during a load: the text is one piece of the block.
+    pieces.assign(1, Piece{0, size, 0, 0, 0});
+    cumLen = {0, size};
+    cumLf = {0, 0};
+    if (runs.empty()) runs.push_back(Run{0, 0});
+    q.length_ = size;
+  }
+  if (done) ensureFinal();
+  if (size > old && !quiet) {
+    TextChange c;
+    c.pos = old;
+    c.inserted = size - old;
+    c.loaded = true;
+    notify(c);
+  }
+  return done || size > old;
+}
+
+void TextBuffer::Impl::stopLoader(bool quiet) {
+  if (!loading) return;
+  loadCancel = true;
+  takeLoaded(true, quiet);
+  loadCancel = false;
+}
+
+int64_t TextBuffer::Impl::knownLfs() const {
+  const int64_t n = origLf.size();
+  return loading ? origLf.lowerBound(q.length_, n) : n;
+}
+
+bool TextBuffer::isLoading() const { return d_->loading; }
+bool TextBuffer::takeLoaded() { return d_->takeLoaded(false); }
+void TextBuffer::waitForLoad() const { d_->takeLoaded(true); }
+void TextBuffer::cancelLoad() { d_->stopLoader(false); }
+uint32_t TextBuffer::loadError() const { return d_->loadErr.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------- index worker
 
@@ -224,8 +371,8 @@ void TextBuffer::Impl::workerRun() {
 }
 
 bool TextBuffer::Impl::indexComplete() const {
-  return streamDone.load(std::memory_order_acquire) &&
-         indexed.load(std::memory_order_acquire) >= original.size();
+  return !loading && streamDone.load(std::memory_order_acquire) &&
+         indexed.load(std::memory_order_acquire) >= streamed.load(std::memory_order_acquire);
 }
 
 void TextBuffer::Impl::ensureFinal() {
@@ -237,6 +384,7 @@ void TextBuffer::Impl::ensureFinal() {
 }
 
 void TextBuffer::Impl::ensureIndexed() {
+  takeLoaded(true);
   if (final) return;
   if (!indexComplete()) {
     startWorker();
@@ -287,7 +435,7 @@ void TextBuffer::Impl::rebuildTotals(size_t from) {
 
 Line TextBuffer::lineCount() const {
   d_->ensureFinal();
-  if (!d_->final) return d_->origLf.size() + 1;
+  if (!d_->final) return d_->knownLfs() + 1;
   return d_->cumLf.back() + 1;
 }
 
@@ -307,7 +455,7 @@ Pos TextBuffer::lineStart(Line line) const {
   d.ensureFinal();
   if (line == 0) return 0;
   if (line < 0) return -1;
-  if (!d.final) return line <= d.origLf.size() ? d.origLf.at(line - 1) + 1 : -1;
+  if (!d.final) return line <= d.knownLfs() ? d.origLf.at(line - 1) + 1 : -1;
   const int64_t k = line - 1;  // the LF that ends the line before
   if (k >= d.cumLf.back()) return -1;
   const size_t i = static_cast<size_t>(
@@ -320,7 +468,7 @@ Pos TextBuffer::lineEnd(Line line) const {
   Impl& d = *d_;
   d.ensureFinal();
   if (line < 0) return -1;
-  const Line total = d.final ? d.cumLf.back() : d.origLf.size();
+  const Line total = d.final ? d.cumLf.back() : d.knownLfs();
   if (line < total) return lineStart(line + 1) - 1;
   if (line == total && d.final) return length_;
   if (line == total) {

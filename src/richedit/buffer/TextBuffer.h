@@ -14,8 +14,15 @@
 // Character formats are runs over positions; format index 0 is the live
 // default format. Undo and redo keep piece references, never copies of text.
 //
+// A big stream-in may go on in the background as well (StreamInOptions::
+// backgroundLoadFrom): the first bytes arrive before streamIn returns, a loader
+// thread reads the rest into the same block, and the owner thread takes the
+// new bytes in with takeLoaded() (the view does so on its index timer), so
+// length() only changes on the owner's thread. Edits, search, format changes
+// and whole-text reads wait for the load as edits wait for the index.
+//
 // A TextBuffer is used from one thread (the UI thread); only the index worker
-// runs beside it and that is internal.
+// and the loader run beside it and they are internal.
 #pragma once
 
 #include <atomic>
@@ -55,6 +62,20 @@ struct StreamInOptions {
   // With a size hint of 64 MiB or more, map the block's pages in on a helper
   // thread ahead of the callback's copies.
   bool prefault = true;
+  // With a size hint of at least this (0: never), streamIn returns once
+  // `foregroundBytes` have arrived and a loader thread reads the rest into the
+  // same block (reserved from the hint with room to grow in place, so the bytes
+  // never move while others read them; a stream that outgrows even that is
+  // finished on the owner thread when it takes the load in). The callback is
+  // then called on that thread until the stream ends, fails, or the load is
+  // cancelled; the cookie must stay valid until then. The callback is asked for
+  // exactly the same blocks either way, so the text is the same byte for byte.
+  int64_t backgroundLoadFrom = 0;
+  int64_t foregroundBytes = 4 << 20;
+  // Called once with the cookie when the stream is no longer read (it ended,
+  // failed or was cancelled), on the thread that read it last: lets the caller
+  // close a file a background load still reads. May be empty.
+  std::function<void(intptr_t cookie)> releaseCookie;
 };
 
 // A change of the text or of its formats, as a listener sees it.
@@ -64,6 +85,7 @@ struct TextChange {
   Pos inserted = 0;     // bytes inserted at pos
   bool formatOnly = false;  // only formats of [pos, pos+inserted) changed
   bool reset = false;       // the whole text was replaced (stream-in, setText)
+  bool loaded = false;      // a background load added `inserted` bytes at the end (not an edit)
 };
 
 class TextBuffer {
@@ -85,7 +107,25 @@ class TextBuffer {
   // bytes or returns non-zero (kept in stream.error; the text read so far stays).
   // If the memory for the text cannot be had, stream.error is kStreamFail.
   // Returns the number of bytes read.
+  // With a background load (StreamInOptions::backgroundLoadFrom) it returns the
+  // bytes read so far; the load goes on (isLoading()) and its failure, if any,
+  // is loadError().
   int64_t streamIn(EditStream& stream, const StreamInOptions& options = {});
+
+  // ---- Background load (poll these on the owner thread; no signals).
+
+  // True until the loader has finished and its last bytes have been taken in.
+  bool isLoading() const;
+  // Takes in the bytes the loader has published since the last call: length()
+  // grows and the listener hears a TextChange with `loaded` set. True when
+  // anything changed (bytes, or the load's end).
+  bool takeLoaded();
+  // Blocks until the load has ended and takes in all of it.
+  void waitForLoad() const;
+  // Stops the loader; the text read so far stays (the whole text from then on).
+  void cancelLoad();
+  // The callback's failure during a background load (0: none, or not yet).
+  uint32_t loadError() const;
 
   // ---- Line index and its progress (poll these; no signals).
 
@@ -100,7 +140,8 @@ class TextBuffer {
   void cancelIndexing();
   void resumeIndexing();
 
-  // Number of lines: LFs + 1. While indexing: the lines of the indexed prefix.
+  // Number of lines: LFs + 1. While indexing: the lines of the indexed prefix
+  // (never past length()).
   Line lineCount() const;
   // The line holding `pos` (an LF belongs to the line it ends). pos is clamped
   // to [0, length()]. While indexing, a position past the indexed prefix gives

@@ -370,6 +370,7 @@ void TextBuffer::setCharFormat(Pos from, Pos to, const CharFormat& format) {
     d.pendingPos = from;
     return;
   }
+  d.takeLoaded(true);  // like an edit, a format change waits for the whole text
   EditRecord r;
   r.pos = from;
   r.oldLen = r.newLen = to - from;
@@ -390,6 +391,7 @@ void TextBuffer::setCharFormat(Pos from, Pos to, const CharFormat& format) {
 
 void TextBuffer::setCharFormatAll(const CharFormat& format) {
   Impl& d = *d_;
+  d.takeLoaded(true);
   CharFormat f = d.formats[d.emptyTextFormat];
   f.merge(format);
   d.emptyTextFormat = d.intern(f);

@@ -56,7 +56,10 @@ struct UndoStep {
 
 struct TextBuffer::Impl {
   explicit Impl(TextBuffer& owner) : q(owner) { formats.push_back(initialDefault()); }
-  ~Impl() { stopWorker(); }
+  ~Impl() {
+    stopLoader(true);  // no listener may hear of it: its owner may be half destroyed
+    stopWorker();
+  }
 
   static CharFormat initialDefault();
 
@@ -85,6 +88,29 @@ struct TextBuffer::Impl {
   std::atomic<Pos> indexed{0};
   std::atomic<bool> cancel{false};
 
+  // ---- stream-in. While a background load runs, the loader is the only writer
+  // of the block's bytes past `streamed` and of its capacity (grown in place);
+  // the owner thread reads below length() and takes in `streamed` (release by
+  // the loader, acquire here) in takeLoaded().
+  struct Load {
+    EditStreamCallback callback = nullptr;
+    intptr_t cookie = 0;
+    int32_t chunk = 0;
+    Pos capacity = 0;         // the block's capacity as a synchronous load would have it
+    Pos indexFrom = 0;        // the index worker follows the stream from this size on
+    bool indexing = false;    // it does
+    bool moveNeeded = false;  // the loader stopped: the block must move to grow
+    std::function<void(intptr_t)> release;
+    std::atomic<bool> stopPrefault{false};
+    std::thread prefault;
+  };
+  std::unique_ptr<Load> load;  // the stream being read
+  std::thread loader;
+  std::atomic<bool> loadCancel{false};
+  std::atomic<bool> loaderDone{false};  // the loader thread has finished its part
+  std::atomic<uint32_t> loadErr{0};
+  bool loading = false;  // owner thread: a background load not yet wholly taken in
+
   // ---- formats: formats[0] is the live default.
   std::vector<CharFormat> formats;
   std::vector<Run> runs;
@@ -103,6 +129,11 @@ struct TextBuffer::Impl {
 
   // TextBuffer.cpp: loading, index, lines, text access
   void resetForLoad();
+  Pos readStream(Pos size, Pos until, bool inPlace, uint32_t& error, bool& ended);
+  void endStream();  // stops prefaulting, releases the cookie, ends the index's wait
+  bool takeLoaded(bool wait, bool quiet = false);
+  void stopLoader(bool quiet);
+  int64_t knownLfs() const;  // LFs of the text so far (bounded by length() while loading)
   void finishLoad(Pos size);
   void startWorker();
   void stopWorker();

@@ -109,6 +109,7 @@ std::vector<Piece> piecesOf(const TextBuffer::Impl& d, Pos from, Pos to) {
 }  // namespace
 
 Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limit) const {
+  d_->takeLoaded(true);  // a search covers the whole text, as a user expects
   const Pos m = static_cast<Pos>(needle.size());
   if (m == 0 || m > length_) return -1;
   const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);

@@ -15,6 +15,8 @@ namespace tv {
 
 int64_t formatRange(const TextBuffer& buffer, const FormatRange& range, bool render) {
   QPaintDevice* device = range.device ? range.device : range.painter ? range.painter->device() : nullptr;
+  // A printout covers the whole text, not what a background load has brought so far.
+  if (range.cpMax < 0 || range.cpMax > buffer.length()) buffer.waitForLoad();
   const Pos len = buffer.length();
   const Pos end = range.cpMax < 0 || range.cpMax > len ? len : range.cpMax;
   const Pos first = std::clamp<Pos>(range.cpMin, 0, end);

@@ -453,6 +453,14 @@ bool TextView::Impl::typeText(const QString& text) {
 void TextView::Impl::onBufferChange(const TextChange& c) {
   if (c.reset) return;  // afterReset takes over
   maxTopCache = -1;
+  if (c.loaded) {
+    // More of a background load: the text grew at its end, nothing moved and
+    // nothing was edited. The scroll range grows as it does while indexing.
+    validateCache();
+    updateScrollBars();
+    q->viewport()->update();
+    return;
+  }
   if (!c.formatOnly) {
     auto adjust = [&c](Pos p) {
       if (p <= c.pos) return p;
@@ -493,6 +501,7 @@ void TextView::Impl::afterReset() {
 }
 
 void TextView::Impl::pollIndex() {
+  buf.takeLoaded();
   maxTopCache = -1;
   updateScrollBars();
   if (buf.isIndexComplete()) {
@@ -570,6 +579,7 @@ void TextView::setText(std::string_view bytes) {
 int64_t TextView::textLength() const { return d_->buf.length(); }
 
 QByteArray TextView::textRange(int64_t min, int64_t max) const {
+  if (max < 0 || max > d_->buf.length()) d_->buf.waitForLoad();  // "to the end" means the whole text
   const Pos len = d_->buf.length();
   if (max < 0 || max > len) max = len;
   min = std::clamp<Pos>(min, 0, max);
@@ -621,6 +631,7 @@ CharRange TextView::selection() const {
 }
 
 CharRange TextView::setSelection(int64_t min, int64_t max) {
+  if (min >= 0 && max < 0) d_->buf.waitForLoad();  // "to the end" means the whole text
   const Pos len = d_->buf.length();
   if (min == 0 && max == -1) {
     d_->setSelection(0, len);
@@ -638,7 +649,10 @@ CharRange TextView::setSelection(int64_t min, int64_t max) {
 
 int64_t TextView::caretPosition() const { return d_->caret; }
 int64_t TextView::anchorPosition() const { return d_->anchor; }
-void TextView::selectAll() { d_->setSelection(0, d_->buf.length()); }
+void TextView::selectAll() {
+  d_->buf.waitForLoad();  // all of it, not what has arrived so far
+  d_->setSelection(0, d_->buf.length());
+}
 bool TextView::hasSelection() const { return d_->anchor != d_->caret; }
 
 QString TextView::selectedText() const {

@@ -79,8 +79,13 @@ class TextView : public QAbstractScrollArea {
   // `stream.error` receives the callback's failure, and what arrived before it stays.
   // Returns the number of characters read. Caret and scroll position to 0, undo
   // emptied, not modified; big texts go on being indexed in the background while
-  // the view already shows and scrolls them. Emits textReplaced (not textChanged:
-  // a load is not an edit) and the selection/caret signals.
+  // the view already shows and scrolls them. With a background load (see
+  // StreamInOptions) it returns after the first bytes; the text then grows at its
+  // end as the rest arrives (the view takes it in on its index timer, without
+  // textChanged), and edits, search, format changes, Select All, textRange(.., -1)
+  // and formatRange to the end wait for the rest. Closing the view cancels the
+  // load. Emits textReplaced (not textChanged: a load is not an edit) and the
+  // selection/caret signals.
   int64_t streamIn(EditStream& stream, const StreamInOptions& options = {});
   // The same, taking over a loaded block as the text without copying it.
   void adoptBlock(ByteBlock block);
@@ -101,8 +106,8 @@ class TextView : public QAbstractScrollArea {
   void lineScroll(int64_t lines, int64_t columns = 0);
   void setFirstVisibleLine(int64_t line);     // make `line` the top line (clamped)
   void ensureVisible(int64_t pos);            // EM_SCROLLCARET for any position
-  // True while the buffer's line index is still being built in the background;
-  // the view polls it and grows its scroll range as lines become known.
+  // True while the text is still being loaded or its line index built in the
+  // background; the view polls both and grows its scroll range as lines become known.
   bool isIndexing() const;
 
   // ---- selection and caret -------------------------------------------------------------
