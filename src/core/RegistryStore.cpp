@@ -33,6 +33,22 @@ RegResult Levels(const char* machine, const char* subKey, std::vector<std::strin
   return SplitPath(subKey, levels) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
 }
 
+// Runs `body` with the stored path of an existing key; 2 when there is no such
+// key. Looking never creates anything.
+RegResult WithExistingKey(const char* machine, RegRoot root, const char* subKey,
+                          const std::function<Outcome(Store&, const std::string&)>& body) {
+  std::vector<std::string> levels;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
+  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
+    bool found = false;
+    std::string path;
+    Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
+    if (o.code || o.corrupt) return o;
+    if (!found) return {ERROR_FILE_NOT_FOUND, false};
+    return body(s, path);
+  });
+}
+
 }  // namespace
 
 RegValue RegValue::Dword(std::string name, uint32_t value) {
@@ -226,15 +242,9 @@ RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const c
 RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const char* subKey,
                                     const char* valueName, RegValue* out) {
   if (!out) return ERROR_INVALID_PARAMETER;
-  std::vector<std::string> levels;
-  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
-  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
+  return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     bool found = false;
-    std::string path;
-    Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
-    if (o.code || o.corrupt) return o;
-    if (!found) return {ERROR_FILE_NOT_FOUND, false};
-    o = QueryValue(s, root, path, valueName, out, &found);
+    Outcome o = QueryValue(s, root, path, valueName, out, &found);
     if (o.code || o.corrupt) return o;
     return found ? Outcome{} : Outcome{ERROR_FILE_NOT_FOUND, false};
   });
@@ -242,14 +252,8 @@ RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const cha
 
 RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const char* subKey,
                                       const char* valueName) {
-  std::vector<std::string> levels;
-  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
-  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
-    bool found = false;
-    std::string path;
-    Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
-    if (o.code || o.corrupt) return o;
-    if (!found || s.empty() || !s.hasSchema()) return {ERROR_FILE_NOT_FOUND, false};
+  return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
+    if (s.empty() || !s.hasSchema()) return {ERROR_FILE_NOT_FOUND, false};
     return InWriteTransaction(s, [&]() -> Outcome {
       Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
       if (!del.ok()) return Fail(del.prepareCode());
@@ -312,14 +316,7 @@ RegResult CRegistryStore::EnumKeys(const char* machine, RegRoot root, const char
                                    std::vector<std::string>* names) {
   if (!names) return ERROR_INVALID_PARAMETER;
   names->clear();
-  std::vector<std::string> levels;
-  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
-  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
-    bool found = false;
-    std::string path;
-    Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
-    if (o.code || o.corrupt) return o;
-    if (!found) return {ERROR_FILE_NOT_FOUND, false};
+  return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {};
     Stmt q(s.db(), "SELECT name FROM reg_keys WHERE root = ?1 AND parent = ?2 ORDER BY name COLLATE NOCASE");
     if (!q.ok()) return Fail(q.prepareCode());
@@ -334,14 +331,7 @@ RegResult CRegistryStore::EnumValues(const char* machine, RegRoot root, const ch
                                      std::vector<RegValue>* values) {
   if (!values) return ERROR_INVALID_PARAMETER;
   values->clear();
-  std::vector<std::string> levels;
-  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
-  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
-    bool found = false;
-    std::string path;
-    Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
-    if (o.code || o.corrupt) return o;
-    if (!found) return {ERROR_FILE_NOT_FOUND, false};
+  return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {};
     Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 ORDER BY name COLLATE NOCASE");
     if (!q.ok()) return Fail(q.prepareCode());
