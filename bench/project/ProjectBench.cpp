@@ -10,6 +10,7 @@
 #include "core/DocPrefs.h"
 #include "core/SectionTable.h"
 #include "docview/AppHost.h"
+#include "StandInHost.h"
 #include "docview/DocTemplate.h"
 #include "docview/MessageBox.h"
 #include "project/ProjectDoc.h"
@@ -41,27 +42,10 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-class BenchHost : public tv::AppHost {
+// A main window like the program's, with the settings as they are stored.
+class BenchHost : public StandInHost {
  public:
-  BenchHost() : settings(std::make_unique<tv::CAppSettings>()) {
-    area = new QMdiArea;
-    window.setCentralWidget(area);
-    window.resize(1280, 900);
-    window.show();
-  }
-  QMdiArea* MdiArea() const override { return area; }
-  QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
-  tv::DocManager* GetDocManager() override { return nullptr; }
-  bool OpenChildMaximized() const override { return true; }
-  void SetPaneText(int, const QString&) override {}
-  void SetMessageText(const QString&) override {}
-  void UpdateCommandUI() override {}
-  tv::CAppSettings* Settings() override { return settings.get(); }
-  bool RunCommand(int) override { return true; }
-
-  QMainWindow window;
-  QMdiArea* area = nullptr;
-  std::unique_ptr<tv::CAppSettings> settings;
+  BenchHost() : StandInHost(Options{{1280, 900}, false, true}) {}
 };
 
 struct Result {

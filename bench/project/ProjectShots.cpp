@@ -6,6 +6,7 @@
 //   project_shots REPORT.prp OUTDIR [SECTION-TITLE]
 #include "core/AppSettings.h"
 #include "docview/AppHost.h"
+#include "StandInHost.h"
 #include "docview/DocTemplate.h"
 #include "docview/MessageBox.h"
 #include "project/ProjectDoc.h"
@@ -28,28 +29,10 @@
 
 namespace {
 
-class ShotHost : public tv::AppHost {
+// A main window like the program's, with the settings as they are stored.
+class ShotHost : public StandInHost {
  public:
-  ShotHost() : settings(std::make_unique<tv::CAppSettings>()) {
-    area = new QMdiArea;
-    window.setCentralWidget(area);
-    window.setWindowTitle(QStringLiteral("TVEdit32"));
-    window.resize(1100, 720);
-    window.show();
-  }
-  QMdiArea* MdiArea() const override { return area; }
-  QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
-  tv::DocManager* GetDocManager() override { return nullptr; }
-  bool OpenChildMaximized() const override { return true; }
-  void SetPaneText(int, const QString&) override {}
-  void SetMessageText(const QString&) override {}
-  void UpdateCommandUI() override {}
-  tv::CAppSettings* Settings() override { return settings.get(); }
-  bool RunCommand(int) override { return true; }
-
-  QMainWindow window;
-  QMdiArea* area = nullptr;
-  std::unique_ptr<tv::CAppSettings> settings;
+  ShotHost() : StandInHost(Options{{1100, 720}, false, true}) {}
 };
 
 void Settle() {

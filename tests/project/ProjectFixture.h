@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../parser/WorkedExamples.h"
+#include "StandInHost.h"
 
 #include "core/AppSettings.h"
 #include "core/ProjectDocTable.h"
@@ -29,40 +30,10 @@
 #include <memory>
 #include <vector>
 
-class ProjectHost : public tv::AppHost {
- public:
-  ProjectHost() {
-    auto& reg = tv::CRegistryStore::Instance();
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kProfileKey);
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey);
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey);
-    settings = std::make_unique<tv::CAppSettings>();
-    area = new QMdiArea;
-    window.setCentralWidget(area);
-    window.resize(900, 600);
-    window.show();
-  }
-  ~ProjectHost() override { delete window.takeCentralWidget(); }
-
-  QMdiArea* MdiArea() const override { return area; }
-  QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
-  tv::DocManager* GetDocManager() override { return nullptr; }
-  bool OpenChildMaximized() const override { return true; }
-  void SetPaneText(int, const QString&) override {}
-  void SetMessageText(const QString&) override {}
-  void UpdateCommandUI() override {}
-  tv::CAppSettings* Settings() override { return settings.get(); }
-  bool RunCommand(int) override { return true; }
-
-  QMainWindow window;
-  QMdiArea* area = nullptr;
-  std::unique_ptr<tv::CAppSettings> settings;
-};
-
 class ProjectFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    host = std::make_unique<ProjectHost>();
+    host = std::make_unique<StandInHost>(StandInHost::Options{{900, 600}, true, true});
     tmpl = std::make_unique<tv::DocTemplate>(
         5, QStringLiteral("\nUntitled\n\nProject Reports (*.prp)\n.prp\nTVEdit32.Project.Document\nTVEdit32 Project Document"),
         [] { return new tv::CProjectDoc; }, [] { return new tv::CProjectFrame; },
@@ -114,7 +85,7 @@ class ProjectFixture : public ::testing::Test {
     return found.isEmpty() ? nullptr : found.front();
   }
 
-  std::unique_ptr<ProjectHost> host;
+  std::unique_ptr<StandInHost> host;
   std::unique_ptr<tv::DocTemplate> tmpl;
   QTemporaryDir dir;
   std::vector<tv::MessageRequest> messages;

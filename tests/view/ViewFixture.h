@@ -1,8 +1,8 @@
 // Opens report documents the way the application does (a template with the
-// report document, its frame and the report view) inside a TestHost.
+// report document, its frame and the report view) inside a StandInHost.
 #pragma once
 
-#include "TestHost.h"
+#include "StandInHost.h"
 
 #include "doc/REDoc.h"
 #include "docview/DocTemplate.h"
@@ -19,7 +19,7 @@
 class ViewFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    host = std::make_unique<TestHost>();
+    host = std::make_unique<StandInHost>();
     tmpl = std::make_unique<tv::DocTemplate>(
         130, QStringLiteral("\nScan\nScan Report\nScan Reports (*.srp)\n.srp\nTVEdit32.Scan.Document\nScan Report"),
         [] { return new tv::CREDoc; }, [] { return new tv::CREFrame; },
@@ -65,7 +65,7 @@ class ViewFixture : public ::testing::Test {
     answer = saved;
   }
 
-  std::unique_ptr<TestHost> host;
+  std::unique_ptr<StandInHost> host;
   std::unique_ptr<tv::DocTemplate> tmpl;
   QTemporaryDir dir;
   std::vector<tv::MessageRequest> messages;

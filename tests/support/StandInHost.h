@@ -1,6 +1,7 @@
-// A stand-in for the application around the views: an MDI area in a main
-// window, the settings object, and a record of what the views told the status
-// bar and which commands they sent.
+// A stand-in for the application around documents, frames and views: an MDI
+// area in a main window, the settings object, and a record of what the views
+// told the status bar and which commands they sent. Tests, benchmarks and the
+// screenshot programs open documents inside it without the whole program.
 #pragma once
 
 #include "core/AppSettings.h"
@@ -12,26 +13,38 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
+#include <QSize>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-class TestHost : public tv::AppHost {
+struct StandInHostOptions {
+  QSize size{800, 600};
+  bool emptyStore = true;              // start from an empty profile and settings
+  std::optional<bool> childMaximized;  // unset: as the settings say
+};
+
+class StandInHost : public tv::AppHost {
  public:
-  TestHost() {
-    // Every test starts from an empty profile and settings.
-    auto& reg = tv::CRegistryStore::Instance();
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kProfileKey);
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey);
-    reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey);
+  using Options = StandInHostOptions;
+
+  explicit StandInHost(Options options = {}) : m_childMaximized(options.childMaximized) {
+    if (options.emptyStore) {
+      auto& reg = tv::CRegistryStore::Instance();
+      reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kProfileKey);
+      reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey);
+      reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey);
+    }
     settings = std::make_unique<tv::CAppSettings>();
     area = new QMdiArea;
     window.setCentralWidget(area);
-    window.resize(800, 600);
+    window.setWindowTitle(QStringLiteral("TVEdit32"));
+    window.resize(options.size);
     window.show();
   }
-  ~TestHost() override {
+  ~StandInHost() override {
     // Frames (and with them the views) go before the settings they read.
     delete window.takeCentralWidget();
   }
@@ -39,7 +52,9 @@ class TestHost : public tv::AppHost {
   QMdiArea* MdiArea() const override { return area; }
   QWidget* MainWindow() const override { return const_cast<QMainWindow*>(&window); }
   tv::DocManager* GetDocManager() override { return nullptr; }
-  bool OpenChildMaximized() const override { return settings->GetOpenChildMaximized() != 0; }
+  bool OpenChildMaximized() const override {
+    return m_childMaximized.value_or(settings->GetOpenChildMaximized() != 0);
+  }
   void SetPaneText(int paneId, const QString& text) override { panes[paneId] = text; }
   void SetMessageText(const QString& text) override { messages << text; }
   void UpdateCommandUI() override {}
@@ -57,4 +72,7 @@ class TestHost : public tv::AppHost {
   QStringList messages;
   std::vector<int> commands;
   bool insert = true;
+
+ private:
+  std::optional<bool> m_childMaximized;
 };
