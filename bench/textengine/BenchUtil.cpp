@@ -122,4 +122,17 @@ int64_t parseSize(const std::string& s) {
   return static_cast<int64_t>(v);
 }
 
+ReportArgs parseReportArgs(int argc, char** argv, int64_t defaultSize, int defaultRuns) {
+  ReportArgs args{defaultSize, {}, defaultRuns};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--size") args.size = parseSize(argv[i + 1]);
+    else if (a == "--file") args.path = argv[i + 1];
+    else if (a == "--runs") args.runs = std::atoi(argv[i + 1]);
+  }
+  if (args.path.empty())
+    args.path = std::string(TV_BENCH_DATA_DIR) + "/report-" + std::to_string(args.size >> 20) + "m.prp";
+  return args;
+}
+
 }  // namespace tvbench

@@ -28,4 +28,13 @@ double median(std::vector<double> v);
 double freshMemorySeconds(int64_t bytes);
 int64_t parseSize(const std::string& s);
 
+// The options both text engine benchmarks take: --size N[K|M|G], --file PATH
+// (default: a generated report of that size in the bench data folder), --runs N.
+struct ReportArgs {
+  int64_t size;
+  std::string path;
+  int runs;
+};
+ReportArgs parseReportArgs(int argc, char** argv, int64_t defaultSize, int defaultRuns);
+
 }  // namespace tvbench

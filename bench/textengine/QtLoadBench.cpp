@@ -21,16 +21,10 @@
 using namespace tvbench;
 
 int main(int argc, char** argv) {
-  int64_t size = int64_t(100) << 20;
-  std::string path;
-  int runs = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--size") size = parseSize(argv[i + 1]);
-    else if (a == "--file") path = argv[i + 1];
-    else if (a == "--runs") runs = std::atoi(argv[i + 1]);
-  }
-  if (path.empty()) path = std::string(TV_BENCH_DATA_DIR) + "/report-" + std::to_string(size >> 20) + "m.prp";
+  const ReportArgs args = parseReportArgs(argc, argv, int64_t(100) << 20, 1);
+  const int64_t size = args.size;
+  const std::string& path = args.path;
+  const int runs = args.runs;
   if (!ensureReport(path, size)) return 1;
   warmCache(path);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
