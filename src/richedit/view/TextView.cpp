@@ -421,11 +421,19 @@ void TextView::Impl::restartBlink() {
 
 // ---- Impl: editing ---------------------------------------------------------------------------
 
+bool TextView::Impl::refuseChange() {
+  if (!readOnly) return false;
+  QApplication::beep();
+  return true;
+}
+
+void TextView::Impl::eraseRange(Pos from, Pos to, bool selection, EditKind run) {
+  if (selection) buf.breakUndoGroup();
+  edit(from, to, {}, selection ? EditKind::Other : run);
+}
+
 bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kind) {
-  if (readOnly) {
-    QApplication::beep();
-    return false;
-  }
+  if (refuseChange()) return false;
   from = std::clamp<Pos>(from, 0, buf.length());
   to = std::clamp<Pos>(to, from, buf.length());
   if (from == to && bytes.empty()) return false;
@@ -822,10 +830,7 @@ void TextView::releaseFormatCache() {
 }
 
 void TextView::cut() {
-  if (d_->readOnly || !hasSelection()) {
-    if (d_->readOnly) QApplication::beep();
-    return;
-  }
+  if (d_->refuseChange() || !hasSelection()) return;
   copy();
   const CharRange r = selection();
   d_->buf.breakUndoGroup();

@@ -30,10 +30,7 @@ bool TextView::canPaste() const {
 }
 
 void TextView::paste() {
-  if (d_->readOnly) {
-    QApplication::beep();
-    return;
-  }
+  if (d_->refuseChange()) return;
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
   replaceSelection(text);
@@ -168,17 +165,13 @@ void TextView::keyPressEvent(QKeyEvent* e) {
         cut();
         return;
       }
-      if (d.readOnly) {
-        QApplication::beep();
-        return;
-      }
+      if (d.refuseChange()) return;
       if (selMin != selMax) {
-        d.buf.breakUndoGroup();
-        d.edit(selMin, selMax, {}, EditKind::Other);
+        d.eraseRange(selMin, selMax, true, EditKind::Delete);
       } else if (d.caret < len) {
         const Pos to = ctrl ? std::max(d.caret + 1, d.nextWordStart(d.caret))
                             : d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret));
-        d.edit(d.caret, to, {}, EditKind::Delete);
+        d.eraseRange(d.caret, to, false, EditKind::Delete);
       }
       return;
     case Qt::Key_Backspace:
@@ -186,17 +179,13 @@ void TextView::keyPressEvent(QKeyEvent* e) {
         undo();
         return;
       }
-      if (d.readOnly) {
-        QApplication::beep();
-        return;
-      }
+      if (d.refuseChange()) return;
       if (selMin != selMax) {
-        d.buf.breakUndoGroup();
-        d.edit(selMin, selMax, {}, EditKind::Other);
+        d.eraseRange(selMin, selMax, true, EditKind::Backspace);
       } else if (d.caret > 0) {
         const Pos from = ctrl ? std::min(d.caret - 1, d.prevWordStart(d.caret))
                               : d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret));
-        d.edit(from, d.caret, {}, EditKind::Backspace);
+        d.eraseRange(from, d.caret, false, EditKind::Backspace);
       }
       return;
     case Qt::Key_Return:
@@ -205,10 +194,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
       // A new line ends like the line it splits.
       const Pos lineEnd = d.blockFrom(d.blockStartOf(d.caret)).lineEnd;
       const bool crlf = lineEnd < len && lineEnd > 0 && d.buf.at(lineEnd - 1) == '\r';
-      if (d.readOnly) {
-        QApplication::beep();
-        return;
-      }
+      if (d.refuseChange()) return;
       const Pos a = std::min(d.anchor, d.caret), b = std::max(d.anchor, d.caret);
       d.edit(a, b, crlf ? "\r\n" : "\n", a == b ? EditKind::Typing : EditKind::Other);
       return;
@@ -244,10 +230,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
 
   const QString text = e->text();
   if (!ctrl && !text.isEmpty() && text.at(0).isPrint()) {
-    if (d.readOnly) {
-      QApplication::beep();
-      return;
-    }
+    if (d.refuseChange()) return;
     d.typeText(text);
     return;
   }
@@ -256,10 +239,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
 
 void TextView::inputMethodEvent(QInputMethodEvent* e) {
   if (!e->commitString().isEmpty()) {
-    if (d_->readOnly)
-      QApplication::beep();
-    else
-      d_->typeText(e->commitString());
+    if (!d_->refuseChange()) d_->typeText(e->commitString());
   }
   e->accept();
 }

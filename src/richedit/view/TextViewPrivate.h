@@ -113,7 +113,12 @@ struct TextView::Impl {
   void restartBlink();
 
   // ---- editing
+  // True (after a beep) when the view is read-only: the one refusal of every change.
+  bool refuseChange();
   bool edit(Pos from, Pos to, std::string_view bytes, EditKind kind);
+  // Delete or Backspace over [from, to): the selection (its own undo step) or
+  // the characters beside the caret (merged into a run of deletions).
+  void eraseRange(Pos from, Pos to, bool selection, EditKind run);
   bool typeText(const QString& text);
   void onBufferChange(const TextChange& change);
   void afterReset();
