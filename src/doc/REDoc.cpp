@@ -177,9 +177,7 @@ bool CREDoc::OnOpenDocument(const QString& path) {
 }
 
 void CREDoc::SetTitle(const QString& title) {
-  CAppSettings* settings = HostSettings();
-  const std::string pending = settings ? settings->TakePendingTitle() : std::string();
-  Document::SetTitle(pending.empty() ? title : QString::fromLocal8Bit(pending.c_str()));
+  Document::SetTitle(TitleWithPending(HostSettings(), title));
 }
 
 bool CREDoc::SaveTextAs(const QString& path) {

@@ -4,11 +4,22 @@
 // not depend on either class.
 #pragma once
 
+#include "core/AppSettings.h"
+
 #include <QString>
+
+#include <string>
 
 namespace tv {
 
 class CDocPrefs;
+
+// The title a report document shows: the pending title of the command line's
+// -T when one is waiting (the first document to be titled takes it), else `title`.
+inline QString TitleWithPending(CAppSettings* settings, const QString& title) {
+  const std::string pending = settings ? settings->TakePendingTitle() : std::string();
+  return pending.empty() ? title : QString::fromLocal8Bit(pending.c_str());
+}
 
 class ReportDocument {
  public:

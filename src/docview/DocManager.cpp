@@ -11,14 +11,6 @@
 
 namespace tv {
 
-namespace {
-QString SameFileKey(const QString& path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-}  // namespace
-
 DocManager::DocManager() = default;
 
 DocManager::~DocManager() {

@@ -14,6 +14,12 @@
 
 namespace tv {
 
+QString SameFileKey(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 Document::Document() {
   // File > Close: the document with all its windows, after the user agrees
   // to lose unsaved changes.

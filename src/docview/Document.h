@@ -11,6 +11,11 @@
 
 namespace tv {
 
+// What two paths of one file have in common: the canonical path where the file
+// exists, the absolute path otherwise. An open document and the recent-file
+// list recognise a file by it, however it was named.
+QString SameFileKey(const QString& path);
+
 class ChildFrame;
 class DocTemplate;
 class View;

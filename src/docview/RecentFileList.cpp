@@ -1,17 +1,11 @@
 #include "docview/RecentFileList.h"
 
+#include "docview/Document.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace tv {
-
-namespace {
-QString SameFileKey(const QString& path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-}  // namespace
 
 RecentFileList::RecentFileList(int size, const QString& section, const QString& entryFormat,
                                int maxDisplayLength)

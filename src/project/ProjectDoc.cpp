@@ -156,9 +156,7 @@ bool CProjectDoc::StreamSectionIntoView(int32_t index) {
 }
 
 void CProjectDoc::SetTitle(const QString& title) {
-  CAppSettings* settings = Settings();
-  const std::string pending = settings ? settings->TakePendingTitle() : std::string();
-  Document::SetTitle(pending.empty() ? title : QString::fromLocal8Bit(pending.c_str()));
+  Document::SetTitle(TitleWithPending(Settings(), title));
 }
 
 void CProjectDoc::SetModifiedFlag(bool /*modified*/) { Document::SetModifiedFlag(false); }
