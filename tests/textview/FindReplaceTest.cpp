@@ -37,29 +37,65 @@ TEST(FindTest, DirectionCaseAndWholeWord) {
       {"up from the end", {"alpha", false, false, false}, 30, true, {20, 25}},
       {"up, match case", {"Alpha", true, false, false}, 30, true, {0, 5}},
       {"across the line break", {"ALPHA\nbeta", true, false, true}, 0, true, {20, 30}},
-      {"none below", {"alphabet", false, false, true}, 12, false, {12, 12}},
+      {"none at all", {"gamma", false, false, true}, 12, false, {12, 12}},
       {"Windows-1252 text", {QString::fromUtf8("\u20AC"), false, false, true}, 0, false, {0, 0}},
   };
+  QSignalSpy wrapped(&view, &TextView::findWrapped);
   for (const Case& c : cases) {
     view.setSelection(c.from, c.from);
     EXPECT_EQ(view.findNext(c.options), c.found) << c.name;
     EXPECT_EQ(view.selection(), c.selection) << c.name;
   }
+  EXPECT_EQ(wrapped.count(), 0);
 }
 
-TEST(FindTest, F3RepeatsTheLastSearchAndSaysWhenNothingIsLeft) {
+// Past the end (going up: the start) the search goes on once from the other
+// end, as far as where it began, and says so.
+TEST(FindTest, WrapsOnceAndSaysSo) {
+  TextView view;
+  view.setText(kText);
+  struct Case {
+    const char* name;
+    FindOptions options;
+    CharRange from;
+    CharRange selection;
+  } cases[] = {
+      {"down, the match above the caret", {"alphabet", false, false, true}, {12, 12}, {11, 19}},
+      {"down, from inside the only match", {"alphabet", false, false, true}, {13, 13}, {11, 19}},
+      {"down, the selection is the only match", {"alphabet", false, false, true}, {11, 19}, {11, 19}},
+      {"up, the match below the caret", {"ALPHA", true, false, false}, {5, 5}, {20, 25}},
+      {"up, to the last of several", {"beta", false, false, false}, {2, 2}, {26, 30}},
+  };
+  for (const Case& c : cases) {
+    QSignalSpy wrapped(&view, &TextView::findWrapped);
+    view.setSelection(c.from.min, c.from.max);
+    EXPECT_TRUE(view.findNext(c.options)) << c.name;
+    EXPECT_EQ(view.selection(), c.selection) << c.name;
+    ASSERT_EQ(wrapped.count(), 1) << c.name;
+    EXPECT_EQ(wrapped.at(0).at(0).toBool(), c.options.down) << c.name;
+  }
+}
+
+TEST(FindTest, F3RepeatsTheLastSearchWrapsAndSaysWhenThereIsNone) {
   TextView view;
   view.setText(kText);
   tv::lastFind() = FindOptions{"beta", false, true, true};
   QSignalSpy notFound(&view, &TextView::textNotFound);
+  QSignalSpy wrapped(&view, &TextView::findWrapped);
   QTest::keyClick(&view, Qt::Key_F3);
   EXPECT_EQ(view.selection(), (CharRange{6, 10}));
   QTest::keyClick(&view, Qt::Key_F3);
   EXPECT_EQ(view.selection(), (CharRange{26, 30}));
+  EXPECT_EQ(wrapped.count(), 0);
   QTest::keyClick(&view, Qt::Key_F3);
-  EXPECT_EQ(view.selection(), (CharRange{26, 30}));
+  EXPECT_EQ(view.selection(), (CharRange{6, 10}));
+  EXPECT_EQ(wrapped.count(), 1);
+  EXPECT_EQ(notFound.count(), 0);
+  tv::lastFind().what = QStringLiteral("gamma");
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.selection(), (CharRange{6, 10}));
   ASSERT_EQ(notFound.count(), 1);
-  EXPECT_EQ(notFound.at(0).at(0).toString(), QStringLiteral("beta"));
+  EXPECT_EQ(notFound.at(0).at(0).toString(), QStringLiteral("gamma"));
   tv::lastFind() = {};
 }
 

@@ -533,6 +533,66 @@ TEST_F(TextViewTest, WholeTextOperationsWaitForABackgroundLoadAndClosingCancelsI
   }
 }
 
+// Ctrl+End while a report still arrives keeps the request and finishes it at
+// the true end; what the user does meanwhile decides whether it still stands.
+TEST_F(TextViewTest, CtrlEndDuringALoadFinishesAtTheTrueEnd) {
+  std::string t;
+  for (int i = 0; t.size() < (3u << 20); ++i) t += "row " + std::to_string(i) + "\n";
+  t += "LAST";
+  const auto end = static_cast<int64_t>(t.size());
+  enum class Then { Wait, Click, Copy, Type };
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers mods;
+    Then then;
+    tv::CharRange expected;  // (a click: where it put the caret)
+  } cases[] = {
+      {"Ctrl+End, then the load ends", Qt::ControlModifier, Then::Wait, {end, end}},
+      {"Ctrl+Shift+End, then the load ends", Qt::ControlModifier | Qt::ShiftModifier, Then::Wait, {0, end}},
+      {"Ctrl+Shift+End, then Copy at once", Qt::ControlModifier | Qt::ShiftModifier, Then::Copy, {0, end}},
+      {"Ctrl+End, then a key at once", Qt::ControlModifier, Then::Type, {end - 4, end - 4}},
+      {"Ctrl+End, then a click elsewhere", Qt::ControlModifier, Then::Click, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SlowStream ss{&t};
+    tv::EditStream es = ss.stream();
+    view.streamIn(es, ss.options());
+    ASSERT_TRUE(view.buffer().isLoading()) << c.name;
+    key(Qt::Key_End, c.mods);
+    const int64_t arrived = view.caretPosition();
+    EXPECT_LT(arrived, end) << c.name;
+    switch (c.then) {
+      case Then::Wait: {
+        QElapsedTimer timer;
+        timer.start();
+        while (view.buffer().isLoading() && timer.elapsed() < 20000) QTest::qWait(20);
+        QTest::qWait(150);  // the view's next look at the load
+        break;
+      }
+      case Then::Copy:
+        view.copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().size(), end) << c.name;
+        break;
+      case Then::Type:
+        key(Qt::Key_Home);  // the key acts at the true end: the start of the last line
+        break;
+      case Then::Click:
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(2, 0));
+        break;
+    }
+    if (c.then == Then::Click) {
+      const int64_t clicked = view.caretPosition();
+      EXPECT_LT(clicked, arrived) << c.name;
+      view.buffer().waitForLoad();
+      QTest::qWait(150);
+      EXPECT_EQ(view.selection(), (tv::CharRange{clicked, clicked})) << c.name << ": the click stands";
+    } else {
+      EXPECT_EQ(view.selection(), c.expected) << c.name;
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
 TEST_F(TextViewTest, MouseClickDragShiftClickAndDoubleClick) {
   view.setText("alpha beta\ngamma delta\n");
   QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(3, 1));

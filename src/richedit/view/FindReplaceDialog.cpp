@@ -178,8 +178,21 @@ bool FindReplaceDialog::findNext() {
   TextView* v = currentView();
   if (!v || what_->text().isEmpty()) return false;
   lastFind() = options();
+  return findAndTell(v);
+}
+
+bool FindReplaceDialog::findAndTell(TextView* v) {
+  bool wrapped = false;
+  const QMetaObject::Connection c = connect(v, &TextView::findWrapped, this, [&wrapped] { wrapped = true; });
   const bool found = v->findNext(lastFind());
-  showNotice(found ? QString() : tr("Cannot find \"%1\".").arg(what_->text()));
+  disconnect(c);
+  if (!found)
+    showNotice(tr("Cannot find \"%1\".").arg(what_->text()));
+  else if (wrapped)
+    showNotice(lastFind().down ? tr("Passed the end; continued from the beginning.")
+                               : tr("Passed the beginning; continued from the end."));
+  else
+    showNotice(QString());
   return found;
 }
 
@@ -189,9 +202,7 @@ bool FindReplaceDialog::replace() {
   lastFind() = options();
   // The first press finds; a press with the match selected replaces it and moves on.
   if (v->selectionMatches(lastFind())) v->replaceSelection(with_->text());
-  const bool found = v->findNext(lastFind());
-  showNotice(found ? QString() : tr("Cannot find \"%1\".").arg(what_->text()));
-  return found;
+  return findAndTell(v);
 }
 
 qint64 FindReplaceDialog::replaceAll() {

@@ -40,7 +40,8 @@ class FindReplaceDialog : public QDialog {
   QString findText() const;
   void setReplaceText(const QString& text);
   FindOptions options() const;
-  // The notice of the last action ("Cannot find ..." or "N replacements made."), empty after a hit.
+  // The notice of the last action ("Cannot find ...", "Passed the end; ...", "N replacements
+  // made."), empty after a plain hit.
   QString notice() const;
 
  public slots:
@@ -54,6 +55,8 @@ class FindReplaceDialog : public QDialog {
  private:
   void updateButtons();
   void showNotice(const QString& text);
+  // Finds lastFind() in `v` and says what came of it (not found, wrapped).
+  bool findAndTell(TextView* v);
 
   TextView* currentView();
 

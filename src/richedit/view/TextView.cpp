@@ -307,6 +307,7 @@ Pos TextView::Impl::normalize(Pos pos) const {
 }
 
 void TextView::Impl::setSelection(Pos newAnchor, Pos newCaret, bool keepDesiredX) {
+  pendingEnd = PendingEnd::None;  // any other placement replaces a Ctrl+End still waiting
   newAnchor = normalize(newAnchor);
   newCaret = normalize(newCaret);
   const bool selChanged = newAnchor != anchor || newCaret != caret;
@@ -445,6 +446,7 @@ bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kin
 }
 
 bool TextView::Impl::typeText(const QString& text) {
+  settlePendingEnd(true);  // typed after Ctrl+End: at the true end
   std::string bytes = toBytes(text);
   if (bytes.empty()) return false;
   const Pos a = std::min(anchor, caret), b = std::max(anchor, caret);
@@ -491,6 +493,8 @@ void TextView::Impl::onBufferChange(const TextChange& c) {
 }
 
 void TextView::Impl::afterReset() {
+  pendingEnd = PendingEnd::None;
+  polledLines = polledLength = -1;
   dropCache();
   widestRow = 0;
   anchor = caret = topPos = 0;
@@ -512,10 +516,31 @@ void TextView::Impl::pollIndex() {
   buf.takeLoaded();
   maxTopCache = -1;
   updateScrollBars();
+  if (pendingEnd != PendingEnd::None && !buf.isLoading()) settlePendingEnd(false);
+  const int64_t lines = buf.lineCount();
+  const Pos length = buf.length();
+  if (lines != polledLines || length != polledLength) {
+    polledLines = lines;
+    polledLength = length;
+    emit q->indexingProgressed();
+  }
   if (buf.isIndexComplete()) {
     indexTimer.stop();
     emit q->indexingFinished();
   }
+}
+
+void TextView::Impl::settlePendingEnd(bool wait) {
+  if (pendingEnd == PendingEnd::None) return;
+  if (buf.isLoading()) {
+    if (!wait) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    buf.waitForLoad();
+    QApplication::restoreOverrideCursor();
+  }
+  const bool extend = pendingEnd == PendingEnd::Extend;
+  pendingEnd = PendingEnd::None;
+  moveCaret(buf.length(), extend);
 }
 
 // ---- TextView --------------------------------------------------------------------------------
@@ -702,6 +727,7 @@ bool TextView::canRedo() const { return !d_->readOnly && d_->buf.canRedo(); }
 bool TextView::replaceSelection(const QString& text) { return replaceSelectionBytes(QByteArray::fromStdString(toBytes(text))); }
 
 bool TextView::replaceSelectionBytes(const QByteArray& bytes) {
+  d_->settlePendingEnd(true);
   const CharRange r = selection();
   d_->buf.breakUndoGroup();
   if (!d_->edit(r.min, r.max, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), EditKind::Other)) {
@@ -784,14 +810,25 @@ void TextView::setWrapMode(WrapMode mode) {
 bool TextView::findNext(const FindOptions& options) {
   const std::string needle = toBytes(options.what);
   if (needle.empty()) return false;
+  d_->settlePendingEnd(true);  // the search covers the whole text anyway
   const CharRange r = selection();
   const Pos from = options.down ? r.max : r.min;
-  const Pos hit = d_->buf.find(needle, from, searchFlags(options));
-  if (hit < 0) return false;
+  Pos hit = d_->buf.find(needle, from, searchFlags(options));
+  bool wrapped = false;
+  if (hit < 0) {
+    // Once round from the other end, as far as where this search began (a
+    // match there is the selection's own, found again).
+    const Pos m = static_cast<Pos>(needle.size());
+    hit = options.down ? d_->buf.find(needle, 0, searchFlags(options), std::min(d_->buf.length(), from + m - 1))
+                       : d_->buf.find(needle, d_->buf.length(), searchFlags(options), std::max<Pos>(0, from - m + 1));
+    if (hit < 0) return false;
+    wrapped = true;
+  }
   d_->buf.breakUndoGroup();
   d_->setSelection(hit, hit + static_cast<Pos>(needle.size()));
   d_->ensureVisible(d_->anchor);
   d_->ensureVisible(d_->caret);
+  if (wrapped) emit findWrapped(options.down);
   return true;
 }
 
@@ -830,7 +867,9 @@ void TextView::releaseFormatCache() {
 }
 
 void TextView::cut() {
-  if (d_->refuseChange() || !hasSelection()) return;
+  if (d_->refuseChange()) return;
+  d_->settlePendingEnd(true);
+  if (!hasSelection()) return;
   copy();
   const CharRange r = selection();
   d_->buf.breakUndoGroup();
@@ -857,6 +896,7 @@ void TextView::redo() {
 }
 
 void TextView::clear() {
+  d_->settlePendingEnd(true);
   const CharRange r = selection();
   if (r.min == r.max) return;
   d_->buf.breakUndoGroup();

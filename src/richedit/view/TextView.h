@@ -159,10 +159,12 @@ class TextView : public QAbstractScrollArea {
 
   // ---- search ---------------------------------------------------------------------------
   // Finds the next match from the selection in the direction asked, selects it and
-  // scrolls it into view. Does not wrap around. False (selection unchanged) when none.
+  // scrolls it into view. Past the end (or, going up, the start) it goes on once
+  // from the other end, up to where it began, and then emits findWrapped. False
+  // (selection unchanged) when the text has no match at all.
   bool findNext(const FindOptions& options);
   // F3: repeats the process's last search (lastFind()) in this view; false (and
-  // textNotFound) when there is none or nothing more is found.
+  // textNotFound) when there is none or nothing is found.
   bool repeatLastFind();
   // True when the selection is exactly a match of `options` (Replace's first press finds).
   bool selectionMatches(const FindOptions& options) const;
@@ -194,6 +196,10 @@ class TextView : public QAbstractScrollArea {
   void modificationChanged(bool modified);
   void indexingFinished();               // the whole line index is known (line counts are
                                          // final: a time to refresh a line display)
+  void indexingProgressed();             // more lines are known (or more text arrived) while
+                                         // loading or indexing: line counts grew
+  void findWrapped(bool down);           // a search went past the end (down) or the start
+                                         // and found its match from the other end
   void textNotFound(const QString& what);  // F3 found nothing more (the window tells the user)
 
  protected:

@@ -19,6 +19,7 @@
 namespace tv {
 
 void TextView::copy() {
+  d_->settlePendingEnd(true);  // a selection to the end means the whole text's end
   if (!hasSelection()) return;
   QGuiApplication::clipboard()->setText(selectedText());
 }
@@ -88,6 +89,11 @@ void TextView::keyPressEvent(QKeyEvent* e) {
   const bool shift = mods & Qt::ShiftModifier;
   const bool ctrl = mods & Qt::ControlModifier;
   const bool alt = mods & Qt::AltModifier;
+  // Whatever key follows a Ctrl+End that waits for the load acts at the true
+  // end: the request is finished first (a modifier pressed on its own is no key).
+  if (d.pendingEnd != Impl::PendingEnd::None && e->key() != Qt::Key_Control && e->key() != Qt::Key_Shift &&
+      e->key() != Qt::Key_Alt && e->key() != Qt::Key_Meta)
+    d.settlePendingEnd(true);
   const Pos len = d.buf.length();
   const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
 
@@ -146,6 +152,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_End:
       if (ctrl) {
         d.moveCaret(len, shift);
+        if (d.buf.isLoading()) d.pendingEnd = shift ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
       } else {
         d.validateCache();
         const RowRef r = d.rowAt(d.caret);

@@ -57,6 +57,13 @@ struct TextView::Impl {
   Pos wordAnchorBegin = 0, wordAnchorEnd = 0;
   bool syncingScrollBars = false;
   bool quietChange = false;  // a change that is not an edit (screen font): no textChanged
+  // Ctrl+End (Extend: with Shift) pressed while the text was still arriving:
+  // the caret went to the end of what had arrived and goes on to the true end
+  // when the load completes, unless the caret was placed otherwise meanwhile.
+  enum class PendingEnd { None, Move, Extend };
+  PendingEnd pendingEnd = PendingEnd::None;
+  int64_t polledLines = -1;  // what the index poll last reported
+  Pos polledLength = -1;
   bool lastModified = false;
   QFont screenFont;
   QTimer blinkTimer;
@@ -123,6 +130,9 @@ struct TextView::Impl {
   void onBufferChange(const TextChange& change);
   void afterReset();
   void pollIndex();
+  // Finishes a Ctrl+End that waits for the load: at once when the load is
+  // complete, else only with `wait` (busy cursor until the text is all there).
+  void settlePendingEnd(bool wait);
 };
 
 }  // namespace tv
