@@ -160,6 +160,12 @@ void CContentsForm::OnInitialUpdate() {
   FillTree();
 }
 
+void CContentsForm::UpdateLineDisplay() {
+  CProjectDoc* doc = GetProjectDocument();
+  TextView* text = doc ? doc->GetReportView() : nullptr;
+  if (auto* view = dynamic_cast<View*>(text)) view->UpdateLineDisplay();
+}
+
 QTreeWidgetItem* CContentsForm::InsertItem(const QString& text, Image image, int data, QTreeWidgetItem* parent) {
   auto* item = new QTreeWidgetItem(QStringList{text});
   item->setIcon(0, ImageIcon(image));

@@ -37,6 +37,8 @@ class CContentsForm : public QWidget, public View {
   QWidget* GetWidget() override { return this; }
   // Copies the section titles of the document and fills the tree.
   void OnInitialUpdate() override;
+  // The line display is the report view's, also while this pane is active.
+  void UpdateLineDisplay() override;
 
   // The tree (control 1008).
   QTreeWidget* Tree() const { return m_tree; }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -25,6 +26,8 @@ namespace {
 // Texts of the status bar's message line.
 const char* const kFormattingText = "Formatting... Please Wait.";  // string 123
 const char* const kIdleText = "For Help, press F1";                 // string 57345
+const char* const kWrappedDownText = "Find reached the end of the text and continued from the beginning.";
+const char* const kWrappedUpText = "Find reached the beginning of the text and continued from the end.";
 // Face of the control's default character format (string 117).
 const char* const kDefaultFace = "Terminal";
 
@@ -40,6 +43,13 @@ CProjectView::PropertiesShower& PropertiesHook() {
 
 void ShowStatusMessage(const char* text) {
   if (AppHost* host = AppHost::Instance()) host->SetMessageText(QString::fromLatin1(text));
+}
+
+// The font dialog's choice is the same font: family, size and effects.
+bool SameChoice(const QFont& a, const QFont& b) {
+  return a.family() == b.family() && std::abs(a.pointSizeF() - b.pointSizeF()) < 0.05 &&
+         (a.weight() >= QFont::Bold) == (b.weight() >= QFont::Bold) && a.italic() == b.italic() &&
+         a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
 }
 
 QWidget* DialogOwner(QWidget* fallback) {
@@ -59,10 +69,21 @@ CProjectView::CProjectView(QWidget* parent) : TextView(parent) {
   RegisterCommands();
   connect(this, &TextView::textChanged, this, &CProjectView::OnTextChanged);
   connect(this, &TextView::caretMoved, this, [this] {
-    if (IsActiveView()) UpdateLineDisplay();
+    if (m_bWrapNotice) {
+      m_bWrapNotice = false;
+      ShowStatusMessage(kIdleText);
+    }
+    if (IsInActiveFrame()) UpdateLineDisplay();
   });
-  connect(this, &TextView::indexingFinished, this, [this] {
-    if (IsActiveView()) UpdateLineDisplay();
+  // The total follows the index while a big report loads, and a section
+  // streamed in (split mode) replaces the text and its count.
+  for (auto signal : {&TextView::indexingProgressed, &TextView::indexingFinished, &TextView::textReplaced})
+    connect(this, signal, this, [this] {
+      if (IsInActiveFrame()) UpdateLineDisplay();
+    });
+  connect(this, &TextView::findWrapped, this, [this](bool down) {
+    ShowStatusMessage(down ? kWrappedDownText : kWrappedUpText);
+    m_bWrapNotice = true;
   });
 }
 
@@ -136,12 +157,14 @@ void CProjectView::OnInitialUpdate() {
 
 QString CProjectView::LineDisplayText() const {
   // A report's last line ends with its line feed; the empty "line" after it is
-  // not counted, so a 250-line report reads "of 250".
+  // not counted, so a 250-line report reads "of 250". It counts once the caret
+  // stands on it, as it does when a character is typed there: the caret's line
+  // and the count always agree.
   int64_t count = lineCount();
   const int64_t length = textLength();
+  const int64_t line = lineFromChar(-1) + 1;
   if (length > 0 && count > 1 && !isIndexing() && textRange(length - 1, length) == "\n") --count;
-  count = std::max<int64_t>(count, 1);
-  const int64_t line = std::min<int64_t>(lineFromChar(-1) + 1, count);
+  count = std::max<int64_t>({count, line, 1});
   return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(count));
 }
 
@@ -174,7 +197,15 @@ void CProjectView::OnSetFont() {
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
   const CharRange sel = selection();
   const bool empty = sel.max - sel.min == 0;
-  const CharFormat current = charFormat(empty ? FormatTarget::Default : FormatTarget::Selection);
+  CharFormat current = charFormat(empty ? FormatTarget::Default : FormatTarget::Selection);
+  // What a selection mixes (two faces, two sizes) starts from the default format.
+  const CharFormat fallback = charFormat(FormatTarget::Default);
+  if (!(current.mask & CFM_FACE) || current.face().empty()) {
+    current.setFace(fallback.face());
+    current.pitchAndFamily = fallback.pitchAndFamily;
+  }
+  if (!(current.mask & CFM_CHARSET)) current.charSet = fallback.charSet;
+  if (!(current.mask & CFM_SIZE) || current.height <= 0) current.height = fallback.height;
 
   LogFont start;
   start.height = LogHeightFromTwips(current.height, dpi);
@@ -189,6 +220,11 @@ void CProjectView::OnSetFont() {
 
   QFont font = FontFromLogFont(start);
   if (start.height != 0) font.setPointSizeF(std::abs(start.height) * 72.0 / dpi);
+  // The dialog lists installed families only: a face that is not installed
+  // (a report's "Courier New") starts at the family that stands in for it on
+  // screen, not at the dialog's first entry.
+  font.setFamily(QFontInfo(font).family());
+  const QFont startFont = font;
   bool accepted = false;
   if (FontChooserHook()) {
     accepted = FontChooserHook()(font, DialogOwner(this));
@@ -196,6 +232,8 @@ void CProjectView::OnSetFont() {
     font = QFontDialog::getFont(&accepted, font, DialogOwner(this), QStringLiteral("Font"));
   }
   if (!accepted) return;
+  // OK on the font it started from changes nothing, not even the stored face.
+  if (SameChoice(font, startFont)) return;
   // The dialog's sizes are limited to 1 ... 1638 points.
   if (font.pointSizeF() > 0) font.setPointSizeF(std::clamp(font.pointSizeF(), 1.0, 1638.0));
 
@@ -246,9 +284,11 @@ void CProjectView::OnTextChanged() {
 
 ReportDocument* CProjectView::GetReportDocument() const { return dynamic_cast<ReportDocument*>(GetDocument()); }
 
-bool CProjectView::IsActiveView() const {
+bool CProjectView::IsInActiveFrame() const {
+  // The line display is the report view's also while the contents pane beside
+  // it has the focus.
   ChildFrame* frame = GetParentFrame();
-  return frame && frame->IsActiveFrame() && frame->GetActiveView() == this;
+  return frame && frame->IsActiveFrame();
 }
 
 void CProjectView::OnFileProperties() {

@@ -70,12 +70,13 @@ class CProjectView : public TextView, public View {
   void OnTextChanged();
   void ToggleEffect(uint32_t effect);
   ReportDocument* GetReportDocument() const;
-  bool IsActiveView() const;
+  bool IsInActiveFrame() const;
 
   QFont m_font;                 // the screen font given to the control
   int m_bWordWrap = 0;
   CharFormat m_defaultFormat;
   Rect m_rectMargin;            // print margins in twips
+  bool m_bWrapNotice = false;   // the message line says that a search wrapped
 };
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QtTest/QTest>
 
 using tv::CProjectView;
@@ -236,4 +237,89 @@ TEST_F(ReportView, SetFontWorksOnAReadOnlyReport) {
   EXPECT_FALSE(doc->IsModified());
   view->setSelection(0, -1);
   EXPECT_EQ(view->charFormat(tv::FormatTarget::Selection).height, 180);
+}
+
+// The caret's line and the count agree also after the last line feed, where a
+// typed character starts one more line.
+TEST_F(ReportView, LineDisplayAgreesWithTheCaretAfterTheLastLineFeed) {
+  tv::CREDoc* doc = Open(WriteFile("lines.srp", Lines(3)));
+  CProjectView* view = ViewOf(doc);
+  const int64_t end = view->textLength();
+  struct Case {
+    const char* name;
+    int64_t caret;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"first line", 0, "", "Ln 1 of 3"},
+      {"last line", view->lineIndex(2), "", "Ln 3 of 3"},
+      {"after the last line feed", end, "", "Ln 4 of 4"},
+      {"a character typed there", end, "x", "Ln 4 of 4"},
+      {"back on the first line", 0, "", "Ln 1 of 4"},
+  };
+  for (const Case& c : cases) {
+    view->setSelection(c.caret, c.caret);
+    if (*c.typed) QTest::keyClicks(view, QString::fromLatin1(c.typed));
+    EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QString::fromLatin1(c.shown)) << c.name;
+  }
+}
+
+TEST_F(ReportView, ClosingAWindowShowsTheLineOfTheOneNowActive) {
+  Open(WriteFile("a.srp", Lines(5)));
+  tv::CREDoc* second = Open(WriteFile("b.srp", Lines(144)));
+  ViewOf(second)->setSelection(0, -1);
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 145 of 145"));
+  FrameOf(second)->close();
+  QApplication::processEvents();
+  EXPECT_EQ(host->panes.value(tv::cmd::kPaneLine), QStringLiteral("Ln 1 of 5"));
+}
+
+// F3 past the end goes on from the start and says so in the message line;
+// the next plain find puts the idle text back.
+TEST_F(ReportView, FindThatWrapsSaysSoInTheMessageLine) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "alpha\r\nbeta\r\nalpha beta\r\n"));
+  CProjectView* view = ViewOf(doc);
+  tv::lastFind() = tv::FindOptions{QStringLiteral("beta"), false, false, true};
+  view->setSelection(20, 20);
+  host->messages.clear();
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_EQ(view->selection(), (tv::CharRange{7, 11}));
+  ASSERT_FALSE(host->messages.isEmpty());
+  EXPECT_EQ(host->messages.last(), QStringLiteral("Find reached the end of the text and continued from the beginning."));
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_EQ(view->selection(), (tv::CharRange{19, 23}));
+  EXPECT_EQ(host->messages.last(), QStringLiteral("For Help, press F1"));
+  tv::lastFind() = {};
+}
+
+// Set Font starts from the font the text shows in (an installed family at its
+// size), and OK without a change changes nothing at all.
+TEST_F(ReportView, SetFontStartsFromTheCurrentFormatAndUnchangedOkChangesNothing) {
+  tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\nsecond line\r\n"));
+  CProjectView* view = ViewOf(doc);
+  const tv::LogFont sharedBefore = tv::SharedViewSettings::Get().font;
+  view->setSelection(0, -1);
+  const tv::CharFormat before = view->charFormat(tv::FormatTarget::Selection);
+  view->setSelection(0, 0);
+
+  QFont offered;
+  CProjectView::SetFontChooser([&](QFont& font, QWidget*) {
+    offered = font;
+    return true;
+  });
+  view->OnSetFont();
+  EXPECT_EQ(offered.family(), QFontInfo(view->screenFont()).family()) << "a family the dialog lists";
+  EXPECT_NEAR(offered.pointSizeF(), before.height / 20.0, 0.5);
+  EXPECT_FALSE(offered.bold());
+  view->setSelection(0, -1);
+  EXPECT_EQ(view->charFormat(tv::FormatTarget::Selection), before);
+  EXPECT_EQ(tv::SharedViewSettings::Get().font, sharedBefore);
+  EXPECT_FALSE(doc->IsModified());
+
+  // A bold selection starts bold; the rest of the text is left as it was.
+  view->setSelection(0, 5);
+  ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kCharBold));
+  view->OnSetFont();
+  CProjectView::SetFontChooser({});
+  EXPECT_TRUE(offered.bold());
 }
