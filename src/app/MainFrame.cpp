@@ -16,7 +16,9 @@
 #include "richedit/view/FindReplaceDialog.h"
 #include "richedit/view/TextView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -252,6 +254,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
 }
 
 CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
   // The document windows go with the area after this frame's own members:
   // their activation signals must not come back here.
   if (m_pArea) disconnect(m_pArea, nullptr, this, nullptr);
@@ -315,6 +318,16 @@ bool CMainFrame::LoadFrame() {
   m_pIdleTimer->setInterval(250);
   connect(m_pIdleTimer, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
   m_pIdleTimer->start();
+  // And, as the framework does when its queue runs dry, once the events of a
+  // key press, a click or an activation are handled: the toolbar and the
+  // accelerators then show what that action left, not the state of 250 ms ago.
+  qApp->installEventFilter(this);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!m_bStatesStale) return;
+      m_bStatesStale = false;
+      UpdateCommandUI();
+    });
   PollHandOff();
   BuildMenu(cmd::kMenuMainFrame);
   resize(1000, 700);
@@ -572,6 +585,29 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   if (m_pIdleTimer) m_pIdleTimer->stop();
   event->accept();
   QCoreApplication::quit();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusIn:
+    case QEvent::WindowActivate:
+      m_bStatesStale = true;
+      break;
+    case QEvent::ShortcutOverride:
+      // An accelerator of the same batch of input must see the states too.
+      if (m_bStatesStale) {
+        m_bStatesStale = false;
+        UpdateCommandUI();
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -101,6 +101,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -131,6 +132,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   } m_locks;
   int m_nMenuId = 0;
   int m_bInsert = 1;
+  bool m_bStatesStale = false;  // input was handled since the states were last updated
 };
 
 }  // namespace tv

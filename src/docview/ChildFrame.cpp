@@ -60,6 +60,10 @@ View* ChildFrame::CreateView(CreateContext& context, QWidget* parent) {
 }
 
 void ChildFrame::Show() {
+  // Showing the window makes Qt focus its first child that takes the focus
+  // (the contents tree of a project window), which would make that the active
+  // view: the view chosen at creation stays the active one and gets the focus.
+  View* const initial = m_pActiveView;
   const bool maximized = AppHost::Instance() && AppHost::Instance()->OpenChildMaximized();
   if (!maximized && mdiArea()) {
     // A new document window takes three quarters of the area, each one a
@@ -78,7 +82,8 @@ void ChildFrame::Show() {
   else
     showNormal();
   if (mdiArea()) mdiArea()->setActiveSubWindow(this);
-  if (m_pActiveView && m_pActiveView->GetWidget()) m_pActiveView->GetWidget()->setFocus();
+  if (initial) SetActiveView(initial, true);
+  if (m_pActiveView && m_pActiveView->GetWidget()) m_pActiveView->GetWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChildFrame::SetActiveView(View* view, bool notify) {
