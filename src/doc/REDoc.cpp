@@ -9,6 +9,7 @@
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
 #include "docview/MessageBox.h"
+#include "docview/SendMail.h"
 #include "docview/View.h"
 #include "richedit/view/TextView.h"
 
@@ -32,11 +33,6 @@ namespace {
 CREDoc::SaveAsPathChooser& SaveAsChooser() {
   static CREDoc::SaveAsPathChooser chooser;
   return chooser;
-}
-
-CREDoc::MailStarter& MailStarterHook() {
-  static CREDoc::MailStarter starter;
-  return starter;
 }
 
 // Reports from this size on load in the background after their first bytes.
@@ -109,7 +105,7 @@ CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   OnCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
   OnUpdate(cmd::kFileSaveAs, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
   OnCommand(cmd::kFileSendMail, [this] { OnFileSendMail(); });
-  OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { ui.Enable(!m_strPath.isEmpty() && !MailProgram().isEmpty()); });
+  OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, m_strPath); });
 }
 
 CREDoc::~CREDoc() = default;
@@ -208,13 +204,9 @@ CREDoc::SaveAsPathChooser CREDoc::SetSaveAsPathChooser(SaveAsPathChooser chooser
   return old;
 }
 
-CREDoc::MailStarter CREDoc::SetMailStarter(MailStarter starter) {
-  MailStarter old = std::move(MailStarterHook());
-  MailStarterHook() = std::move(starter);
-  return old;
-}
+CREDoc::MailStarter CREDoc::SetMailStarter(MailStarter starter) { return tv::SetMailStarter(std::move(starter)); }
 
-QString CREDoc::MailProgram() { return QStandardPaths::findExecutable(QStringLiteral("xdg-email")); }
+QString CREDoc::MailProgram() { return tv::MailProgram(); }
 
 void CREDoc::OnFileSaveAs() {
   const QString suggested = m_strPath.isEmpty()
@@ -234,14 +226,6 @@ void CREDoc::OnFileSaveAs() {
   if (SaveTextAs(path)) SetModifiedFlag(false);
 }
 
-void CREDoc::OnFileSendMail() {
-  const QString program = MailProgram();
-  if (program.isEmpty() || m_strPath.isEmpty()) return;
-  const QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), GetTitle(),
-                              QStringLiteral("--attach"), QFileInfo(m_strPath).absoluteFilePath()};
-  const bool started = MailStarterHook() ? MailStarterHook()(program, arguments)
-                                         : QProcess::startDetached(program, arguments);
-  if (!started) ShowMessage(QStringLiteral("Mail failed to send message."), QMessageBox::Warning);
-}
+void CREDoc::OnFileSendMail() { SendFileByMail(m_strPath, GetTitle()); }
 
 }  // namespace tv

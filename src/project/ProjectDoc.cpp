@@ -9,7 +9,9 @@
 #include "core/ReportTitle.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
+#include "docview/CommandIds.h"
 #include "docview/MessageBox.h"
+#include "docview/SendMail.h"
 #include "docview/View.h"
 #include "project/ReportLoader.h"
 #include "richedit/view/TextView.h"
@@ -71,8 +73,11 @@ CProjectDoc::~CProjectDoc() {
 }
 
 void CProjectDoc::RegisterCommands() {
-  // Page Setup (57605) and Send (57612) come with printing; until then nobody
-  // handles them and they stay greyed.
+  // Page Setup (57605) comes with printing; until then nobody handles it and
+  // it stays greyed. Send is no printing command: a project report is mailed
+  // as any report is.
+  OnCommand(cmd::kFileSendMail, [this] { SendFileByMail(GetReportPath(), GetTitle()); });
+  OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, GetReportPath()); });
 }
 
 TextView* CProjectDoc::GetReportView() const {
