@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -20,9 +21,12 @@ MailStarter& StarterHook() {
 
 const char* const kMailFailed = "Mail failed to send message.";
 
-// The helper's last words are what tells the user why; a flood of them is cut.
+// What tells the user why: the helper's own messages ("xdg-email: ...")
+// rather than the shell's noise of the programs it tried, else its last words.
 QString LastLines(const QString& text, int count) {
   QStringList lines = text.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList own = lines.filter(QRegularExpression(QStringLiteral("^xdg-email:")));
+  if (!own.isEmpty()) lines = own;
   if (lines.size() > count) lines = lines.mid(lines.size() - count);
   return lines.join(QLatin1Char('\n'));
 }

@@ -224,12 +224,17 @@ void CProjectView::OnSetFont() {
   // (a report's "Courier New") starts at the family that stands in for it on
   // screen, not at the dialog's first entry.
   font.setFamily(QFontInfo(font).family());
-  const QFont startFont = font;
+  QFont startFont = font;
   bool accepted = false;
   if (FontChooserHook()) {
     accepted = FontChooserHook()(font, DialogOwner(this));
   } else {
-    font = QFontDialog::getFont(&accepted, font, DialogOwner(this), QStringLiteral("Font"));
+    QFontDialog dialog(font, DialogOwner(this));
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    // The dialog shows sizes in whole points: 10.5 shows, and comes back, as 11.
+    startFont = dialog.currentFont();
+    accepted = dialog.exec() == QDialog::Accepted;
+    font = dialog.selectedFont();
   }
   if (!accepted) return;
   // OK on the font it started from changes nothing, not even the stored face.

@@ -5,6 +5,9 @@
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "docview/DocTemplate.h"
+#include "docview/SendMail.h"
+#include "richedit/view/FindReplaceDialog.h"
+#include "richedit/view/TextView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -403,4 +406,35 @@ TEST_F(AppTest, AcceleratorsRunTheirCommands) {
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(view->ran, (std::vector<std::string>{"view copy", "view copy"}));
+}
+
+// A project report named at start-up opens with its report view focused and
+// active: its commands are enabled as soon as a menu or the toolbar shows,
+// and Ctrl+F reaches Find.
+TEST_F(AppTest, AProjectReportAtStartUpHasItsReportViewFocusedAndItsCommandsEnabled) {
+  tv::CTheApp::SetTemplateClasses(tv::CTheApp::DefaultTemplateClasses());
+  const QString path = files.filePath(QStringLiteral("plant.ccp"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TV_SOURCE_DIR "/examples/sample-contract.ccp"), path));
+  auto& a = Start({path.toStdString()});
+  ASSERT_TRUE(a.InitInstance());
+  QApplication::setActiveWindow(Frame());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  ASSERT_EQ(Docs().size(), 1u);
+  auto* frame = dynamic_cast<tv::ChildFrame*>(Frame()->ActiveChild());
+  ASSERT_NE(frame, nullptr);
+  tv::View* view = frame->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(dynamic_cast<tv::TextView*>(view->GetWidget()), nullptr) << "the report view, not the contents";
+  EXPECT_EQ(QApplication::focusWidget(), view->GetWidget());
+  for (int id : {tv::cmd::kFileProperties, tv::cmd::kFileSendMail, tv::cmd::kEditFind, tv::cmd::kEditRepeat,
+                 tv::cmd::kEditSelectAll, tv::cmd::kWordWrap, tv::cmd::kCharBold, tv::cmd::kSetFont}) {
+    if (id == tv::cmd::kFileSendMail && tv::MailProgram().isEmpty()) continue;
+    ASSERT_NE(Frame()->ActionFor(id), nullptr) << id;
+    EXPECT_TRUE(Frame()->ActionFor(id)->isEnabled()) << id;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+  auto* find = Frame()->findChild<tv::FindReplaceDialog*>();
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  find->close();
 }
