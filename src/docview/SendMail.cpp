@@ -72,7 +72,10 @@ void SendFileByMail(const QString& path, const QString& subject) {
   process->setArguments(arguments);
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
-  if (said->open()) process->setStandardErrorFile(said->fileName());
+  if (said->open())
+    process->setStandardErrorFile(said->fileName());
+  else
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     ShowMessage(MailFailureText(0, process->errorString()), QMessageBox::Warning);

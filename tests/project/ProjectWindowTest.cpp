@@ -132,8 +132,11 @@ TEST_F(ProjectFixture, SendMailsTheReportAndReportsAFailingHelper) {
   ASSERT_NE(doc, nullptr);
 
   QTemporaryDir bin;
-  const QByteArray oldPath = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+  struct PathGuard {  // the tests after this one find the real helper again
+    QByteArray saved = qgetenv("PATH");
+    ~PathGuard() { qputenv("PATH", saved); }
+  } path;
+  qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path.saved);
   struct Case {
     const char* name;
     const char* script;
@@ -176,7 +179,6 @@ TEST_F(ProjectFixture, SendMailsTheReportAndReportsAFailingHelper) {
   });
   doc->OnCmdMsg(tv::cmd::kFileSendMail);
   tv::SetMailStarter({});
-  qputenv("PATH", oldPath);
   ASSERT_GE(arguments.size(), 2);
   EXPECT_EQ(arguments.mid(arguments.size() - 2), (QStringList{"--attach", doc->GetReportPath()}));
 }
