@@ -530,13 +530,18 @@ void TextView::Impl::pollIndex() {
   }
 }
 
+void TextView::Impl::waitForLoad() const {
+  if (!buf.isLoading()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  buf.waitForLoad();
+  QApplication::restoreOverrideCursor();
+}
+
 void TextView::Impl::settlePendingEnd(bool wait) {
   if (pendingEnd == PendingEnd::None) return;
   if (buf.isLoading()) {
     if (!wait) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    buf.waitForLoad();
-    QApplication::restoreOverrideCursor();
+    waitForLoad();
   }
   const bool extend = pendingEnd == PendingEnd::Extend;
   pendingEnd = PendingEnd::None;
@@ -683,7 +688,7 @@ CharRange TextView::setSelection(int64_t min, int64_t max) {
 int64_t TextView::caretPosition() const { return d_->caret; }
 int64_t TextView::anchorPosition() const { return d_->anchor; }
 void TextView::selectAll() {
-  d_->buf.waitForLoad();  // all of it, not what has arrived so far
+  d_->waitForLoad();  // all of it, not what has arrived so far
   d_->setSelection(0, d_->buf.length());
 }
 bool TextView::hasSelection() const { return d_->anchor != d_->caret; }
@@ -811,6 +816,7 @@ bool TextView::findNext(const FindOptions& options) {
   const std::string needle = toBytes(options.what);
   if (needle.empty()) return false;
   d_->settlePendingEnd(true);  // the search covers the whole text anyway
+  d_->waitForLoad();
   const CharRange r = selection();
   const Pos from = options.down ? r.max : r.min;
   Pos hit = d_->buf.find(needle, from, searchFlags(options));

@@ -130,6 +130,8 @@ struct TextView::Impl {
   void onBufferChange(const TextChange& change);
   void afterReset();
   void pollIndex();
+  // Waits for the rest of a load with the busy cursor (no-op when it is all there).
+  void waitForLoad() const;
   // Finishes a Ctrl+End that waits for the load: at once when the load is
   // complete, else only with `wait` (busy cursor until the text is all there).
   void settlePendingEnd(bool wait);
