@@ -78,12 +78,23 @@ void SectionTable::KeepShownTexts(ReportReader& reader) {
     if (e == nullptr) continue;
     e->text.reset();
     e->textLength = e->streamPos = e->sectionOffset = e->sectionLength = 0;
-    if (e->ended) order.push_back({reader.LineStartOf(std::clamp<int64_t>(e->start, 0, size)), e});
+    if (e->ended) order.push_back({std::clamp<int64_t>(e->start, 0, size), e});
   }
   // The cut rules leave bytes between sections (page-start lines, pages no
   // section claims); cutting the view at line starts in file order instead
   // hands every byte to exactly one run of lines.
   std::stable_sort(order.begin(), order.end(), [](const Shown& a, const Shown& b) { return a.from < b.from; });
+  // Each search for a line start stops at the previous section's start, so
+  // that the searches together read the file at most once.
+  int64_t previousStart = 0;
+  int64_t previousFrom = 0;
+  for (Shown& s : order) {
+    const int64_t start = s.from;
+    const int64_t from = reader.LineStartOf(start, previousStart);
+    s.from = from < 0 ? previousFrom : from;
+    previousStart = start;
+    previousFrom = s.from;
+  }
   if (!order.empty()) order.front().from = 0;
   std::vector<int64_t> points;
   std::vector<int64_t> delivered;
