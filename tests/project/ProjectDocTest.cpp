@@ -6,7 +6,14 @@
 
 #include <QMdiSubWindow>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -77,7 +84,24 @@ TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
 // with the message of a report that cannot be read.
 TEST_F(ProjectFixture, AFifoNamedLikeAReportIsRefusedWithoutWaiting) {
   const QString path = dir.filePath(QStringLiteral("x.prp"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+  const QByteArray native = QFile::encodeName(path);
+  ASSERT_EQ(::mkfifo(native.constData(), 0644), 0);
+  // Should an open wait for a writer, a writer comes after a while, so that
+  // the test fails instead of hanging.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  bool rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    while (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+      const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        rescued = true;
+        ::close(fd);
+      }
+    }
+  });
   for (int32_t split : {100, 0}) {
     host->settings->SetSplitSize(split);
     messages.clear();
@@ -86,6 +110,13 @@ TEST_F(ProjectFixture, AFifoNamedLikeAReportIsRefusedWithoutWaiting) {
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
     EXPECT_TRUE(host->area->subWindowList().isEmpty());
   }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "an open waited for a writer on the FIFO";
 }
 
 TEST_F(ProjectFixture, PendingTitleNamesOnlyTheFirstDocument) {
