@@ -1,5 +1,5 @@
-// The section table: entries, title rows, group names. Split mode keeps each
-// section's text when it is ended.
+// The section table: entries, title rows, group names. Split mode keeps, once
+// the table is complete, the text the view shows for each section.
 #include "core/SectionTable.h"
 
 #include <algorithm>
