@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/ContentsPasses.h"
@@ -33,17 +34,35 @@ constexpr FixedReport kFixedReports[] = {
     {"Equipment rental", " 11"},
 };
 
-// Creates the piece file empty beside the report. An existing file of that
-// name is left as it is: the parse never writes into it.
-bool CreatePieceFile(const std::string& base) {
+// Creates the piece file empty beside the report. Nothing is created or
+// touched through a symlink, and an existing entry of that name (a file or a
+// symlink, dangling or not) counts as present and is left as it is. Where the
+// folder cannot be written, the report is still opened: the piece file is a
+// courtesy to the suite, not something the parse needs; `note` says why.
+bool CreatePieceFile(const std::string& base, std::string& note) {
   const std::string name = base + ".1p";
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd >= 0) {
     ::close(fd);
     return true;
   }
-  struct stat st;
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const int err = errno;
+  if (err == EEXIST) {
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+  }
+  if (err == EROFS || err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT) {
+    note = "Piece file " + name + " not created: " + std::strerror(err) + "; the report is opened without it.";
+    return true;
+  }
+  return false;
+}
+
+// The part of a path after its last '/': the kind and the base name come
+// from the file's own name, never from the folders above it.
+const char* FileNameOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
 }
 
 }  // namespace
@@ -54,8 +73,7 @@ int32_t NewEntry(SectionTable& doc) {
   return rc;
 }
 
-bool OpenContentsReader(SectionTable& doc, const std::string& base, ReportReader& reader) {
-  const std::string path = base + (doc.kind == 4 ? ".prp" : ".ccp");
+bool OpenContentsReader(SectionTable& doc, const std::string& path, ReportReader& reader) {
   if (!reader.Open(path.c_str())) return false;
   const SectionEntry* contents = doc.entry(doc.contractStructure == 1 ? 2 : 1);
   reader.Seek(contents ? contents->start : 0);
@@ -93,7 +111,7 @@ ParseResult ParseTitlePage(ParseContext& ctx) {
 ParseResult ParseContentsPages(ParseContext& ctx) {
   SectionTable& doc = ctx.doc;
   ReportReader& in = ctx.main;
-  if (!CreatePieceFile(ctx.base)) return kParseNoPieceFile;
+  if (!CreatePieceFile(ctx.base, doc.pieceFileNote)) return kParseNoPieceFile;
   if (const int32_t rc = NewEntry(doc)) return rc;
   doc.entry(doc.currentEntry())->start = in.Tell();
   ReportLine line;
@@ -164,17 +182,19 @@ const char* ParseResultText(ParseResult code) {
   }
 }
 
+const char* FindInFileName(const char* path, const char* extension) {
+  return path ? ::strcasestr(contents::FileNameOf(path), extension) : nullptr;
+}
+
 std::string ReportBaseName(const char* path) {
-  if (path == nullptr) return {};
-  const char* cut = std::strstr(path, ".prp");
-  if (cut == nullptr) cut = std::strstr(path, ".ccp");
+  const char* cut = FindInFileName(path, ".prp");
+  if (cut == nullptr) cut = FindInFileName(path, ".ccp");
   if (cut == nullptr) return {};
   return std::string(path, static_cast<std::size_t>(cut - path));
 }
 
 ParseResult ParseContents(SectionTable& doc, const char* path) {
-  if (path == nullptr || (std::strstr(path, ".prp") == nullptr && std::strstr(path, ".ccp") == nullptr))
-    return kParseBadName;
+  if (FindInFileName(path, ".prp") == nullptr && FindInFileName(path, ".ccp") == nullptr) return kParseBadName;
   // A parse starts from an empty table, also when a table is parsed twice.
   doc.ClearEntries();
   doc.set_entryCount(0);
@@ -186,13 +206,15 @@ ParseResult ParseContents(SectionTable& doc, const char* path) {
   doc.contractStructure = 0;
   doc.byReportGroup = 1;
   doc.bulkSummaryCount = 0;
+  doc.pieceFileNote.clear();
 
   ReportReader main;
   if (!main.Open(path)) return kParseNoFile;
-  contents::ParseContext ctx{doc, main, ReportBaseName(path)};
+  contents::ParseContext ctx{doc, main, ReportBaseName(path), path};
   ParseResult rc = contents::ParseTitlePage(ctx);
   if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
   if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
+  if (rc == kParseOk && doc.splitMode) doc.KeepShownTexts(main);
   main.Close();
   if (rc != kParseOk) doc.ClearEntries();
   return rc;

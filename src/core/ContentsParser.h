@@ -13,7 +13,7 @@ namespace tv {
 // Result codes of the parse (0 success). Every nonzero code ends the parse.
 enum ParseResultCode : int32_t {
   kParseOk = 0,
-  kParseBadName = 7,             // path contains neither ".prp" nor ".ccp"
+  kParseBadName = 7,             // file name contains neither ".prp" nor ".ccp"
   kParseNoFile = 8,              // report cannot be opened for reading
   kParseNoPieceFile = 9,         // piece file cannot be created
   kParseEofTitlePage = 10,
@@ -37,15 +37,17 @@ using ParseResult = int32_t;
 // The fixed description text of a result code ("" for 0 and unknown codes).
 const char* ParseResultText(ParseResult code);
 
-// Parses the report at `path` into `doc`. `doc.kind` and `doc.splitMode` must
-// be set first (the kind picks the extension the contents reader reopens).
-// On success the table holds the sections; on failure it is cleared. Creates
-// the empty piece file "<base>.1p" beside the report (an existing file of that
-// name is left untouched).
+// Parses the report at `path` into `doc`; `doc.splitMode` must be set first
+// (split mode keeps the texts the view shows). On success the table holds the
+// sections; on failure it is cleared. Creates the empty piece file
+// "<base>.1p" beside the report, never through a symlink; an existing file or
+// symlink of that name is left untouched. Where the folder cannot be written
+// the parse goes on without it and says why in `doc.pieceFileNote`.
 ParseResult ParseContents(SectionTable& doc, const char* path);
 
-// The base name of a report path: cut before its first ".prp", or, when there
-// is none, before its first ".ccp". Empty string when neither occurs.
+// The base name of a report path: the path cut before the first ".prp" of its
+// file name (the part after the last '/'), or, when there is none, before the
+// first ".ccp"; compared without regard to case. Empty when neither occurs.
 std::string ReportBaseName(const char* path);
 
 }  // namespace tv

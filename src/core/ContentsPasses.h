@@ -15,7 +15,8 @@ namespace tv::contents {
 struct ParseContext {
   SectionTable& doc;
   ReportReader& main;
-  std::string base;  // the report path cut before ".prp" / ".ccp"
+  std::string base;  // the report path cut before ".prp" / ".ccp" in its file name
+  std::string path;  // the report's own path, which the contents reader reopens
 };
 
 // Structural headings: one blank between letters, four between words.
@@ -50,9 +51,9 @@ inline int32_t DigitFrom(const ReportLine& l, int32_t from) {
 // table's code (full).
 int32_t NewEntry(SectionTable& doc);
 
-// The contents reader: a second reader of the report (base name plus the
-// kind's extension) moved to the start of the contents section.
-bool OpenContentsReader(SectionTable& doc, const std::string& base, ReportReader& reader);
+// The contents reader: a second reader of the report itself, moved to the
+// start of the contents section.
+bool OpenContentsReader(SectionTable& doc, const std::string& path, ReportReader& reader);
 
 ParseResult ParseTitlePage(ParseContext& ctx);
 ParseResult ParseContentsPages(ParseContext& ctx);

@@ -140,6 +140,23 @@ bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
   return true;
 }
 
+int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
+  if (fd_ < 0 || !buf_) return 0;
+  offset = std::clamp<int64_t>(offset, 0, size_);
+  floor = std::clamp<int64_t>(floor, 0, offset);
+  bufStart_ = 0;
+  bufLen_ = 0;
+  bufAtEnd_ = false;
+  while (offset > floor) {
+    const int64_t from = std::max<int64_t>(floor, offset - static_cast<int64_t>(capacity_));
+    const std::size_t got = ReadAt(fd_, buf_.get(), static_cast<std::size_t>(offset - from), from);
+    if (const void* lf = ::memrchr(buf_.get(), '\n', got))
+      return from + (static_cast<const char*>(lf) - buf_.get()) + 1;
+    offset = from;
+  }
+  return floor == 0 ? 0 : -1;
+}
+
 int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
   if (fd_ < 0 || start < 0 || count <= 0 || !buf_) return 0;
   // The reader's own buffer carries the bytes through the cache on their way

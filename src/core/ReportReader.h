@@ -64,6 +64,11 @@ class ReportReader {
   // `count`). Does not move the reading position.
   int64_t CopyText(int64_t start, int64_t count, char* out);
 
+  // The offset of the first byte of the line that holds `offset`: just after
+  // the last LF before it, or 0. Only bytes at `floor` or later are looked
+  // at; -1 when none of them is an LF. Does not move the reading position.
+  int64_t LineStartOf(int64_t offset, int64_t floor = 0);
+
   // The file's size when opened (bytes), 0 when closed.
   int64_t FileSize() const { return size_; }
 

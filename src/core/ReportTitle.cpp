@@ -36,9 +36,12 @@ void TakeTitle(ReportInfo& info, const ReportLine& line) {
 
 int32_t ProjectKindFromPath(const char* path) {
   if (path == nullptr) return 0;
-  if (std::strstr(path, ".ccp")) return 7;
-  if (std::strstr(path, ".prp")) return 4;
-  if (std::strstr(path, ".rtf")) return 1;
+  // The file's own name decides: a folder such as "runs.ccp.d" says nothing.
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  if (::strcasestr(name, ".ccp")) return 7;
+  if (::strcasestr(name, ".prp")) return 4;
+  if (::strcasestr(name, ".rtf")) return 1;
   return 0;
 }
 

@@ -11,8 +11,8 @@
 namespace tv {
 
 // The document kind the project document's open derives from a path: 7 when
-// it contains ".ccp", else 4 for ".prp", else 1 for ".rtf", else 0
-// (case-sensitive substring tests).
+// its file name (the part after the last '/') contains ".ccp", else 4 for
+// ".prp", else 1 for ".rtf", else 0; compared without regard to case.
 int32_t ProjectKindFromPath(const char* path);
 
 // Finds the report's title and stores it (at most 63 characters) in

@@ -1,9 +1,10 @@
-// The section table: entries, title rows, group names. Split mode keeps each
-// section's text when it is ended.
+// The section table: entries, title rows, group names. Split mode keeps, once
+// the table is complete, the text the view shows for each section.
 #include "core/SectionTable.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -62,21 +63,78 @@ void SectionTable::EndEntry(ReportReader& reader, int64_t back) {
   SectionEntry* e = entry(currentEntry_);
   if (e == nullptr) return;
   e->end = reader.Tell() - back;
-  if (!splitMode) return;
-  e->text.reset();
-  e->textLength = 0;
-  // Never more than the file holds from `start`, whatever the positions say.
-  int64_t n = e->end - e->start;
-  if (e->start >= 0) n = std::min<int64_t>(n, reader.FileSize() - e->start);
-  if (n <= 0 || e->start < 0) {
-    e->text = std::make_unique<char[]>(1);
-    e->text[0] = '\0';
-    return;
+  e->ended = true;
+}
+
+void SectionTable::KeepShownTexts(ReportReader& reader) {
+  const int64_t size = reader.FileSize();
+  struct Shown {
+    int64_t from;  // line start of the entry's start
+    SectionEntry* entry;
+  };
+  std::vector<Shown> order;
+  for (int32_t i = 0; i < entryCount_; ++i) {
+    SectionEntry* e = entry(i);
+    if (e == nullptr) continue;
+    e->text.reset();
+    e->textLength = e->streamPos = e->sectionOffset = e->sectionLength = 0;
+    if (e->ended) order.push_back({std::clamp<int64_t>(e->start, 0, size), e});
   }
-  e->text = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(n) + 1);
-  PreferHugePages(e->text.get(), static_cast<std::size_t>(n) + 1);
-  e->textLength = reader.CopyText(e->start, n, e->text.get());
-  e->text[static_cast<std::size_t>(e->textLength)] = '\0';
+  // The cut rules leave bytes between sections (page-start lines, pages no
+  // section claims); cutting the view at line starts in file order instead
+  // hands every byte to exactly one run of lines.
+  std::stable_sort(order.begin(), order.end(), [](const Shown& a, const Shown& b) { return a.from < b.from; });
+  // Each search for a line start stops at the previous section's start, so
+  // that the searches together read the file at most once.
+  int64_t previousStart = 0;
+  int64_t previousFrom = 0;
+  for (Shown& s : order) {
+    const int64_t start = s.from;
+    const int64_t from = reader.LineStartOf(start, previousStart);
+    s.from = from < 0 ? previousFrom : from;
+    previousStart = start;
+    previousFrom = s.from;
+  }
+  if (!order.empty()) order.front().from = 0;
+  std::vector<int64_t> points;
+  std::vector<int64_t> delivered;
+  for (std::size_t k = 0; k < order.size();) {
+    std::size_t j = k;
+    while (j < order.size() && order[j].from == order[k].from) ++j;
+    const int64_t from = order[k].from;
+    const int64_t to = j < order.size() ? order[j].from : size;
+    // Copy in pieces cut at the sections' own ends so that their places in
+    // the text (CR LF pairs dropped) fall out of the copy.
+    points.assign({from, to});
+    for (std::size_t m = k; m < j; ++m) {
+      points.push_back(std::clamp(order[m].entry->start, from, to));
+      points.push_back(std::clamp(order[m].entry->end, from, to));
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    const auto n = static_cast<std::size_t>(to - from);
+    std::shared_ptr<char[]> text(std::make_unique_for_overwrite<char[]>(n + 1).release(),
+                                 std::default_delete<char[]>());
+    PreferHugePages(text.get(), n + 1);
+    delivered.assign(1, 0);
+    for (std::size_t p = 1; p < points.size(); ++p)
+      delivered.push_back(delivered.back() +
+                          reader.CopyText(points[p - 1], points[p] - points[p - 1], text.get() + delivered.back()));
+    const int64_t length = delivered.back();
+    text[static_cast<std::size_t>(length)] = '\0';
+    const auto at = [&](int64_t offset) {
+      const auto it = std::lower_bound(points.begin(), points.end(), std::clamp(offset, from, to));
+      return delivered[static_cast<std::size_t>(it - points.begin())];
+    };
+    for (std::size_t m = k; m < j; ++m) {
+      SectionEntry* e = order[m].entry;
+      e->text = text;
+      e->textLength = length;
+      e->sectionOffset = at(e->start);
+      e->sectionLength = std::max<int64_t>(0, at(e->end) - e->sectionOffset);
+    }
+    k = j;
+  }
 }
 
 void SectionTable::ClearEntries() {
@@ -103,11 +161,7 @@ const std::string& SectionTable::groupName(int32_t k) const {
   return groupNames_[static_cast<std::size_t>(k)];
 }
 
-bool SectionTable::AddGroupName(const char* name, std::size_t length) {
-  if (groupNameCount() >= kMaxGroupNames) return false;
-  groupNames_.emplace_back(name, length);
-  return true;
-}
+void SectionTable::AddGroupName(const char* name, std::size_t length) { groupNames_.emplace_back(name, length); }
 
 void SectionTable::SetTitleRow(int32_t i, const char* title) {
   if (i < 0 || i >= kMaxEntries) return;

@@ -22,11 +22,20 @@ struct SectionEntry {
   int64_t start = 0;    // first byte of the section; 0 until set
   int64_t end = 0;      // just past the last byte; 0 until set
   int32_t level = 0;    // 0 = under the report title, 1 = under the level-0 item before it
-  // Split mode only: the section's bytes as the reader delivers them (CR LF
-  // line ends become LF), zero-terminated; null when not kept.
-  std::unique_ptr<char[]> text;
+  bool ended = false;   // EndEntry placed `end` (group headings are never ended)
+  // Split mode only: what the view shows for the section, as the reader
+  // delivers it (CR LF line ends become LF), zero-terminated; null when not
+  // kept. It runs from the start of the line that holds `start` to the line
+  // start of the next section in file order (the file's end for the last), so
+  // that every byte of the report is shown by some section. Sections that
+  // start on the same line share one text.
+  std::shared_ptr<char[]> text;
   int64_t textLength = 0;   // bytes in `text` before its terminator (may hold zero bytes)
   int64_t streamPos = 0;    // bytes of `text` already streamed to the view
+  // Where the section's own bytes start..end lie in `text` (for printing the
+  // section alone), cut to the text.
+  int64_t sectionOffset = 0;
+  int64_t sectionLength = 0;
 };
 
 // What the contents pane shows above the sections.
@@ -40,7 +49,6 @@ struct ReportInfo {
 class SectionTable {
  public:
   static constexpr int32_t kMaxEntries = 1000;
-  static constexpr int32_t kMaxGroupNames = 99;
   static constexpr int kTitleSize = 64;  // title rows: 63 characters and a terminator
 
   SectionTable();
@@ -54,9 +62,12 @@ class SectionTable {
   // Gives entry titledCount its level and title (cut to 63 characters), counts
   // titledCount up and sets info.sectionCount to it.
   void SetEntryTitle(int32_t level, const char* title);
-  // Ends entry currentEntry at the reader's position minus `back`; in split
-  // mode also keeps the section's text (bytes start..end with the line-end rule).
+  // Ends entry currentEntry at the reader's position minus `back`.
   void EndEntry(ReportReader& reader, int64_t back);
+  // Split mode, once the table is complete: gives every ended entry the text
+  // the view shows for it (see SectionEntry::text), read through `reader`.
+  // The texts together hold each byte of the file once (about the file's size).
+  void KeepShownTexts(ReportReader& reader);
   // Frees every entry and its text and empties the slots; counters keep their values.
   void ClearEntries();
 
@@ -78,8 +89,8 @@ class SectionTable {
   void set_currentEntry(int32_t i) { currentEntry_ = i; }
   // The contents pane sets titledCount to entryCount after copying the titles.
   void set_titledCount(int32_t n) { titledCount_ = n; }
-  // Appends a group name; names after the 99th are not kept (false).
-  bool AddGroupName(const char* name, std::size_t length);
+  // Appends a group name; every name the report lists is kept.
+  void AddGroupName(const char* name, std::size_t length);
   void ClearGroupNames() { groupNames_.clear(); }
   // Writes row i directly (the appendix pass renames the last titled row).
   void SetTitleRow(int32_t i, const char* title);
@@ -90,6 +101,9 @@ class SectionTable {
   int32_t splitMode = 0;          // 1: EndEntry keeps each section's text
   int32_t byReportGroup = 1;      // appendix titles by report group
   int32_t bulkSummaryCount = 0;   // tells the three bulk summaries apart
+  // Why the parse went on without creating the piece file (a folder that
+  // cannot be written); empty when it was created or already there.
+  std::string pieceFileNote;
 
  private:
   std::vector<std::unique_ptr<SectionEntry>> entries_;  // kMaxEntries slots

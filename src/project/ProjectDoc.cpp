@@ -111,6 +111,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   const bool loading = m_table.splitMode == 0 && loader.Start(native.toStdString());
 
   const ParseResult result = ParseContents(m_table, cpath);
+  if (settings && !m_table.pieceFileNote.empty()) settings->WriteLog(m_table.pieceFileNote.c_str());
   if (result != kParseOk) {
     loader.Cancel();
     wait.Restore();

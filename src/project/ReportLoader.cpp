@@ -14,10 +14,17 @@ ReportLoader::~ReportLoader() { Cancel(); }
 
 bool ReportLoader::Start(const std::string& path) {
   Cancel();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or device named like a report must not hold the interface thread:
+  // the open never waits, and only a regular file is read.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) return false;
   struct stat st {};
-  sizeHint_ = (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : 0;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  sizeHint_ = st.st_size;
   cancel_ = false;
   ok_ = false;
   worker_ = std::thread([this] { Run(); });

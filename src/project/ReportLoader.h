@@ -24,7 +24,8 @@ class ReportLoader {
   ReportLoader(const ReportLoader&) = delete;
   ReportLoader& operator=(const ReportLoader&) = delete;
 
-  // Starts loading `path`; false when the file cannot be opened (nothing runs).
+  // Starts loading `path`; false when it cannot be opened or is not a regular
+  // file (nothing runs). The open never blocks.
   bool Start(const std::string& path);
   // Waits for the load; true with the whole file in `block`, false when the
   // file could not be read or its memory could not be had.

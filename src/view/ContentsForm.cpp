@@ -259,10 +259,10 @@ void CContentsForm::PrintSection(QTreeWidgetItem* item) {
   TextView* view = doc->GetReportView();
   if (!view || !doc->GetDocPrefs()) return;
   if (doc->IsSplitMode()) {
-    // The view holds one section; the table's positions are the file's, so
-    // the section is brought in and printed whole.
+    // The view holds what split mode shows for the section (from its first
+    // line to the next section); the section's own bytes lie inside it.
     if (doc->CurrentSection() != d - 1) doc->StreamSectionIntoView(d - 1);
-    view->setSelection(0, -1);
+    view->setSelection(entry->sectionOffset, entry->sectionOffset + entry->sectionLength);
   } else {
     view->setSelection(entry->start, entry->end);
   }

@@ -1,10 +1,13 @@
 // Seeded mutations of the bundled samples and the worked examples: every
 // mutant parses to a result code, never out of bounds (run under the
 // sanitizer build too), a successful table keeps its invariants and, in split
-// mode, every kept text is exactly its range with the line-end rule.
+// mode, the shown texts together are the whole file and hold each section's
+// own bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
@@ -61,15 +64,29 @@ void CheckParse(const std::string& path, const std::string& bytes, int split, in
   ASSERT_LE(doc.titledCount(), doc.entryCount());
   ASSERT_LE(doc.entryCount(), tv::SectionTable::kMaxEntries);
   ASSERT_EQ(doc.info.sectionCount, doc.titledCount());
+  std::vector<const tv::SectionEntry*> shown;
   for (int32_t i = 0; i < doc.entryCount(); ++i) {
     const tv::SectionEntry* e = doc.entry(i);
     ASSERT_NE(e, nullptr);
     if (!split || !e->text) continue;
-    ASSERT_LE(e->textLength, std::max<int64_t>(0, e->end - e->start));
-    ASSERT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)),
-              KeptText(bytes, e->start, e->end))
+    shown.push_back(e);
+    ASSERT_LE(e->sectionOffset + e->sectionLength, e->textLength);
+    const std::string own = KeptText(bytes, e->start, e->end);
+    ASSERT_EQ(own.substr(0, static_cast<std::size_t>(e->sectionLength)),
+              std::string(e->text.get() + e->sectionOffset, static_cast<std::size_t>(e->sectionLength)))
         << "entry " << i;
   }
+  if (!split) return;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const tv::SectionEntry* a, const tv::SectionEntry* b) { return a->start < b->start; });
+  std::string all;
+  const char* last = nullptr;
+  for (const tv::SectionEntry* e : shown) {
+    if (e->text.get() == last) continue;
+    last = e->text.get();
+    all.append(e->text.get(), static_cast<std::size_t>(e->textLength));
+  }
+  ASSERT_TRUE(all == KeptText(bytes, 0, static_cast<int64_t>(bytes.size())));
 }
 
 TEST(Mutation, SamplesAndExamplesNeverBreakTheParser) {

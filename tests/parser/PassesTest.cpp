@@ -147,16 +147,23 @@ TEST(Appendices, DesignDataSheetsWithoutGroupNumbers) {
   EXPECT_EQ(p.doc->byReportGroup, 0);
 }
 
-// More than 99 groups: names after the 99th are not kept, the parse goes on.
-TEST(ReportGroups, MoreThan99Groups) {
+// Every group name is kept, so that the design data sheets and detailed bulks
+// of groups 100 and up are titled like the others.
+TEST(ReportGroups, GroupsPast99KeepTheirNames) {
   tvgen::Options o;
-  o.groups = 120;
-  o.groupedAppendices = false;
+  o.groups = 150;
   tvtest::ScratchDir dir;
   const Parsed p = ParseBytes(dir, "a.prp", tvgen::MakeReport(o));
   ASSERT_EQ(p.rc, 0);
-  EXPECT_EQ(p.doc->groupNameCount(), 99);
-  EXPECT_GE(FindTitle(*p.doc, "SITE WORKS J GROUP"), 0);  // group 120 still has its heading
+  ASSERT_EQ(p.doc->groupNameCount(), 150);
+  int children = 0;
+  for (int32_t i = 0; i < p.doc->entryCount(); ++i) {
+    if (p.doc->entry(i)->level != 1) continue;
+    ++children;
+    EXPECT_STRNE(p.doc->EntryTitle(i), "") << i;
+  }
+  EXPECT_GT(children, 3 * 150);  // two per group, plus the appendix parts
+  EXPECT_GE(FindTitle(*p.doc, p.doc->groupName(149).c_str()), 0);
 }
 
 // A parse of a table that was parsed before starts from an empty table.

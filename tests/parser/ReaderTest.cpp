@@ -222,11 +222,13 @@ TEST(ReadReportTitle, Cases) {
 }
 
 TEST(ProjectKindFromPath, Cases) {
-  EXPECT_EQ(tv::ProjectKindFromPath("/r/PLANT.ccp"), 7);
-  EXPECT_EQ(tv::ProjectKindFromPath("/r/PLANT.prp"), 4);
-  EXPECT_EQ(tv::ProjectKindFromPath("/r.prp/PLANT.ccp"), 7);
-  EXPECT_EQ(tv::ProjectKindFromPath("/r/PLANT.rtf"), 1);
-  EXPECT_EQ(tv::ProjectKindFromPath("/r/PLANT.PRP"), 0);
+  const struct {
+    const char* path;
+    int32_t kind;
+  } cases[] = {{"/r/PLANT.ccp", 7},   {"/r/PLANT.prp", 4},       {"/r.prp/PLANT.ccp", 7}, {"/r/PLANT.rtf", 1},
+               {"/r/PLANT.PRP", 4},   {"/r/Plant.cCp", 7},       {"/runs.ccp.d/plant.prp", 4},
+               {"/r.prp/notes.txt", 0}, {"PLANT.prp", 4},        {"/r/a.prp.ccp", 7}};
+  for (const auto& c : cases) EXPECT_EQ(tv::ProjectKindFromPath(c.path), c.kind) << c.path;
 }
 
 TEST(StreamInBlock, KeepsEveryByteInPlace) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "ReportGenerator.h"
@@ -89,10 +91,11 @@ TEST(ResultCodes, PathsAndFiles) {
   tvtest::ScratchDir dir;
   const std::string report = tvtest::JoinLines(tvtest::PlainExampleLines());
   tv::SectionTable doc;
-  // 7: the extension tests are case-sensitive.
-  tvtest::WriteFile(dir.File("a.PRP"), report);
-  EXPECT_EQ(ParseFile(dir.File("a.PRP"), doc), 7);
+  // 7: no report extension in the file's own name, whatever its folder says.
+  std::filesystem::create_directory(dir.File("runs.prp.d"));
+  tvtest::WriteFile(dir.File("runs.prp.d/a.txt"), report);
   EXPECT_EQ(ParseFile(dir.File("a.txt"), doc), 7);
+  EXPECT_EQ(ParseFile(dir.File("runs.prp.d/a.txt"), doc), 7);
   // 8: missing, a directory.
   EXPECT_EQ(ParseFile(dir.File("missing.prp"), doc), 8);
   std::filesystem::create_directory(dir.File("folder.prp"));
@@ -101,11 +104,10 @@ TEST(ResultCodes, PathsAndFiles) {
   tvtest::WriteFile(dir.File("b.prp"), report);
   std::filesystem::create_directory(dir.File("b.1p"));
   EXPECT_EQ(ParseFile(dir.File("b.prp"), doc), 9);
-  // 23: 'R.prp.ccp' is a ".ccp" report whose base name is 'R': the contents
-  // reader looks for 'R.ccp', which does not exist.
-  tvtest::WriteFile(dir.File("R.prp.ccp"), tvtest::JoinLines(tvtest::ContractExampleLines()));
-  EXPECT_EQ(ParseFile(dir.File("R.prp.ccp"), doc), 23);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("R.1p")));
+  // A FIFO named like a report is refused as unreadable, without waiting
+  // for a writer.
+  ASSERT_EQ(::mkfifo(dir.File("x.prp").c_str(), 0644), 0);
+  EXPECT_EQ(ParseFile(dir.File("x.prp"), doc), 8);
   // 17 is never a parse's result, only its text exists.
   EXPECT_STREQ(tv::ParseResultText(17), "Can not split up project! Unexpected end of file.");
   EXPECT_STREQ(tv::ParseResultText(16), "Can not split up project! Error in  Table of contents.");
@@ -198,21 +200,99 @@ TEST(ResultCodes, FilesThatAreNoReports) {
   }
 }
 
-TEST(PieceFile, ExistingFileIsLeftUntouched) {
+// The kind and the base name come from the file's own name, compared without
+// regard to case; the contents reader reads the report itself.
+TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
   tvtest::ScratchDir dir;
-  const std::string path = dir.File("PLANT.prp");
-  tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
-  tvtest::WriteFile(dir.File("PLANT.1p"), "kept");
-  tv::SectionTable doc;
-  EXPECT_EQ(ParseFile(path, doc), 0);
-  EXPECT_EQ(tvtest::ReadFile(dir.File("PLANT.1p")), "kept");
-}
-
-TEST(BaseName, CutAtTheFirstExtension) {
-  EXPECT_EQ(tv::ReportBaseName("D:\\A.prp.old\\R.ccp"), "D:\\A");
+  const std::string plain = tvtest::JoinLines(tvtest::PlainExampleLines());
+  const std::string contract = tvtest::JoinLines(tvtest::ContractExampleLines());
+  std::filesystem::create_directory(dir.File("runs.ccp.d"));
+  std::filesystem::create_directory(dir.File("old.prp.d"));
+  // An unrelated report beside the folder, with other group names.
+  tvgen::Options other;
+  other.groups = 5;
+  tvtest::WriteFile(dir.File("old.prp"), tvgen::MakeReport(other));
+  struct Case {
+    const char* file;
+    const std::string* bytes;
+    int32_t kind;
+    const char* pieceFile;
+  } cases[] = {
+      {"runs.ccp.d/plant.prp", &plain, 4, "runs.ccp.d/plant.1p"},
+      {"old.prp.d/old.prp", &plain, 4, "old.prp.d/old.1p"},
+      {"UPPER.PRP", &plain, 4, "UPPER.1p"},
+      {"Mixed.Ccp", &contract, 7, "Mixed.1p"},
+      {"R.prp.ccp", &contract, 7, "R.1p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    tvtest::WriteFile(dir.File(c.file), *c.bytes);
+    tv::SectionTable doc;
+    EXPECT_EQ(ParseFile(dir.File(c.file), doc), 0);
+    EXPECT_EQ(doc.kind, c.kind);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(c.pieceFile)));
+    if (c.bytes == &plain) {
+      ASSERT_EQ(doc.groupNameCount(), 1);
+      EXPECT_EQ(doc.groupName(0), "PIPING GROUP");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("old.1p")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("runs.1p")));
+  EXPECT_EQ(tv::ReportBaseName("/runs/a.prp.d/R.ccp"), "/runs/a.prp.d/R");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.prp"), "/runs/PLANT");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.ccp"), "/runs/PLANT");
-  EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.txt"), "");
+  EXPECT_EQ(tv::ReportBaseName("/runs/R.PRP.old"), "/runs/R");
+  EXPECT_EQ(tv::ReportBaseName("/runs.prp/PLANT.txt"), "");
+}
+
+// The piece file is created only as a new file, never through a symlink; an
+// entry already there is left as it is, and a folder that cannot be written
+// does not stop the report from opening.
+TEST(PieceFile, ExistingEntriesSymlinksAndReadOnlyFolders) {
+  tvtest::ScratchDir dir;
+  const std::string report = tvtest::JoinLines(tvtest::PlainExampleLines());
+  namespace fs = std::filesystem;
+  const auto parse = [&](const std::string& name) {
+    tvtest::WriteFile(dir.File(name + ".prp"), report);
+    tv::SectionTable doc;
+    const tv::ParseResult rc = ParseFile(dir.File(name + ".prp"), doc);
+    EXPECT_EQ(doc.pieceFileNote, "") << name;
+    return rc;
+  };
+  // A file of that name: untouched.
+  tvtest::WriteFile(dir.File("kept.1p"), "kept");
+  EXPECT_EQ(parse("kept"), 0);
+  EXPECT_EQ(tvtest::ReadFile(dir.File("kept.1p")), "kept");
+  // A dangling symlink: nothing is created at its target.
+  fs::create_symlink(dir.File("elsewhere/target"), dir.File("dangling.1p"));
+  fs::create_directory(dir.File("elsewhere"));
+  EXPECT_EQ(parse("dangling"), 0);
+  EXPECT_FALSE(fs::exists(dir.File("elsewhere/target")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("dangling.1p")));
+  // A symlink to a file: the file is not emptied or touched.
+  tvtest::WriteFile(dir.File("elsewhere/data"), "data");
+  fs::create_symlink(dir.File("elsewhere/data"), dir.File("linked.1p"));
+  EXPECT_EQ(parse("linked"), 0);
+  EXPECT_EQ(tvtest::ReadFile(dir.File("elsewhere/data")), "data");
+  // A folder of that name takes the name: 9.
+  fs::create_directory(dir.File("taken.1p"));
+  EXPECT_EQ(parse("taken"), 9);
+
+  // A folder the user cannot write (an immutable one for root): the report
+  // parses, no piece file, and the note says why.
+  const std::string ro = dir.File("ro");
+  fs::create_directory(ro);
+  tvtest::WriteFile(ro + "/r.prp", report);
+  const bool root = ::geteuid() == 0;
+  const std::string lock = root ? "chattr +i '" + ro + "' 2>/dev/null" : "chmod 0555 '" + ro + "'";
+  if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make a folder read-only here";
+  tv::SectionTable doc;
+  const tv::ParseResult rc = ParseFile(ro + "/r.prp", doc);
+  std::system((root ? "chattr -i '" + ro + "'" : "chmod 0755 '" + ro + "'").c_str());
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(fs::exists(ro + "/r.1p"));
+  EXPECT_NE(doc.pieceFileNote.find(ro + "/r.1p"), std::string::npos) << doc.pieceFileNote;
+  EXPECT_GT(doc.entryCount(), 10);
 }
 
 }  // namespace

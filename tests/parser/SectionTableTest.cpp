@@ -2,7 +2,9 @@
 // the project document table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ReportGenerator.h"
 #include "WorkedExamples.h"
@@ -52,33 +54,72 @@ TEST(SectionTable, EntriesTitlesAndLimits) {
   doc.ClearEntries();
   EXPECT_EQ(doc.entry(999), nullptr);
   EXPECT_EQ(doc.entryCount(), 1000);  // the counters keep their values
-  for (int k = 0; k < 120; ++k) doc.AddGroupName("G", 1);
-  EXPECT_EQ(doc.groupNameCount(), 99);
-  EXPECT_EQ(doc.groupName(99), "");
+  for (int k = 0; k < 120; ++k) doc.AddGroupName(k == 110 ? "G110" : "G", k == 110 ? 4 : 1);
+  EXPECT_EQ(doc.groupNameCount(), 120);  // no cap: groups 100 and up keep their names
+  EXPECT_EQ(doc.groupName(110), "G110");
+  EXPECT_EQ(doc.groupName(120), "");
 }
 
-TEST(SectionTable, SplitModeKeepsTheTextWithTheLineEndRule) {
+// What split mode shows for each ended section: from the start of the line
+// holding its start to the next section's line start (the file's end for the
+// last), CR LF pairs delivered as LF; where its own bytes lie in that text.
+TEST(SplitMode, ShownTextsRunFromLineStartToTheNextSection) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("s.prp");
-  tvtest::WriteFile(path, "AB\r\nCD\r\nE\r\nZ");
-  tv::ReportReader in;
-  ASSERT_TRUE(in.Open(path.c_str()));
-  tv::SectionTable doc;
-  doc.splitMode = 1;
-  ASSERT_EQ(doc.AddEntry(), 0);
-  ASSERT_TRUE(in.Seek(9));
-  doc.EndEntry(in, 0);  // 'AB' CR LF 'CD' CR LF 'E'
-  const tv::SectionEntry* e = doc.entry(0);
-  ASSERT_NE(e->text, nullptr);
-  EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)), "AB\nCD\nE");
-  EXPECT_EQ(in.Tell(), 9);
-  ASSERT_TRUE(in.Seek(10));
-  doc.EndEntry(in, 0);  // ends on a CR whose LF follows: dropped, the text replaced
-  EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)), "AB\nCD\nE");
-  ASSERT_TRUE(in.Seek(0));
-  doc.EndEntry(in, 5);  // end before start: an empty text
-  EXPECT_EQ(e->textLength, 0);
-  EXPECT_STREQ(e->text.get(), "");
+  tvtest::WriteFile(path, "AB\r\nCD\r\nE\r\nZ");  // lines start at 0, 4, 8, 11
+  struct Range {
+    int64_t start, end;
+  };
+  struct Expect {
+    const char* shown;  // null: no text (never ended)
+    int64_t offset, length;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Range> ranges;  // start < 0: a heading, never ended
+    std::vector<Expect> expect;
+  } cases[] = {
+      {"one section of 9 bytes shows the whole file", {{0, 9}}, {{"AB\nCD\nE\nZ", 0, 7}}},
+      {"the next section starts mid-line: cut at its line start",
+       {{0, 9}, {5, 12}},
+       {{"AB\n", 0, 3}, {"CD\nE\nZ", 1, 5}}},
+      {"two sections on one line share the text, a heading shows nothing",
+       {{0, 2}, {-1, 0}, {4, 6}, {6, 8}, {11, 12}},
+       {{"AB\n", 0, 2}, {nullptr, 0, 0}, {"CD\nE\n", 0, 2}, {"CD\nE\n", 2, 1}, {"Z", 0, 1}}},
+      {"an end before the start and gaps between sections",
+       {{0, 1}, {9, 3}},
+       {{"AB\nCD\n", 0, 1}, {"E\nZ", 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tv::ReportReader in;
+    ASSERT_TRUE(in.Open(path.c_str()));
+    tv::SectionTable doc;
+    doc.splitMode = 1;
+    for (const Range& r : c.ranges) {
+      ASSERT_EQ(doc.AddEntry(), 0);
+      if (r.start < 0) continue;
+      doc.set_currentEntry(doc.entryCount() - 1);
+      doc.entry(doc.currentEntry())->start = r.start;
+      ASSERT_TRUE(in.Seek(r.end));
+      doc.EndEntry(in, 0);
+    }
+    ASSERT_TRUE(in.Seek(7));
+    doc.KeepShownTexts(in);
+    EXPECT_EQ(in.Tell(), 7);
+    for (std::size_t i = 0; i < c.expect.size(); ++i) {
+      const tv::SectionEntry* e = doc.entry(static_cast<int32_t>(i));
+      if (c.expect[i].shown == nullptr) {
+        EXPECT_EQ(e->text, nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(e->text, nullptr) << i;
+      EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)), c.expect[i].shown) << i;
+      EXPECT_EQ(e->text[static_cast<std::size_t>(e->textLength)], '\0') << i;
+      EXPECT_EQ(e->sectionOffset, c.expect[i].offset) << i;
+      EXPECT_EQ(e->sectionLength, c.expect[i].length) << i;
+    }
+  }
 }
 
 TEST(SplitMode, Decision) {
@@ -143,21 +184,44 @@ TEST(ProjectDocTable, SlotsAreNeverReusedAndTheTableGrows) {
   EXPECT_EQ(tv::SectionCookie(120, 999), 120999);
 }
 
-// In split mode every entry keeps exactly the bytes of its range with the
-// line-end rule, and the table is the same as without split mode.
-TEST(SplitMode, ParsedTextsMatchTheirRanges) {
+// Split mode leaves the table as it is without split mode, and every byte of
+// the report is shown by some section: the texts, in file order, are the
+// whole file (CR LF pairs delivered as LF); each begins at a line start and
+// holds its section's own bytes where the section lies inside it.
+TEST(SplitMode, ShownTextsCoverTheWholeReport) {
   tvtest::ScratchDir dir;
   struct Report {
-    const char* file;
+    std::string file;
     std::string bytes;
   };
-  tvgen::Options contract;
-  contract.contract = true;
-  contract.byArea = true;
-  const Report reports[] = {{"PLANT.prp", tvtest::JoinLines(tvtest::PlainExampleLines())},
-                            {"PLANT.ccp", tvtest::JoinLines(tvtest::ContractExampleLines())},
-                            {"GEN.prp", tvgen::MakeReport(tvgen::Options{})},
-                            {"GEN.ccp", tvgen::MakeReport(contract)}};
+  std::vector<Report> reports = {{"PLANT.prp", tvtest::JoinLines(tvtest::PlainExampleLines())},
+                                 {"PLANT.ccp", tvtest::JoinLines(tvtest::ContractExampleLines())}};
+  const auto variant = [&](const char* file, auto change) {
+    tvgen::Options o;
+    change(o);
+    reports.push_back({file, tvgen::MakeReport(o)});
+  };
+  variant("gen.prp", [](tvgen::Options&) {});
+  variant("lf.prp", [](tvgen::Options& o) { o.crlf = false; });
+  variant("area.prp", [](tvgen::Options& o) { o.byArea = true; });
+  variant("plain.prp", [](tvgen::Options& o) { o.groupedAppendices = false; });
+  variant("many.prp", [](tvgen::Options& o) { o.groups = 150; });
+  variant("contract.ccp", [](tvgen::Options& o) { o.contract = true; });
+  variant("contract-area.ccp", [](tvgen::Options& o) {
+    o.contract = true;
+    o.byArea = true;
+    o.crlf = false;
+  });
+  variant("contracts.ccp", [](tvgen::Options& o) {
+    o.contract = true;
+    o.contractReports = 5;
+    o.reportsByContract = 4;
+    o.groupedAppendices = false;
+  });
+  variant("sized.prp", [](tvgen::Options& o) {
+    o.targetBytes = 600000;
+    o.seed = 7;
+  });
   for (const Report& r : reports) {
     SCOPED_TRACE(r.file);
     const std::string path = dir.File(r.file);
@@ -169,19 +233,39 @@ TEST(SplitMode, ParsedTextsMatchTheirRanges) {
     ASSERT_EQ(tv::ParseContents(plain, path.c_str()), 0);
     ASSERT_EQ(tv::ParseContents(split, path.c_str()), 0);
     ASSERT_EQ(split.entryCount(), plain.entryCount());
+    std::vector<const tv::SectionEntry*> shown;
     for (int32_t i = 0; i < split.entryCount(); ++i) {
       const tv::SectionEntry* e = split.entry(i);
       EXPECT_EQ(e->start, plain.entry(i)->start);
       EXPECT_EQ(e->end, plain.entry(i)->end);
       EXPECT_STREQ(split.EntryTitle(i), plain.EntryTitle(i));
-      if (e->text == nullptr) {  // headings are never ended
+      if (e->text == nullptr) {  // headings are never ended and show nothing
         EXPECT_EQ(e->end, 0) << i;
         continue;
       }
-      EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)),
-                KeptText(r.bytes, e->start, e->end))
+      shown.push_back(e);
+      const std::string own = KeptText(r.bytes, e->start, e->end);
+      ASSERT_LE(e->sectionOffset + e->sectionLength, e->textLength) << i;
+      const std::string inText(e->text.get() + e->sectionOffset, static_cast<std::size_t>(e->sectionLength));
+      EXPECT_EQ(own.substr(0, inText.size()), inText) << i;
+      // The first line of the shown text is the line that holds `start`.
+      const std::size_t lineStart = r.bytes.rfind('\n', static_cast<std::size_t>(std::max<int64_t>(e->start, 1) - 1));
+      const std::size_t from = e->start == 0 || lineStart == std::string::npos ? 0 : lineStart + 1;
+      EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->sectionOffset)),
+                KeptText(r.bytes, static_cast<int64_t>(from), e->start))
           << i;
     }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const tv::SectionEntry* a, const tv::SectionEntry* b) { return a->start < b->start; });
+    std::string all;
+    const char* last = nullptr;
+    for (const tv::SectionEntry* e : shown) {
+      if (e->text.get() == last) continue;  // sections on one line share their text
+      last = e->text.get();
+      all.append(e->text.get(), static_cast<std::size_t>(e->textLength));
+    }
+    EXPECT_TRUE(all == KeptText(r.bytes, 0, static_cast<int64_t>(r.bytes.size())))
+        << all.size() << " bytes shown of " << KeptText(r.bytes, 0, static_cast<int64_t>(r.bytes.size())).size();
   }
 }
 

@@ -51,11 +51,13 @@ TEST(Tvreport, ContentsTsvOfTheWorkedExamples) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ExpectedTsv("PROJECT REPORT", tvtest::ContractExampleTable(), {}));
 
-  // Split mode: each entry line followed by the length of its kept text.
+  // Split mode: each entry line followed by the length of the text the view
+  // shows for it and where the section's own bytes lie in that text. The
+  // title page shows the contents heading's page-start line too (0 .. 103).
   r = Tool("contents --split --tsv " + prp);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("entry\t0\t0\t0\t65\tTitle page\ntext\t0\t62\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("entry\t11\t0\t0\t0\tPIPING GROUP\ntext\t11\t0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entry\t0\t0\t0\t65\tTitle page\ntext\t0\t99\t0\t62\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entry\t11\t0\t0\t0\tPIPING GROUP\ntext\t11\t0\t0\t0\n"), std::string::npos) << r.out;
 
   r = Tool("contents " + prp);
   EXPECT_EQ(r.status, 0);
@@ -70,9 +72,14 @@ TEST(Tvreport, SectionsTitleAndStatuses) {
   ToolRun r = Tool("section " + prp + " 13");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, bytes.substr(611, 643 - 611));
+  // Split mode shows from the section's first line to the next section: the
+  // ".05" page with "  VALVES" belongs to the equipment list.
+  r = Tool("section --split " + prp + " 12");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n");
   r = Tool("section --split " + prp + " 13");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\fPIPING GROUP   11.06\n  COSTS\n");
+  EXPECT_EQ(r.out, "\fPIPING GROUP   11.06\n  COSTS\n\fAPPENDICES\n\n\n");
   EXPECT_EQ(Tool("section " + prp + " 17").status, 2);
   EXPECT_EQ(Tool("section " + prp + " x").status, 2);
 

@@ -150,8 +150,13 @@ TEST_F(ProjectFixture, SplitModeStreamsTheChosenSectionFromItsBeginningEachTime)
     EXPECT_EQ(doc->CurrentSection(), 14) << round;
     EXPECT_EQ(doc->Table().entry(14)->streamPos, 0) << round;
   }
+  // A section shows on to the next one: the page-start line between them,
+  // which no section's range holds, is not lost.
   DoubleClick(pane, ItemOf(pane, QStringLiteral("COA summary")));
-  EXPECT_EQ(view->textRange(0, -1), QByteArray("  COA\n"));
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("  COA\n\fREPORT GROUPS   2\n"));
+  DoubleClick(pane, ItemOf(pane, QStringLiteral("Equipment List")));
+  EXPECT_EQ(view->textRange(0, -1),
+            QByteArray("  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n"));
   // A group heading has no text: the view becomes empty.
   doc->Table().entry(12)->level = 0;
   doc->Table().entry(13)->level = 0;
@@ -185,6 +190,25 @@ TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
   EXPECT_TRUE(ui.enabled);
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
   EXPECT_EQ(printed, (tv::CharRange{257, 266}));
+  tv::CContentsForm::SetSectionPrinter({});
+}
+
+// In split mode the view shows more than the section; printing still takes
+// the section's own bytes only.
+TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
+  host->settings->SetSplitSize(0);
+  tv::CProjectDoc* doc = Open(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  QByteArray printed;
+  tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) {
+    const tv::CharRange r = v.selection();
+    printed = v.textRange(r.min, r.max);
+  });
+  pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
+  EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
+  EXPECT_EQ(printed, QByteArray("  TOTAL\n"));
+  EXPECT_EQ(ViewOf(doc)->textRange(0, -1), QByteArray("  TOTAL\n\fPROJECT DATA SHEET   1.01\n"));
   tv::CContentsForm::SetSectionPrinter({});
 }
 

@@ -6,6 +6,15 @@
 
 #include <QMdiSubWindow>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // What the view must hold for a whole report: every CR before an LF becomes a blank.
@@ -71,6 +80,45 @@ TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
+// A FIFO named like a report must not hold the program: refused at once,
+// with the message of a report that cannot be read.
+TEST_F(ProjectFixture, AFifoNamedLikeAReportIsRefusedWithoutWaiting) {
+  const QString path = dir.filePath(QStringLiteral("x.prp"));
+  const QByteArray native = QFile::encodeName(path);
+  ASSERT_EQ(::mkfifo(native.constData(), 0644), 0);
+  // Should an open wait for a writer, a writer comes after a while, so that
+  // the test fails instead of hanging.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  bool rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    while (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+      const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        rescued = true;
+        ::close(fd);
+      }
+    }
+  });
+  for (int32_t split : {100, 0}) {
+    host->settings->SetSplitSize(split);
+    messages.clear();
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
+    EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "an open waited for a writer on the FIFO";
+}
+
 TEST_F(ProjectFixture, PendingTitleNamesOnlyTheFirstDocument) {
   host->settings->SetPendingTitle("Run 42 estimate");
   tv::CProjectDoc* first = Open(WriteExample(QStringLiteral("FIRST.prp")));
@@ -90,8 +138,10 @@ TEST_F(ProjectFixture, SplitModeShowsTheTitlePageFromMemory) {
   EXPECT_TRUE(doc->IsSplitMode());
   EXPECT_EQ(doc->CurrentSection(), 0);
   tv::CProjectView* view = ViewOf(doc);
-  // Section texts keep the parser's line ends: CR LF arrives as LF.
-  EXPECT_EQ(view->textRange(0, -1), QByteArray("REPORT SYSTEM\n   LICENSED FOR USE BY:\n      ACME PLANT DESIGN\n"));
+  // Section texts keep the parser's line ends: CR LF arrives as LF. The title
+  // page runs on to the contents, so its heading line is shown too.
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("REPORT SYSTEM\n   LICENSED FOR USE BY:\n      ACME PLANT DESIGN\n"
+                                               "\fT A B L E    O F    C O N T E N T S\n"));
   EXPECT_TRUE(view->isReadOnly());
   EXPECT_EQ(doc->Table().entry(0)->streamPos, 0);  // ready to be streamed again
 }

@@ -56,7 +56,9 @@ tv::ParseResult Parse(tv::SectionTable& doc, const char* path, bool split) {
   doc.info.pathName = path;
   tv::ReadReportTitle(doc.info, path, doc.kind);
   doc.splitMode = split ? 1 : 0;
-  return tv::ParseContents(doc, path);
+  const tv::ParseResult rc = tv::ParseContents(doc, path);
+  if (!doc.pieceFileNote.empty()) std::fprintf(stderr, "tvreport: %s\n", doc.pieceFileNote.c_str());
+  return rc;
 }
 
 void PrintFailure(tv::ParseResult rc) {
@@ -81,7 +83,11 @@ void PrintTsv(const tv::SectionTable& doc, tv::ParseResult rc) {
     if (e == nullptr) continue;
     std::printf("entry\t%d\t%d\t%" PRId64 "\t%" PRId64 "\t%s\n", i, e->level, e->start, e->end,
                 Cell(i < doc.titledCount() ? doc.EntryTitle(i) : "").c_str());
-    if (doc.splitMode) std::printf("text\t%d\t%" PRId64 "\n", i, e->text ? e->textLength : 0);
+    // Split mode: the length of the text the view shows, and where the
+    // section's own bytes lie in it.
+    if (doc.splitMode)
+      std::printf("text\t%d\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n", i, e->text ? e->textLength : 0,
+                  e->sectionOffset, e->sectionLength);
   }
   for (int32_t k = 0; k < doc.groupNameCount(); ++k)
     std::printf("group\t%d\t%s\n", k, Cell(doc.groupName(k).c_str()).c_str());
@@ -101,7 +107,7 @@ void PrintReadable(const tv::SectionTable& doc) {
     } else {
       std::printf("%4d %-52s %12" PRId64 " .. %-12" PRId64 " %12" PRId64 " bytes", i, label, e->start,
                   e->end, e->end - e->start);
-      if (doc.splitMode) std::printf("  (%" PRId64 " kept)", e->text ? e->textLength : 0);
+      if (doc.splitMode) std::printf("  (%" PRId64 " shown)", e->text ? e->textLength : 0);
       std::printf("\n");
     }
   }
