@@ -7,8 +7,10 @@
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "core/ReportTitle.h"
+#include "core/RunRequests.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 #include "project/ReportLoader.h"
@@ -54,9 +56,7 @@ CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   if (m_pDocPrefs->GetOrientation() == 0) {
     // -L asks for landscape for the documents of one run.
     uint32_t value = 0;
-    if (CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientation",
-                                             &value) == ERROR_SUCCESS &&
-        value == 2)
+    if (ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS && value == 2)
       m_pDocPrefs->SetOrientation(2);
   }
   m_pDocPrefs->SetReadOnly(1);
@@ -85,7 +85,8 @@ TextView* CProjectDoc::GetReportView() const {
 
 bool CProjectDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
-  const QByteArray native = QFile::encodeName(path);
+  if (!CheckOpenable(path)) return false;
+  const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
 
   m_table.kind = ProjectKindFromPath(cpath);
@@ -110,7 +111,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
     loader.Cancel();
     wait.Restore();
     ShowMessage(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).")
-                    .arg(QDir::toNativeSeparators(path)),
+                    .arg(DisplayPath(path)),
                 QMessageBox::NoIcon, QMessageBox::Ok);
     return false;
   }
