@@ -190,7 +190,9 @@ bool CREDoc::SaveTextAs(const QString& path) {
   TextView* view = GetTextView();
   if (!view) return false;
   // The report itself is never written, not even when chosen here.
-  if (!m_strPath.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(m_strPath).canonicalFilePath()) {
+  // SameFileKey, not QFileInfo: a report name that is not UTF-8 has no
+  // canonical path in Qt's eyes, and every new name would compare equal to it.
+  if (!m_strPath.isEmpty() && SameFileKey(path) == SameFileKey(m_strPath)) {
     ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
                                "please choose another file name.")
                     .arg(QDir::toNativeSeparators(path)),
