@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace tv {
 
@@ -85,9 +86,17 @@ TextView* CProjectDoc::GetReportView() const {
 
 bool CProjectDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
-  if (!CheckOpenable(path)) return false;
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
+  // A FIFO would hold the parser in open() and a device would never end: such
+  // paths are refused before anything opens them. A missing file goes on to
+  // the parser and its own message.
+  struct stat st {};
+  if (::stat(cpath, &st) == 0 && !S_ISREG(st.st_mode)) {
+    wait.Restore();
+    CheckOpenable(path);
+    return false;
+  }
 
   m_table.kind = ProjectKindFromPath(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);

@@ -5,6 +5,7 @@
 #include "core/DocPrefs.h"
 
 #include <QMdiSubWindow>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +70,19 @@ TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
+}
+
+TEST_F(ProjectFixture, AFifoOrADeviceIsRefusedBeforeTheParserCouldBlockOnIt) {
+  const QString fifo = dir.filePath(QStringLiteral("PIPE.prp")), zero = dir.filePath(QStringLiteral("ZERO.ccp"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& path : {fifo, zero}) {
+    messages.clear();
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("not a regular file"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  }
 }
 
 TEST_F(ProjectFixture, PendingTitleNamesOnlyTheFirstDocument) {
