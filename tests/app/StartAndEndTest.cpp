@@ -122,16 +122,21 @@ TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
 }
 
 TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TVEDIT32_MESSAGE_LOG"}) env.remove(name);
-  p.setProcessEnvironment(env);
-  p.start(TVEDIT32_EXE, {"-R", "r.prp", "/?"});
-  ASSERT_TRUE(p.waitForFinished(20000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
-  EXPECT_EQ(p.readAllStandardOutput(), QByteArray::fromStdString(tv::UsageText() + "\n"));
-  EXPECT_EQ(ReadOnlyRequest(), 0u);  // nothing on the line acted
+  // No display at all, and one that names a local X server nobody runs.
+  for (const char* display : {"", ":4711"}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TVEDIT32_MESSAGE_LOG"})
+      env.remove(name);
+    if (*display) env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(TVEDIT32_EXE, {"-R", "r.prp", "/?"});
+    ASSERT_TRUE(p.waitForFinished(20000)) << display;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << display;
+    EXPECT_EQ(p.exitCode(), 0) << display;
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray::fromStdString(tv::UsageText() + "\n")) << display;
+    EXPECT_EQ(ReadOnlyRequest(), 0u) << display;  // nothing on the line acted
+  }
 }
 
 TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
