@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <signal.h>
@@ -68,7 +69,7 @@ TEST_F(AppTest, RelativePathsBecomeFullPaths) {
   EXPECT_TRUE(messages[0].text.contains(files.filePath("bad.prp"))) << messages[0].text.toStdString();
 }
 
-TEST_F(AppTest, NameThatIsNotUtf8OpensFromTheCommandLineAndTheHandOff) {
+TEST_F(AppTest, NameThatIsNotUtf8OpensFromTheCommandLineTheHandOffAndADrop) {
   const QByteArray folder = QFile::encodeName(files.path());
   const QByteArray name = folder + "/lat\xe9in.srp", second = folder + "/\x80uro.srp";
   for (const QByteArray& n : {name, second}) {
@@ -94,6 +95,19 @@ TEST_F(AppTest, NameThatIsNotUtf8OpensFromTheCommandLineAndTheHandOff) {
   ASSERT_EQ(Docs().size(), 2u);
   EXPECT_EQ(tv::EncodePath(Docs()[1]->GetPathName()), second);
   EXPECT_TRUE(messages.empty());
+
+  // And so does a file dropped on the window (its URL escapes the bytes).
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(QString::fromLatin1(folder), "/") + "/lat%E9in.txt")});
+  FILE* f = std::fopen((folder + "/lat\xe9in.txt").constData(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &drop);
+  ASSERT_EQ(Docs().size(), 3u);
+  EXPECT_EQ(tv::EncodePath(Docs()[2]->GetPathName()), folder + "/lat\xe9in.txt");
 }
 
 TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
