@@ -10,6 +10,7 @@
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/RecentFileList.h"
 #include "docview/View.h"
@@ -624,8 +625,10 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   activateWindow();
   const auto urls = event->mimeData()->urls();
+  // The URL's percent-escapes are the file name's bytes, UTF-8 or not.
   for (const QUrl& url : urls)
-    if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile());
+    if (url.isLocalFile())
+      app->OpenDocumentFile(DecodePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
 }
 
 // Windows one above the other, each the full width of the area.

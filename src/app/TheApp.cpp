@@ -1,15 +1,18 @@
 #include "app/TheApp.h"
 
 #include "app/MainFrame.h"
+#include "app/ShutdownSignals.h"
 #include "app/StandInClasses.h"
 #include "core/HandOff.h"
 #include "core/Profile.h"
 #include "core/ProjectDocTable.h"
+#include "core/RunRequests.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandRouter.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
+#include "docview/FilePath.h"
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
@@ -35,6 +38,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSessionManager>
 #include <clocale>
 
 namespace tv {
@@ -102,6 +106,11 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   std::setlocale(LC_ALL, "");
   setApplicationName(QString::fromLatin1(kAppCaption));
   setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
+  // As early as possible: a logout during start-up must not kill the run either.
+  connect(new ShutdownSignals(this), &ShutdownSignals::shutdownRequested, this, &CTheApp::ShutDownOnSignal);
+  connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!CommitSessionData(manager.allowsInteraction())) manager.cancel();
+  });
   m_settings = std::make_unique<CAppSettings>();
   m_cmdInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
   m_handOffInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
@@ -122,12 +131,13 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   auto& mru = m_docManager->GetRecentFileList();
   mru.SetStorage(
       [](const QString& section, const QString& entry) {
-        return QString::fromStdString(
-            GetProfileString(section.toUtf8().constData(), entry.toUtf8().constData(), ""));
+        // Paths are stored as their bytes, whatever they are.
+        return DecodePath(QByteArray::fromStdString(
+            GetProfileString(section.toUtf8().constData(), entry.toUtf8().constData(), "")));
       },
       [](const QString& section, const QString& entry, const QString& value) {
         WriteProfileString(section.toUtf8().constData(), entry.toUtf8().constData(),
-                           value.toUtf8().constData());
+                           EncodePath(value).constData());
       });
   RegisterCommands();
 }
@@ -279,7 +289,7 @@ bool CTheApp::InitInstance() {
 }
 
 bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(record.m_strFileName));
+  const QString path = DecodePath(QByteArray::fromStdString(record.m_strFileName));
   switch (record.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
       return m_docManager->OnFileNew() != nullptr;
@@ -317,9 +327,32 @@ int CTheApp::Run() {
     ExitInstance();
     return 1;
   }
-  const int code = exec();
+  // A signal taken inside start-up (under a message box) has ended it already.
+  const int code = m_bTerminating ? 0 : exec();
+  // A quit that did not come through the main window's close (the session
+  // manager's) still keeps the window's placement.
+  if (m_pMainFrame && !m_bClosing) m_pMainFrame->SavePlacement();
   const int exitCode = ExitInstance();
   return code != 0 ? code : exitCode;
+}
+
+void CTheApp::ShutDownOnSignal(int signalNumber) {
+  if (m_bTerminating) return;
+  m_bTerminating = true;
+  WriteLog(("Shutting down on signal " + std::to_string(signalNumber) + ".").c_str());
+  if (m_pMainFrame && !m_bClosing) m_pMainFrame->SavePlacement();
+  m_bClosing = true;  // no hand-off is taken any more
+  m_docManager->GetRecentFileList().WriteList();
+  ResetOwnRunRequests();
+  // Every event loop, a modal box's too, returns; a box opened after this
+  // returns at once.
+  QCoreApplication::exit(0);
+}
+
+bool CTheApp::CommitSessionData(bool allowsInteraction) {
+  // Without leave to ask, the session ends as a signal would end the run.
+  if (!allowsInteraction) return true;
+  return m_docManager->SaveAllModified();
 }
 
 View* CTheApp::GetActiveView() const {

@@ -41,6 +41,14 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   int ExitInstance();
   // InitInstance, the event loop, ExitInstance: the program's whole run.
   int Run();
+  // SIGTERM or SIGHUP: the window's placement and the recent files saved, the
+  // run's -R and -L reset, every event loop ended; unsaved edits are not asked
+  // about (there may be nobody to answer).
+  void ShutDownOnSignal(int signalNumber);
+  // The session manager's "commit data" request, before a logout: with leave
+  // to interact, each modified document asks as File > Close does. False when
+  // the user keeps a document, and the logout is then cancelled.
+  bool CommitSessionData(bool allowsInteraction);
 
   // --- settings (forwarded to the settings object) ---
   CAppSettings* Settings() override { return m_settings.get(); }
@@ -129,6 +137,7 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   std::unique_ptr<CTVEdit32CommandLineInfo> m_cmdInfo;
   std::unique_ptr<CTVEdit32CommandLineInfo> m_handOffInfo;
   bool m_bClosing = false;
+  bool m_bTerminating = false;
   friend class CMainFrame;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/DebugLog.h"
 #include "core/RegistryKeys.h"
+#include "core/RunRequests.h"
 
 namespace tv {
 
@@ -32,13 +33,15 @@ std::string CutText(const char* text, size_t maxChars) {
 CAppSettings::CAppSettings() {
   m_pDocPrefs = new CDocPrefs(static_cast<const CDocPrefs*>(nullptr));
   if (!CDocPrefs::AppWide()) CDocPrefs::SetAppWide(m_pDocPrefs);
+  // A -R or -L of a run that was killed or crashed ends here.
+  ResetStaleRunRequests();
   LoadSettings();
 }
 
 CAppSettings::~CAppSettings() {
   delete m_pDocPrefs;  // unregisters itself as the application-wide instance
   m_pDocPrefs = nullptr;
-  WriteSetting(kSettingsKey, "ParamDocOpenReadOnly", 0);
+  ResetOwnRunRequests();
 }
 
 void CAppSettings::LoadSettings() {

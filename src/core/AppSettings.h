@@ -31,10 +31,11 @@ inline constexpr size_t kMaxTextChars = 259;
 class CAppSettings {
  public:
   // Creates the application-wide print preferences (registered as the instance new
-  // documents copy from, when none is registered yet) and runs LoadSettings.
+  // documents copy from, when none is registered yet), resets the one-run requests
+  // of runs that have ended without doing so, and runs LoadSettings.
   CAppSettings();
-  // Destroys the print preferences, then writes ParamDocOpenReadOnly = 0: a `-R`
-  // request lasts for one run only.
+  // Destroys the print preferences, then resets this run's `-R` and `-L`
+  // requests (core/RunRequests.h): they last for one run only.
   ~CAppSettings();
 
   CAppSettings(const CAppSettings&) = delete;

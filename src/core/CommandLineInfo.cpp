@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/AppSettings.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/RunRequests.h"
 
 namespace tv {
 
@@ -96,7 +98,6 @@ void CTVEdit32CommandLineInfo::ParseParam(const char* pszParam, bool bFlag, bool
     CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
     return;
   }
-  auto& store = CRegistryStore::Instance();
   const char* p = pszParam;
 
   if (EqualNoCase(p, "?")) {
@@ -111,16 +112,20 @@ void CTVEdit32CommandLineInfo::ParseParam(const char* pszParam, bool bFlag, bool
     else
       std::fputs((text + "\n").c_str(), stdout);
     std::fflush(nullptr);
-    std::_Exit(0);  // nothing has been created yet and nothing is saved
+    // Nothing has been created yet and nothing is saved, but a -R or -L before
+    // the -? must not outlive this run.
+    ResetOwnRunRequests();
+    std::_Exit(0);
   }
-  if (std::strcmp(p, "2") == 0) return;  // every launch is its own instance anyway
 
   bool suiteVersionForm = strncasecmp(p, "A:", 2) == 0;
   if (suiteVersionForm) {
     m_settings->SetSuiteVersion(p + 2);
     m_settings->SetProductFilter(kProductFilterSuiteVersion);
   }
-  if (EqualNoCase(p, "A0")) {
+  if (std::strcmp(p, "2") == 0) {
+    // every launch is its own instance anyway
+  } else if (EqualNoCase(p, "A0")) {
     m_settings->SetProductFilter(kProductFilterAll);
   } else if (EqualNoCase(p, "A1")) {
     m_settings->SetProductFilter(kProductFilterTV2000);
@@ -129,49 +134,117 @@ void CTVEdit32CommandLineInfo::ParseParam(const char* pszParam, bool bFlag, bool
   } else if (EqualNoCase(p, "D")) {
     m_settings->SetDebug(true);
   } else if (EqualNoCase(p, "L")) {
-    store.WriteDword(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientation", 2);
+    SetRunRequest(RunRequest::kLandscape);
   } else if (EqualNoCase(p, "O")) {
     m_settings->SetShowOpenDialog(true);
   } else if (EqualNoCase(p, "R")) {
-    store.WriteDword(nullptr, HKEY_CURRENT_USER, kSettingsKey, "ParamDocOpenReadOnly", 1);
+    SetRunRequest(RunRequest::kReadOnly);
   } else if (p[0] == 'T' || p[0] == 't') {
     m_settings->SetPendingTitle(p + 1);
   } else {
     // Not one of ours (the "A:" form included): the framework's handling, which
     // also runs the end-of-line step.
     CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+    return;
   }
+  // Options may stand anywhere, after the report path too: the end-of-line step
+  // runs whatever the last parameter is.
+  ParseLast(bLast);
 }
 
 namespace {
 
-// Every absolute path here begins with '/', the other option prefix the suite
-// uses. A parameter is taken as a path when it has a second '/' ("/home/u/r.prp")
-// or names something that exists ("/r.prp" at the root); "/D", "/?", "/A:40.2"
-// and "/Ttitle" stay options. A title with a '/' in it needs the '-' prefix.
-bool LooksLikeAbsolutePath(const char* param) {
-  if (std::strchr(param + 1, '/') != nullptr) return true;
+bool EndsWithNoCase(const char* text, const char* suffix) {
+  const size_t n = std::strlen(text), m = std::strlen(suffix);
+  return n >= m && strcasecmp(text + n - m, suffix) == 0;
+}
+
+// A name with the extension of a kind the viewer opens.
+bool HasDocumentExtension(const char* param) {
+  static const char* const kExtensions[] = {".srp", ".irp", ".prp", ".drp", ".cci", ".ccp",
+                                            ".txt", ".rtf", ".doc", ".wri"};
+  for (const char* ext : kExtensions)
+    if (EndsWithNoCase(param, ext)) return true;
+  return false;
+}
+
+// Whether "/param" (given without its '/') is one of the options, the
+// program's or the framework's, rather than a path at the root.
+bool IsSlashOption(const char* p) {
+  static const char* const kExact[] = {"?", "2", "A0", "A1", "A2", "D", "L", "O", "R",
+                                       "Register", "Regserver", "Unregister", "Unregserver",
+                                       "Embedding", "Automation"};
+  for (const char* o : kExact)
+    if (EqualNoCase(p, o)) return true;
+  if (std::strcmp(p, "p") == 0 || std::strcmp(p, "pt") == 0 || std::strcmp(p, "dde") == 0) return true;
+  // The forms that carry a text: "/Ttitle", "/A:16.1". "/tmp.srp" is a report.
+  const bool textForm = p[0] == 'T' || p[0] == 't' || strncasecmp(p, "A:", 2) == 0;
+  return textForm && !HasDocumentExtension(p);
+}
+
+// Every absolute path begins with '/', the other option prefix the suite uses.
+// A '/' parameter is an option only when it has no second '/', names nothing
+// that exists, and is one of the options; anything else ("/r.prp" at the root,
+// existing or not) is a path, so a missing report is reported, never ignored.
+bool IsSlashFlag(const char* param) {
+  if (std::strchr(param + 1, '/') != nullptr) return false;
   struct stat st;
-  return ::stat(param, &st) == 0;
+  if (::stat(param, &st) == 0) return false;
+  return IsSlashOption(param + 1);
+}
+
+struct Param {
+  const char* text;
+  bool flag;
+};
+
+// The parameters with their flag marks: a leading '-' (or an option's '/') is
+// removed and marks a flag; "--" ends the options and is itself dropped.
+std::vector<Param> ClassifyParams(int argc, const char* const* argv) {
+  std::vector<Param> params;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* param = argv[i] ? argv[i] : "";
+    if (!optionsEnded && std::strcmp(param, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    const bool flag = !optionsEnded && (param[0] == '-' || (param[0] == '/' && IsSlashFlag(param)));
+    params.push_back({flag ? param + 1 : param, flag});
+  }
+  return params;
+}
+
+std::vector<const char*> ArgvOf(const std::vector<std::string>& params) {
+  std::vector<const char*> argv;
+  argv.reserve(params.size() + 1);
+  argv.push_back("");
+  for (const auto& p : params) argv.push_back(p.c_str());
+  return argv;
 }
 
 }  // namespace
 
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const char* param = argv[i] ? argv[i] : "";
-    bool flag = param[0] == '-' || (param[0] == '/' && !LooksLikeAbsolutePath(param));
-    if (flag) ++param;
-    info.ParseParam(param, flag, i + 1 == argc);
+  const std::vector<Param> params = ClassifyParams(argc, argv);
+  if (params.empty()) {
+    // A line of nothing but "--" still ends in the end-of-line step.
+    if (argc > 1) info.ParseParam("", true, true);
+    return;
   }
+  for (size_t i = 0; i < params.size(); ++i)
+    info.ParseParam(params[i].text, params[i].flag, i + 1 == params.size());
 }
 
 void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& params) {
-  std::vector<const char*> argv;
-  argv.reserve(params.size() + 1);
-  argv.push_back("");
-  for (const auto& p : params) argv.push_back(p.c_str());
+  const std::vector<const char*> argv = ArgvOf(params);
   ParseCommandLine(info, static_cast<int>(argv.size()), argv.data());
+}
+
+bool CommandLineAsksForUsage(int argc, const char* const* argv) {
+  for (const Param& p : ClassifyParams(argc, argv))
+    if (p.flag && std::strcmp(p.text, "?") == 0) return true;
+  return false;
 }
 
 }  // namespace tv

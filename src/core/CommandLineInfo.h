@@ -66,7 +66,8 @@ class CTVEdit32CommandLineInfo : public CCommandLineInfo {
 
   // Takes the program's own options in table order (?, 2, A:, A0, A1, A2, D, L, O, R,
   // T...); hands everything else, and the "A:" form after it has acted, to the
-  // standard handling.
+  // standard handling. The end-of-line step runs after an option of its own too,
+  // so options may follow the report path.
   void ParseParam(const char* pszParam, bool bFlag, bool bLast) override;
 
   // Shows the usage text (`-?`). The default writes it to standard output; the
@@ -82,10 +83,16 @@ class CTVEdit32CommandLineInfo : public CCommandLineInfo {
 // The usage text of `-?`, exactly as shown (260 characters).
 std::string UsageText();
 
-// Walks argv[1..argc-1] into `info`: a leading '-' or '/' is removed and the
-// parameter marked as a flag; the last parameter is marked as last.
+// Walks argv[1..argc-1] into `info`: a leading '-' (or the '/' of an option) is
+// removed and the parameter marked as a flag; the last parameter is marked as
+// last. "--" ends the options: every parameter after it is a path.
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv);
 // The same walk over the parameters alone (the program path not included).
 void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& params);
+
+// Whether the line holds `-?` (or `/?`) among its options, without acting on
+// any of them: a start without a display prints the usage text instead of
+// starting at all.
+bool CommandLineAsksForUsage(int argc, const char* const* argv);
 
 }  // namespace tv

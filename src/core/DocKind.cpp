@@ -40,10 +40,10 @@ const char* DocKindName(int kind) {
 
 namespace {
 
-DocKind Fail(FileError* error, int errorNumber, const std::string& path) {
+DocKind Fail(FileError* error, int errorNumber, const std::string& path, const char* reason = nullptr) {
   if (error) {
     error->errorNumber = errorNumber;
-    error->message = "Cannot open \"" + path + "\": " + std::strerror(errorNumber);
+    error->message = "Cannot open \"" + path + "\": " + (reason ? reason : std::strerror(errorNumber));
   }
   return DOCKIND_NONE;
 }
@@ -131,9 +131,11 @@ DocKind GetDocKindFromFile(const std::string& path, FileError* error,
     close(fd);
     return Fail(error, e, path);
   }
-  if (S_ISDIR(st.st_mode)) {
+  // Only a regular file (a symbolic link is followed) is a report: a FIFO
+  // would be named by its extension alone and a device like /dev/zero never ends.
+  if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return Fail(error, EISDIR, path);
+    return Fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path, "not a regular file");
   }
 
   if (st.st_size == 0) {

@@ -2,10 +2,10 @@
 // file is opened read-only just long enough to read its time and size.
 #include "dialogs/AttrDlg.h"
 
+#include "docview/FilePath.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -71,7 +71,7 @@ CAttrDlg::CAttrDlg(const QString& path, const QString& attributes, QWidget* pare
   layout->addLayout(boxes);
   layout->addWidget(buttons);
 
-  m_pathLabel->setText(m_path);
+  m_pathLabel->setText(DisplayPath(m_path));
   FillFileTexts();
 }
 
@@ -81,7 +81,7 @@ QString CAttrDlg::SizeText() const { return m_sizeLabel->text(); }
 
 void CAttrDlg::FillFileTexts() {
   // The whole path, however long: a cut path would name another file or none.
-  const QByteArray name = QFile::encodeName(m_path);
+  const QByteArray name = EncodePath(m_path);
   std::int64_t size = -1;
   const int fd = name.isEmpty() ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -112,11 +112,11 @@ QString CAttrDlg::FormatSize(std::int64_t size) {
 }
 
 QString CAttrDlg::AttributeText(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = EncodePath(path);
   struct stat st {};
   if (name.isEmpty() || ::stat(name.constData(), &st) != 0) return QStringLiteral("0000");
   const bool readOnly = ::access(name.constData(), W_OK) != 0;
-  const bool hidden = QFileInfo(path).fileName().startsWith(QLatin1Char('.'));
+  const bool hidden = FileNameOf(path).startsWith(QLatin1Char('.'));
   QString text(QStringLiteral("0000"));
   if (readOnly) text[0] = QLatin1Char('1');
   if (hidden) text[1] = QLatin1Char('1');

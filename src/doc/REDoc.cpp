@@ -6,8 +6,10 @@
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "core/ReportTitle.h"
+#include "core/RunRequests.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
 #include "docview/View.h"
@@ -87,18 +89,15 @@ CAppSettings* HostSettings() {
 CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   CAppSettings* settings = HostSettings();
   m_pDocPrefs->SetOrientation(settings ? settings->GetOrientation() : m_pDocPrefs->GetOrientation());
-  CRegistryStore& reg = CRegistryStore::Instance();
   if (m_pDocPrefs->GetOrientation() == 1) {
     uint32_t value = 0;
-    if (reg.ReadDword(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientation", &value) == ERROR_SUCCESS &&
-        value == 2)
+    if (ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS && value == 2)
       m_pDocPrefs->SetOrientation(2);
   }
   m_pDocPrefs->SetReadOnly(settings ? settings->GetOpenReadOnly() : 0);
   if (!m_pDocPrefs->IsReadOnly()) {
     uint32_t value = 0;
-    if (reg.ReadDword(nullptr, HKEY_CURRENT_USER, kSettingsKey, "ParamDocOpenReadOnly", &value) == ERROR_SUCCESS &&
-        value != 0)
+    if (ReadRunRequest(RunRequest::kReadOnly, &value) == ERROR_SUCCESS && value != 0)
       m_pDocPrefs->SetReadOnly(1);
   }
 
@@ -126,11 +125,18 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   if (!Document::OnOpenDocument(path)) return false;
 
   m_strPath = path;
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = EncodePath(path);
   m_pDocPrefs->SetDocName(native.constData());
 
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  // Never blocks: a FIFO put in the file's place since the check opens at once,
+  // and fails the regular-file test.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat fileStat {};
+  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+    ::close(fd);
+    return false;
+  }
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
@@ -180,7 +186,9 @@ bool CREDoc::SaveTextAs(const QString& path) {
   TextView* view = GetTextView();
   if (!view) return false;
   // The report itself is never written, not even when chosen here.
-  if (!m_strPath.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(m_strPath).canonicalFilePath()) {
+  // SameFileKey, not QFileInfo: a report name that is not UTF-8 has no
+  // canonical path in Qt's eyes, and every new name would compare equal to it.
+  if (!m_strPath.isEmpty() && SameFileKey(path) == SameFileKey(m_strPath)) {
     ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
                                "please choose another file name.")
                     .arg(QDir::toNativeSeparators(path)),

@@ -3,6 +3,7 @@
 #include "docview/ChildFrame.h"
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
+#include "docview/FilePath.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -46,8 +47,11 @@ Document* DocManager::FindOpenDocument(const QString& path) const {
   return nullptr;
 }
 
-Document* DocManager::OpenDocumentFile(const QString& path, bool addToMRU) {
-  if (path.isEmpty()) return nullptr;
+Document* DocManager::OpenDocumentFile(const QString& given, bool addToMRU) {
+  if (given.isEmpty()) return nullptr;
+  // Documents hold full paths: messages, titles and File Properties name the
+  // file whatever the folder the program was started in.
+  const QString path = AbsolutePath(given);
   if (Document* open = FindOpenDocument(path)) {
     const auto frames = open->GetFrames();
     if (!frames.empty()) {

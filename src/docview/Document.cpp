@@ -4,20 +4,46 @@
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
 #include "docview/DocTemplate.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tv {
 
 QString SameFileKey(const QString& path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+  const QString canonical = CanonicalPath(path);
+  return canonical.isEmpty() ? AbsolutePath(path) : canonical;
+}
+
+QString Document::OpenFailure(const QString& path) {
+  const QByteArray native = EncodePath(path);
+  struct stat st {};
+  if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+    return errno == ENOENT || native.isEmpty() ? QStringLiteral("The file does not exist.")
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("The path names a folder, not a file.");
+  // A FIFO would hold the program in open() and a device would never end.
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("The path names something that is not a regular file.");
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  ::close(fd);
+  return {};
+}
+
+bool Document::CheckOpenable(const QString& path) {
+  const QString reason = OpenFailure(path);
+  if (reason.isEmpty()) return true;
+  ShowMessage(QStringLiteral("Failed to open document.\n\n%1\n%2").arg(DisplayPath(AbsolutePath(path)), reason),
+              QMessageBox::Warning);
+  return false;
 }
 
 Document::Document() {
@@ -33,9 +59,8 @@ Document::~Document() {
 }
 
 void Document::SetPathName(const QString& path, bool addToMRU) {
-  QFileInfo info(path);
-  m_strPathName = info.absoluteFilePath();
-  SetTitle(info.fileName());
+  m_strPathName = AbsolutePath(path);
+  SetTitle(DisplayPath(FileNameOf(m_strPathName)));
   if (addToMRU && m_pDocTemplate && m_pDocTemplate->GetDocManager())
     m_pDocTemplate->GetDocManager()->AddToRecentFileList(m_strPathName);
 }
@@ -81,22 +106,7 @@ bool Document::OnNewDocument() {
 }
 
 bool Document::OnOpenDocument(const QString& path) {
-  QFileInfo info(path);
-  QString reason;
-  if (!info.exists()) {
-    reason = QStringLiteral("The file does not exist.");
-  } else if (info.isDir()) {
-    reason = QStringLiteral("The path names a folder, not a file.");
-  } else {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) reason = f.errorString();
-  }
-  if (!reason.isEmpty()) {
-    ShowMessage(QStringLiteral("Failed to open document.\n\n%1\n%2")
-                    .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason),
-                QMessageBox::Warning);
-    return false;
-  }
+  if (!CheckOpenable(path)) return false;
   DeleteContents();
   SetModifiedFlag(false);
   return true;

@@ -53,6 +53,12 @@ class Document : public QObject, public CommandTarget {
   // user in the platform's words and returns false), empties the contents and
   // clears the modified flag. Derived classes load the file after calling it.
   virtual bool OnOpenDocument(const QString& path);
+  // Why `path` cannot be opened as a report, or empty when it can: missing,
+  // a folder, not a regular file (a FIFO, a device), or unreadable. Never
+  // blocks, whatever the path names.
+  static QString OpenFailure(const QString& path);
+  // OpenFailure, with the failure shown to the user; true when it can be opened.
+  static bool CheckOpenable(const QString& path);
   // Closes every frame of the document and destroys it (later, from the event loop).
   virtual void OnCloseDocument();
   // Asked before a frame of this document closes: true when it may. Only the

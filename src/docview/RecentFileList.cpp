@@ -1,9 +1,10 @@
 #include "docview/RecentFileList.h"
 
 #include "docview/Document.h"
+#include "docview/FilePath.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 
 namespace tv {
 
@@ -35,7 +36,7 @@ void RecentFileList::WriteList() const {
 
 void RecentFileList::Add(const QString& path) {
   if (path.isEmpty()) return;
-  const QString full = QFileInfo(path).absoluteFilePath();
+  const QString full = AbsolutePath(path);
   const QString key = SameFileKey(full);
   for (int i = m_entries.size() - 1; i >= 0; --i)
     if (SameFileKey(m_entries[i]) == key) m_entries.removeAt(i);
@@ -52,10 +53,11 @@ void RecentFileList::Remove(int index) {
 
 QString RecentFileList::GetDisplayName(int index, const QString& currentDir) const {
   if (index < 0 || index >= m_entries.size()) return QString();
-  const QString& path = m_entries[index];
+  // Names that are not UTF-8 are kept as bytes (docview/FilePath.h) and shown readably.
+  const QString path = DisplayPath(m_entries[index]);
   if (!currentDir.isEmpty()) {
-    const QFileInfo info(path);
-    if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir)) return info.fileName();
+    const QString folder = path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 1));
+    if (QDir::cleanPath(folder) == QDir::cleanPath(currentDir)) return FileNameOf(path);
   }
   return AbbreviatePath(path, m_nMaxDisplayLength);
 }

@@ -7,9 +7,11 @@
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "core/ReportTitle.h"
+#include "core/RunRequests.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
 #include "docview/View.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace tv {
 
@@ -56,9 +59,7 @@ CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   if (m_pDocPrefs->GetOrientation() == 0) {
     // -L asks for landscape for the documents of one run.
     uint32_t value = 0;
-    if (CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientation",
-                                             &value) == ERROR_SUCCESS &&
-        value == 2)
+    if (ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS && value == 2)
       m_pDocPrefs->SetOrientation(2);
   }
   m_pDocPrefs->SetReadOnly(1);
@@ -90,8 +91,17 @@ TextView* CProjectDoc::GetReportView() const {
 
 bool CProjectDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
+  // A FIFO would hold the parser in open() and a device would never end: such
+  // paths are refused before anything opens them. A missing file goes on to
+  // the parser and its own message.
+  struct stat st {};
+  if (::stat(cpath, &st) == 0 && !S_ISREG(st.st_mode)) {
+    wait.Restore();
+    CheckOpenable(path);
+    return false;
+  }
 
   m_table.kind = ProjectKindFromPath(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);
@@ -116,7 +126,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
     loader.Cancel();
     wait.Restore();
     ShowMessage(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).")
-                    .arg(QDir::toNativeSeparators(path)),
+                    .arg(DisplayPath(path)),
                 QMessageBox::NoIcon, QMessageBox::Ok);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "core/SectionTable.h"
 #include "doc/ReportDocument.h"
 #include "docview/Document.h"
+#include "docview/FilePath.h"
 
 #include <QString>
 
@@ -43,7 +44,7 @@ class CProjectDoc : public Document, public ReportDocument {
 
   // ReportDocument
   CDocPrefs* GetDocPrefs() const override { return m_pDocPrefs.get(); }
-  QString GetReportPath() const override { return QString::fromLocal8Bit(m_table.info.pathName.c_str()); }
+  QString GetReportPath() const override { return DecodePath(QByteArray::fromStdString(m_table.info.pathName)); }
 
   // The report view: the second view of the document (the first is the
   // contents pane); null while the frame has not created it.

@@ -148,8 +148,25 @@ TEST_F(DocKindTest, UnopenableFilesReportWhy) {
   EXPECT_EQ(m_error.errorNumber, ENOENT);
   EXPECT_NE(m_error.message.find(missing), std::string::npos) << m_error.message;
 
-  EXPECT_EQ(Kind(m_folder), tv::DOCKIND_NONE);
-  EXPECT_EQ(m_error.errorNumber, EISDIR);
+  // Nothing but a regular file is a report, and none of these may block: a
+  // FIFO without a writer would hold a plain open() for ever.
+  const std::string fifo = m_folder + "/x.srp", zero = m_folder + "/z.srp", dirLink = m_folder + "/d.prp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(symlink(m_folder.c_str(), dirLink.c_str()), 0);
+  const struct {
+    std::string path;
+    int errorNumber;
+  } notRegular[] = {{m_folder, EISDIR}, {dirLink, EISDIR}, {fifo, EINVAL}, {zero, EINVAL}, {"/dev/null", EINVAL}};
+  for (const auto& c : notRegular) {
+    EXPECT_EQ(Kind(c.path), tv::DOCKIND_NONE) << c.path;
+    EXPECT_EQ(m_error.errorNumber, c.errorNumber) << c.path;
+    EXPECT_NE(m_error.message.find("not a regular file"), std::string::npos) << m_error.message;
+  }
+  // A symbolic link to a regular file is that file.
+  const std::string link = m_folder + "/link.prp";
+  ASSERT_EQ(symlink(Write("target.prp", "").c_str(), link.c_str()), 0);
+  EXPECT_EQ(Kind(link), tv::DOCKIND_PROJECT);
 
   EXPECT_EQ(Kind(std::string("a.prp\0.txt", 10)), tv::DOCKIND_NONE);
   EXPECT_EQ(m_error.errorNumber, EINVAL);

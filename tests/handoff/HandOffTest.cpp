@@ -140,15 +140,16 @@ TEST_F(HandOff, InstanceStartedWithoutParametersOpensNothing) {
   for (const Processed& p : processed) EXPECT_EQ(p.action, CCommandLineInfo::FileNothing);
 }
 
-TEST_F(HandOff, OwnOptionAfterTheReportOpensNothingButActsAgain) {
+TEST_F(HandOff, OwnOptionAfterTheReportStillOpensTheRequestAndActsAgain) {
   tv::CAppSettings settings;
   tv::CTVEdit32CommandLineInfo record(settings);
-  // "-R" last: the path is recorded but the end-of-line step never runs.
+  // "-R" last: options stand anywhere, so the end-of-line step runs after it.
   ASSERT_EQ(Store().WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey,
                                "ParamDocOpenReadOnly", 0), 0);
   WriteRequest("/r/second.srp");
   ASSERT_EQ(Poll(record, {"/r/own.prp", "-R"}), HandOffOutcome::kTaken);
-  EXPECT_EQ(record.m_nShellCommand, CCommandLineInfo::FileNothing);
+  EXPECT_EQ(record.m_nShellCommand, CCommandLineInfo::FileOpen);
+  EXPECT_EQ(record.m_strFileName, "/r/second.srp");
   EXPECT_EQ(Dword(tv::kSettingsKey, "ParamDocOpenReadOnly"), 1u);
 }
 

@@ -80,12 +80,13 @@ TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
-// A FIFO named like a report must not hold the program: refused at once,
-// with the message of a report that cannot be read.
-TEST_F(ProjectFixture, AFifoNamedLikeAReportIsRefusedWithoutWaiting) {
-  const QString path = dir.filePath(QStringLiteral("x.prp"));
-  const QByteArray native = QFile::encodeName(path);
+// A FIFO or a device named like a report must not hold the program: refused
+// at once, before the parser or the loader could open it.
+TEST_F(ProjectFixture, AFifoOrADeviceNamedLikeAReportIsRefusedWithoutWaiting) {
+  const QString fifo = dir.filePath(QStringLiteral("x.prp")), zero = dir.filePath(QStringLiteral("ZERO.ccp"));
+  const QByteArray native = QFile::encodeName(fifo);
   ASSERT_EQ(::mkfifo(native.constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
   // Should an open wait for a writer, a writer comes after a while, so that
   // the test fails instead of hanging.
   std::mutex m;
@@ -104,11 +105,13 @@ TEST_F(ProjectFixture, AFifoNamedLikeAReportIsRefusedWithoutWaiting) {
   });
   for (int32_t split : {100, 0}) {
     host->settings->SetSplitSize(split);
-    messages.clear();
-    EXPECT_EQ(Open(path), nullptr);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
-    EXPECT_TRUE(host->area->subWindowList().isEmpty());
+    for (const QString& path : {fifo, zero}) {
+      messages.clear();
+      EXPECT_EQ(Open(path), nullptr);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("not a regular file"))) << messages[0].text.toStdString();
+      EXPECT_TRUE(host->area->subWindowList().isEmpty());
+    }
   }
   {
     std::lock_guard<std::mutex> lock(m);

@@ -1,5 +1,6 @@
-// The command line: the option table in order, the framework's handling and its
-// end-of-line step, the usage text, the cuts.
+// The command line: the option table in order, options anywhere on the line, "--",
+// '/' options against root paths, the framework's handling and its end-of-line
+// step, the usage text, the cuts.
 #include "core/CommandLineInfo.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,13 @@ TEST_F(CommandLineTest, OptionsAndTheEndOfLineStep) {
   } cases[] = {
       {{}, Cmd::FileNew, "", false, false, 0, "", ""},
       {{"r.prp"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
-      // A program option last consumes the parameter: no end-of-line step, no open.
-      {{"r.prp", "-D"}, Cmd::FileNew, "r.prp", true, false, 0, "", ""},
+      // Options anywhere: one after the path still lets the path open.
+      {{"r.prp", "-D"}, Cmd::FileOpen, "r.prp", true, false, 0, "", ""},
+      {{"r.prp", "-R"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
+      {{"r.prp", "-L"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
+      {{"r.prp", "-O"}, Cmd::FileOpen, "r.prp", false, true, 0, "", ""},
+      {{"r.prp", "-TTitle"}, Cmd::FileOpen, "r.prp", false, false, 0, "", "Title"},
+      {{"r.prp", "-A1"}, Cmd::FileOpen, "r.prp", false, false, 1, "", ""},
       {{"-D", "r.prp"}, Cmd::FileOpen, "r.prp", true, false, 0, "", ""},
       {{"/d"}, Cmd::FileNew, "", true, false, 0, "", ""},
       {{"-DX"}, Cmd::FileNew, "", false, false, 0, "", ""},
@@ -50,7 +56,7 @@ TEST_F(CommandLineTest, OptionsAndTheEndOfLineStep) {
       {{"-tTwo words"}, Cmd::FileNew, "", false, false, 0, "", "Two words"},
       {{"-TFirst", "/T"}, Cmd::FileNew, "", false, false, 0, "", ""},
       {{"-2"}, Cmd::FileNew, "", false, false, 0, "", ""},
-      {{"r.prp", "-2"}, Cmd::FileNew, "r.prp", false, false, 0, "", ""},
+      {{"r.prp", "-2"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
       // Framework flags: print verbs are case-sensitive, OLE switches are not.
       {{"-p", "r.prp"}, Cmd::FilePrint, "r.prp", false, false, 0, "", ""},
       {{"-P", "r.prp"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
@@ -58,10 +64,20 @@ TEST_F(CommandLineTest, OptionsAndTheEndOfLineStep) {
       {{"r.prp", "-unregister"}, Cmd::AppUnregister, "r.prp", false, false, 0, "", ""},
       {{"-Register"}, Cmd::AppRegister, "", false, false, 0, "", ""},
       {{"r.prp", "-Whatever"}, Cmd::FileOpen, "r.prp", false, false, 0, "", ""},
-      // Absolute paths begin with '/' too: a second '/' or an existing name makes a path.
+      // Absolute paths begin with '/' too: a second '/', an existing name or a
+      // name that is no option makes a path, so a missing report is reported.
       {{"/home/u/r.prp"}, Cmd::FileOpen, "/home/u/r.prp", false, false, 0, "", ""},
       {{"-D", "/tmp"}, Cmd::FileOpen, "/tmp", true, false, 0, "", ""},
-      {{"/D", "/no/such/r.prp", "/R"}, Cmd::FileNew, "/no/such/r.prp", true, false, 0, "", ""},
+      {{"/D", "/no/such/r.prp", "/R"}, Cmd::FileOpen, "/no/such/r.prp", true, false, 0, "", ""},
+      {{"/r.prp"}, Cmd::FileOpen, "/r.prp", false, false, 0, "", ""},
+      {{"/tmp.srp"}, Cmd::FileOpen, "/tmp.srp", false, false, 0, "", ""},
+      {{"/Whatever"}, Cmd::FileOpen, "/Whatever", false, false, 0, "", ""},
+      {{"/TTitle", "/A:16.1", "/O"}, Cmd::FileNew, "", false, true, 1999, "16.1", "Title"},
+      // "--" ends the options: what follows is a path, whatever it looks like.
+      {{"--", "-D"}, Cmd::FileOpen, "-D", false, false, 0, "", ""},
+      {{"-D", "--", "-r.prp", "-O"}, Cmd::FileOpen, "-r.prp", true, false, 0, "", ""},
+      {{"--", "/R"}, Cmd::FileOpen, "/R", false, false, 0, "", ""},
+      {{"--"}, Cmd::FileNew, "", false, false, 0, "", ""},
   };
   for (const auto& c : cases) {
     CAppSettings settings;
@@ -95,11 +111,11 @@ TEST_F(CommandLineTest, SplashFollowsEmbeddingAndAutomationOnlyAtTheEnd) {
     EXPECT_EQ(info.m_bShowSplash, 0);
   }
   {
-    // A walk that never reaches the step leaves the record as constructed.
+    // The step runs after a program option that ends the line.
     CTVEdit32CommandLineInfo info(settings);
-    ParseCommandLine(info, {"r.prp", "-R"});
-    EXPECT_EQ(info.m_bShowSplash, 1);
-    EXPECT_EQ(info.m_nShellCommand, Cmd::FileNew);
+    ParseCommandLine(info, {"-Embedding", "r.prp", "-R"});
+    EXPECT_EQ(info.m_bShowSplash, 0);
+    EXPECT_EQ(info.m_nShellCommand, Cmd::FileOpen);
   }
 }
 
@@ -117,7 +133,7 @@ TEST_F(CommandLineTest, PrintToFillsPrinterDriverPortInOrder) {
 TEST_F(CommandLineTest, LandscapeAndReadOnlyWriteTheirRegistryValues) {
   CAppSettings settings;
   CTVEdit32CommandLineInfo info(settings);
-  ParseCommandLine(info, {"-l", "/r", "r.prp"});
+  ParseCommandLine(info, {"r.prp", "-l", "/r"});
   EXPECT_EQ(ReadValue(kPageSetupKey, "ParamDocOrientation"), 2u);
   EXPECT_EQ(ReadValue(kSettingsKey, "ParamDocOpenReadOnly"), 1u);
   EXPECT_EQ(info.m_nShellCommand, Cmd::FileOpen);
@@ -162,6 +178,35 @@ TEST_F(CommandLineTest, QuestionMarkShowsUsageAndExitsBeforeLaterParameters) {
   }
   // The -R after it never ran, in the child either.
   EXPECT_EQ(ReadValue(kSettingsKey, "ParamDocOpenReadOnly"), 0u);
+
+  // A -R or -L before it acted, and the early exit takes them back.
+  EXPECT_EXIT(
+      {
+        CTVEdit32CommandLineInfo::SetUsageHandler([](const std::string&) {});
+        CAppSettings settings;
+        CTVEdit32CommandLineInfo info(settings);
+        ParseCommandLine(info, {"-R", "-L", "-?"});
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadValue(kSettingsKey, "ParamDocOpenReadOnly"), 0u);
+  EXPECT_EQ(ReadValue(kPageSetupKey, "ParamDocOrientation"), 0u);
+}
+
+TEST_F(CommandLineTest, UsageRequestIsFoundWithoutActingOnTheLine) {
+  struct {
+    std::vector<std::string> params;
+    bool usage;
+  } cases[] = {
+      {{"-?"}, true},  {{"r.prp", "/?"}, true}, {{"-R", "-?"}, true}, {{"--", "-?"}, false},
+      {{"?"}, false},  {{"r.prp", "-R"}, false}, {{}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"TVEdit32"};
+    for (const auto& p : c.params) argv.push_back(p.c_str());
+    EXPECT_EQ(CommandLineAsksForUsage(static_cast<int>(argv.size()), argv.data()), c.usage)
+        << (c.params.empty() ? std::string() : c.params.back());
+  }
+  EXPECT_EQ(ReadValue(kSettingsKey, "ParamDocOpenReadOnly"), 0u);  // -R never acted
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// One-run requests of the command line and the owner tags that bound their life.
+#include "core/RunRequests.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/RegistryKeys.h"
+
+namespace tv {
+
+namespace {
+
+struct RequestRow {
+  const char* key;
+  const char* value;
+  const char* owner;
+  uint32_t set;
+};
+
+const RequestRow& Row(RunRequest request) {
+  static const RequestRow kRows[] = {
+      {kSettingsKey, "ParamDocOpenReadOnly", "ParamDocOpenReadOnlyOwner", 1},
+      {kPageSetupKey, "ParamDocOrientation", "ParamDocOrientationOwner", 2},
+  };
+  return kRows[request == RunRequest::kReadOnly ? 0 : 1];
+}
+
+std::string ReadLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Field 22 of /proc/PID/stat: clock ticks from boot to the process's start.
+// The command name (field 2) may hold blanks and parentheses, so the fields
+// are counted from its last ')'.
+std::string StartTime(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  const std::string stat = ReadLine(path);
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) {
+    if (!(fields >> field)) return {};
+  }
+  return field;
+}
+
+// The tag this process wrote, when the stored owner value is a REG_SZ tag.
+bool ReadOwner(const RequestRow& row, std::string* tag) {
+  RegValue v;
+  if (CRegistryStore::Instance().ReadValue(nullptr, HKEY_CURRENT_USER, row.key, row.owner, &v) != ERROR_SUCCESS)
+    return false;
+  tag->assign(v.data.begin(), v.data.end());
+  const size_t zero = tag->find('\0');
+  if (zero != std::string::npos) tag->resize(zero);
+  return true;
+}
+
+void Reset(const RequestRow& row) {
+  auto& store = CRegistryStore::Instance();
+  store.WriteDword(nullptr, HKEY_CURRENT_USER, row.key, row.value, 0);
+  store.DeleteValue(nullptr, HKEY_CURRENT_USER, row.key, row.owner);
+}
+
+}  // namespace
+
+const char* RunRequestKey(RunRequest request) { return Row(request).key; }
+const char* RunRequestValue(RunRequest request) { return Row(request).value; }
+const char* RunRequestOwnerValue(RunRequest request) { return Row(request).owner; }
+
+std::string ProcessTag(long pid) {
+  const std::string start = StartTime(pid);
+  if (start.empty()) return {};
+  // The boot id tells a process from one with the same number after a reboot.
+  return std::to_string(pid) + " " + start + " " + ReadLine("/proc/sys/kernel/random/boot_id");
+}
+
+bool ProcessTagAlive(const std::string& tag) {
+  long pid = 0;
+  if (std::sscanf(tag.c_str(), "%ld", &pid) != 1 || pid <= 0) return false;
+  return ProcessTag(pid) == tag;
+}
+
+RegResult SetRunRequest(RunRequest request) {
+  const RequestRow& row = Row(request);
+  return CRegistryStore::Instance().WriteValues(
+      nullptr, HKEY_CURRENT_USER, row.key,
+      {RegValue::Dword(row.value, row.set), RegValue::String(row.owner, ProcessTag(::getpid()))});
+}
+
+RegResult ReadRunRequest(RunRequest request, uint32_t* value) {
+  const RequestRow& row = Row(request);
+  *value = 0;
+  uint32_t stored = 0;
+  const RegResult rc = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, row.key, row.value, &stored);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::string tag;
+  if (ReadOwner(row, &tag) && !ProcessTagAlive(tag)) stored = 0;
+  *value = stored;
+  return rc;
+}
+
+void ResetStaleRunRequests() {
+  for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape}) {
+    const RequestRow& row = Row(r);
+    std::string tag;
+    if (ReadOwner(row, &tag) && !ProcessTagAlive(tag)) Reset(row);
+  }
+}
+
+void ResetOwnRunRequests() {
+  const std::string self = ProcessTag(::getpid());
+  for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape}) {
+    const RequestRow& row = Row(r);
+    std::string tag;
+    const bool tagged = ReadOwner(row, &tag);
+    if (tagged ? (tag == self || !ProcessTagAlive(tag)) : r == RunRequest::kReadOnly) Reset(row);
+  }
+}
+
+}  // namespace tv

@@ -1,0 +1,202 @@
+// How a run starts and ends as a user or the desktop meets it: options after
+// the report, relative and non-UTF-8 paths, things that are not files, the
+// usage text on a terminal, signals and the session manager's logout.
+#include "AppFixture.h"
+
+#include "app/OpenDialog.h"
+#include "core/Profile.h"
+#include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
+#include "docview/FilePath.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <signal.h>
+#include <sys/stat.h>
+
+using namespace tvtest;
+
+namespace {
+
+QString ProfileString(const char* section, const char* entry) {
+  return QString::fromStdString(tv::GetProfileString(section, entry, ""));
+}
+
+uint32_t ReadOnlyRequest() {
+  uint32_t value = 7;
+  tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
+                                           &value);
+  return value;
+}
+
+// The working folder for one test, restored afterwards.
+struct WorkingFolder {
+  explicit WorkingFolder(const QString& path) : saved(QDir::currentPath()) { QDir::setCurrent(path); }
+  ~WorkingFolder() { QDir::setCurrent(saved); }
+  QString saved;
+};
+
+TEST_F(AppTest, ReportOpensWhateverOrderItsOptionsComeIn) {
+  const QString path = MakeFile("order.srp");
+  for (const char* option : {"-R", "-L", "-D", "-O", "-Ttitle", "-2", "-A1"}) {
+    auto& a = Start({path.toStdString(), option});
+    tv::SetOpenDialogHook([](QFileDialog&) { return int(QDialog::Rejected); });  // -O
+    ASSERT_TRUE(a.InitInstance()) << option;
+    EXPECT_EQ(Docs().size(), 1u) << option;
+    app.reset();
+    tv::SetOpenDialogHook({});
+  }
+}
+
+TEST_F(AppTest, RelativePathsBecomeFullPaths) {
+  MakeFile("rel.srp");
+  WorkingFolder cwd(files.path());
+  {
+    auto& a = Start({"rel.srp"});
+    ASSERT_TRUE(a.InitInstance());
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_EQ(Docs()[0]->GetPathName(), files.filePath("rel.srp"));
+    EXPECT_EQ(ProfileString("Recent File List", "File1"), files.filePath("rel.srp"));
+    app.reset();
+  }
+  // The failure names the file in full.
+  auto& a = Start({"./sub/../bad.prp"});
+  EXPECT_FALSE(a.InitInstance());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_TRUE(messages[0].text.contains(files.filePath("bad.prp"))) << messages[0].text.toStdString();
+}
+
+TEST_F(AppTest, NameThatIsNotUtf8OpensFromTheCommandLineTheHandOffAndADrop) {
+  const QByteArray folder = QFile::encodeName(files.path());
+  const QByteArray name = folder + "/lat\xe9in.srp", second = folder + "/\x80uro.srp";
+  for (const QByteArray& n : {name, second}) {
+    FILE* f = std::fopen(n.constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("report\f", f);
+    std::fclose(f);
+  }
+  auto& a = Start({name.toStdString()});
+  ASSERT_TRUE(a.InitInstance());
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(tv::EncodePath(Docs()[0]->GetPathName()), name);
+  EXPECT_EQ(Docs()[0]->GetTitle(), QString::fromUtf8("lat\xc3\xa9in.srp"));
+  EXPECT_EQ(Frame()->windowTitle(), QString::fromUtf8("TVEdit32 - lat\xc3\xa9in.srp"));
+  // The recent-file list keeps the bytes too.
+  EXPECT_EQ(tv::GetProfileString("Recent File List", "File1", ""), name.toStdString());
+
+  // A hand-off carries the same bytes.
+  tv::CTVEdit32CommandLineInfo& record = a.HandOffRecord();
+  record.m_strFileName = second.toStdString();
+  record.m_nShellCommand = tv::CCommandLineInfo::FileOpen;
+  EXPECT_TRUE(a.ProcessShellCommand(record));
+  ASSERT_EQ(Docs().size(), 2u);
+  EXPECT_EQ(tv::EncodePath(Docs()[1]->GetPathName()), second);
+  EXPECT_TRUE(messages.empty());
+
+  // And so does a file dropped on the window (its URL escapes the bytes).
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(QString::fromLatin1(folder), "/") + "/lat%E9in.txt")});
+  FILE* f = std::fopen((folder + "/lat\xe9in.txt").constData(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &drop);
+  ASSERT_EQ(Docs().size(), 3u);
+  EXPECT_EQ(tv::EncodePath(Docs()[2]->GetPathName()), folder + "/lat\xe9in.txt");
+}
+
+TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
+  const QByteArray fifo = QFile::encodeName(files.filePath("x.srp"));
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  const QString zero = files.filePath("z.srp");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {QString::fromLocal8Bit(fifo), "not a regular file"},
+      {zero, "not a regular file"},
+      {files.path(), "folder"},
+      {"/r.prp", "does not exist"},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    auto& a = Start({c.path.toStdString()});
+    EXPECT_FALSE(a.InitInstance()) << c.path.toStdString();
+    ASSERT_EQ(messages.size(), 2u) << c.path.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(c.reason)) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[1].text, "Unknown Initialization Error.");
+    app.reset();
+  }
+}
+
+TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
+  // No display at all, and one that names a local X server nobody runs.
+  for (const char* display : {"", ":4711"}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TVEDIT32_MESSAGE_LOG"})
+      env.remove(name);
+    if (*display) env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(TVEDIT32_EXE, {"-R", "r.prp", "/?"});
+    ASSERT_TRUE(p.waitForFinished(20000)) << display;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << display;
+    EXPECT_EQ(p.exitCode(), 0) << display;
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray::fromStdString(tv::UsageText() + "\n")) << display;
+    EXPECT_EQ(ReadOnlyRequest(), 0u) << display;  // nothing on the line acted
+  }
+}
+
+TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
+  const QString path = MakeFile("signal.srp");
+  for (int sig : {SIGTERM, SIGHUP}) {
+    tv::WriteProfileString("Settings", "WindowPos", nullptr);
+    tv::WriteProfileString("Recent File List", nullptr, nullptr);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TVEDIT32_MESSAGE_LOG", "-");
+    p.setProcessEnvironment(env);
+    p.start(TVEDIT32_EXE, {path, "-R"});
+    ASSERT_TRUE(p.waitForStarted(20000));
+    // The report is in the recent list once start-up has opened it.
+    QElapsedTimer waited;
+    waited.start();
+    while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
+    ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadOnlyRequest(), 1u);
+    QTest::qWait(200);  // into the event loop
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+    ASSERT_TRUE(p.waitForFinished(20000)) << sig;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
+    EXPECT_EQ(p.exitCode(), 0) << sig;
+    EXPECT_FALSE(ProfileString("Settings", "WindowPos").isEmpty()) << sig;
+    EXPECT_EQ(ReadOnlyRequest(), 0u) << sig;
+  }
+}
+
+TEST_F(AppTest, LogoutAsksAboutUnsavedEditsLikeClose) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc = a.OpenDocumentFile(MakeFile("edited.srp"));
+  EXPECT_TRUE(a.CommitSessionData(true));  // nothing changed: nothing asked
+  EXPECT_TRUE(messages.empty());
+  doc->SetModifiedFlag(true);
+  EXPECT_TRUE(a.CommitSessionData(false));  // no leave to ask
+  EXPECT_TRUE(messages.empty());
+  answer = QMessageBox::Cancel;
+  EXPECT_FALSE(a.CommitSessionData(true));
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.contains("has been changed"));
+  answer = QMessageBox::Discard;
+  EXPECT_TRUE(a.CommitSessionData(true));
+  EXPECT_EQ(Docs().size(), 1u);  // the session ends it, not the question
+}
+
+}  // namespace
