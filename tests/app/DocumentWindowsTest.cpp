@@ -26,25 +26,35 @@ void Settle() {
 
 }  // namespace
 
+// A document whose open fails after its window became the active one, as
+// it does while the failure's message box runs its event loop on a screen.
+class FailingDoc : public TestDoc {
+ public:
+  bool OnOpenDocument(const QString&) override {
+    for (tv::ChildFrame* f : GetFrames()) {
+      f->show();
+      f->mdiArea()->setActiveSubWindow(f);
+    }
+    QCoreApplication::processEvents();
+    return false;
+  }
+};
+
 // The crash came one run in a few: the window of the failed open went while
 // the area still told it about activation changes.
-TEST_F(AppTest, FailedCommandLineOpenEndsWithOneEveryTime) {
-  const QString unsplittable = MakeFile("garbage.prp", "no contents a parser could cut\r\n");
-  const QString missing = files.filePath("nope.srp");
-  QStringList failures;
-  for (int run = 0; run < 32; ++run) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TVEDIT32_MESSAGE_LOG", "-");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(TVEDIT32_EXE, {run % 2 ? unsplittable : missing});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "run " << run;
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 1 || !err.contains("Unknown Initialization Error."))
-      failures << QStringLiteral("run %1: status %2 code %3\n%4").arg(run).arg(p.exitStatus()).arg(p.exitCode()).arg(err);
+TEST_F(AppTest, FailedOpensOfAnActivatedWindowLeaveNothingBehind) {
+  tv::CTheApp::TemplateClasses classes = TestClasses();
+  classes.reportDocument = [] { return static_cast<tv::Document*>(new FailingDoc); };
+  tv::CTheApp::SetTemplateClasses(classes);
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(a.OpenDocumentFile(MakeFile(QStringLiteral("fails%1.srp").arg(i))), nullptr);
+    Settle();
   }
-  EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+  EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(Frame()->ActiveChild(), nullptr);
+  EXPECT_EQ(Frame()->windowTitle(), "TVEdit32");
 }
 
 TEST_F(AppTest, FailedOpensBesideAnOpenWindowLeaveItActive) {
@@ -57,6 +67,26 @@ TEST_F(AppTest, FailedOpensBesideAnOpenWindowLeaveItActive) {
   }
   EXPECT_EQ(Frame()->MdiArea()->subWindowList().size(), 1);
   EXPECT_EQ(Frame()->ActiveChild(), FrameOf(doc));
+}
+
+// The whole program, as a user starts it with a report that cannot be opened.
+TEST_F(AppTest, FailedCommandLineOpenEndsWithOneEveryTime) {
+  const QString unsplittable = MakeFile("garbage.prp", "no contents a parser could cut\r\n");
+  const QString missing = files.filePath("nope.srp");
+  QStringList failures;
+  for (int run = 0; run < 8; ++run) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TVEDIT32_MESSAGE_LOG", "-");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(TVEDIT32_EXE, {run % 2 ? unsplittable : missing});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "run " << run;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 1 || !err.contains("Unknown Initialization Error."))
+      failures << QStringLiteral("run %1: status %2 code %3\n%4").arg(run).arg(p.exitStatus()).arg(p.exitCode()).arg(err);
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
 
 TEST_F(AppTest, ClosingOrMinimisingGoesBackToThePreviouslyActiveWindow) {
