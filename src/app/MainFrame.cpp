@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdio>
@@ -189,6 +190,8 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
   m_pArea->setObjectName(QStringLiteral("MDIClient"));
   m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Closing or minimising the active window goes back to the one used before it.
+  m_pArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(m_pArea);
   connect(m_pArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
 
@@ -218,7 +221,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     ui.Enable();
     ui.SetCheck(statusBar()->isVisibleTo(this));
   });
-  OnCommand(cmd::kWindowCascade, [this] { m_pArea->cascadeSubWindows(); });
+  OnCommand(cmd::kWindowCascade, [this] { Cascade(); });
   OnCommand(cmd::kWindowTileHorz, [this] { TileHorizontal(); });
   OnCommand(cmd::kWindowTileVert, [this] { TileVertical(); });
   OnCommand(cmd::kWindowArrange, [this] { ArrangeIcons(); });
@@ -405,7 +408,8 @@ void CMainFrame::BuildMenu(int menuId) {
           for (QMdiSubWindow* w : windows) {
             QAction* a = windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
             a->setProperty("windowListEntry", true);
-            a->setCheckable(true);
+            // Only the active window carries a mark; the others show no empty box.
+            a->setCheckable(w == ActiveChild());
             a->setChecked(w == ActiveChild());
             connect(a, &QAction::triggered, this, [this, w] { m_pArea->setActiveSubWindow(w); });
           }
@@ -484,7 +488,15 @@ void CMainFrame::UpdateCommandUI() {
 
 void CMainFrame::UpdateTitle() {
   QString title = QString::fromLatin1(kAppCaption);
-  if (auto* frame = dynamic_cast<ChildFrame*>(ActiveChild()))
+  auto* frame = dynamic_cast<ChildFrame*>(ActiveChild());
+  if (frame && frame->isMaximized()) {
+    // A maximised document window adds " - [its title]" to the main title
+    // itself; the name must not be there twice.
+    const QString withChild = title + QStringLiteral(" - [") + frame->windowTitle() + QLatin1Char(']');
+    if (windowTitle() != withChild && windowTitle() != title) setWindowTitle(title);
+    return;
+  }
+  if (frame)
     if (Document* doc = frame->GetActiveDocument())
       if (!doc->GetTitle().isEmpty()) title += QStringLiteral(" - ") + doc->GetTitle();
   if (windowTitle() != title) setWindowTitle(title);
@@ -629,6 +641,30 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   for (const QUrl& url : urls)
     if (url.isLocalFile())
       app->OpenDocumentFile(DecodePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+}
+
+// Overlapping windows, each a title bar's height further down and right, at
+// three quarters of the area (never smaller than a usable window), the active
+// one on top; a row that would leave the area starts again at the top left.
+void CMainFrame::Cascade() {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : m_pArea->subWindowList(QMdiArea::ActivationHistoryOrder))
+    if (!w->isMinimized() && w->isVisible()) windows << w;
+  if (windows.isEmpty()) return;
+  const QRect area = m_pArea->viewport()->rect();
+  const int step = qMax(8, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()) + 4);
+  const QSize size(qMax(area.width() * 3 / 4, qMin(area.width(), 320)), qMax(area.height() * 3 / 4, qMin(area.height(), 200)));
+  const int room = qMin(area.width() - size.width(), area.height() - size.height());
+  const int positions = qMax(1, room / step + 1);
+  QMdiSubWindow* active = ActiveChild();
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    if (w->isMaximized()) w->showNormal();
+    const int offset = (i % positions) * step;
+    w->setGeometry(offset, offset, size.width(), size.height());
+    w->raise();
+  }
+  if (active && !active->isMinimized()) m_pArea->setActiveSubWindow(active);
 }
 
 // Windows one above the other, each the full width of the area.

@@ -95,6 +95,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   TextView* ActiveTextView() const;
 
   // Window menu.
+  void Cascade();
   void TileHorizontal();
   void TileVertical();
   void ArrangeIcons();

@@ -2,11 +2,16 @@
 #include "app/OpenDialog.h"
 
 #include "app/TheApp.h"
+#include "core/Profile.h"
 #include "docview/DocManager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace tv {
 
@@ -46,6 +51,20 @@ QStringList ToList(const char* const (&items)[N]) {
   return list;
 }
 
+// Qt's own dialog starts small with its detail columns cut off; give it room
+// and size the columns to their contents, the name taking the rest.
+void FitDetailColumns(QFileDialog& dialog) {
+  auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return;  // the platform's dialog lays itself out
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
+  QHeaderView* header = tree->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+    splitter->setSizes({160, dialog.width() - 160});
+}
+
 }  // namespace
 
 QStringList OpenDialogFilters(int productFilter) {
@@ -64,9 +83,10 @@ OpenDialogHook SetOpenDialogHook(OpenDialogHook hook) {
 }
 
 void CTheApp::ShowOpenDialog() {
-  // The folder last used in this run; the first dialog starts where the
-  // process started.
-  static QString lastFolder;
+  // The folder last used, kept in the profile across runs; without one (or
+  // when it is gone) the dialog starts where the process started.
+  QString lastFolder = QFile::decodeName(QByteArray::fromStdString(GetProfileString("Settings", kOpenFolderValue, "")));
+  if (!lastFolder.isEmpty() && !QFileInfo(lastFolder).isDir()) lastFolder.clear();
   QFileDialog dialog(MainWindow(), QString::fromLatin1(kOpenDialogTitle), lastFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -84,6 +104,7 @@ void CTheApp::ShowOpenDialog() {
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
       for (int i = 0; i < combo->count() && i < filters.size(); ++i) combo->setItemText(i, filters[i]);
   }
+  FitDetailColumns(dialog);
   // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -93,7 +114,7 @@ void CTheApp::ShowOpenDialog() {
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;
   const QString path = chosen.first();
-  lastFolder = dialog.directory().absolutePath();
+  WriteProfileString("Settings", kOpenFolderValue, QFile::encodeName(dialog.directory().absolutePath()).constData());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_settings->SetChosenFileName(QFile::encodeName(path).constData());
   m_docManager->OpenDocumentFile(path);

@@ -207,6 +207,16 @@ QIcon Drawn(Draw draw) {
     draw(p);
     p.end();
     icon.addPixmap(pm);
+    // A greyed command must look greyed: the style's own disabled picture of
+    // thin dark lines stays too close to the enabled one.
+    QPixmap faded(pm.size());
+    faded.setDevicePixelRatio(scale);
+    faded.fill(Qt::transparent);
+    QPainter fp(&faded);
+    fp.setOpacity(0.3);
+    fp.drawPixmap(0, 0, pm);
+    fp.end();
+    icon.addPixmap(faded, QIcon::Disabled);
   }
   return icon;
 }

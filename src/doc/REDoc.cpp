@@ -7,6 +7,7 @@
 #include "core/RegistryStore.h"
 #include "core/ReportTitle.h"
 #include "core/RunRequests.h"
+#include "core/SafeFileWriter.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
 #include "docview/FilePath.h"
@@ -21,9 +22,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +35,20 @@ namespace tv {
 
 namespace {
 
-CREDoc::SaveAsPathChooser& SaveAsChooser() {
-  static CREDoc::SaveAsPathChooser chooser;
-  return chooser;
+CREDoc::SaveAsDialogHook& SaveAsHook() {
+  static CREDoc::SaveAsDialogHook hook;
+  return hook;
 }
+
+CREDoc::SaveProgressHook& SaveProgress() {
+  static CREDoc::SaveProgressHook hook;
+  return hook;
+}
+
+// Save As writes in pieces of this size, with a progress dialog from the
+// second size on.
+constexpr int64_t kSaveChunk = int64_t(4) << 20;
+constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;
 
 // Reports from this size on load in the background after their first bytes.
 constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
@@ -78,6 +91,31 @@ QByteArray WithCrLfLineEnds(const QByteArray& text) {
   }
   return out;
 }
+
+// The Save As dialog: refuses the report's own path while it is still open,
+// before the dialog's own question about replacing an existing file.
+class SaveAsDialog : public QFileDialog {
+ public:
+  SaveAsDialog(const CREDoc& doc, QWidget* parent) : QFileDialog(parent, QStringLiteral("Save As")), m_doc(doc) {
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontUseNativeDialog);  // accept() below must see the choice
+    setNameFilter(QStringLiteral("All Files (*)"));
+    const QFileInfo suggested(doc.SuggestedSaveAsPath());
+    setDirectory(suggested.absolutePath());
+    selectFile(suggested.fileName());
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.first()).isDir() && !m_doc.AcceptSaveAsPath(files.first(), this))
+      return;
+    QFileDialog::accept();
+  }
+
+ private:
+  const CREDoc& m_doc;
+};
 
 }  // namespace
 
@@ -125,6 +163,7 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   if (!Document::OnOpenDocument(path)) return false;
 
   m_strPath = path;
+  m_strReportPath = path;
   const QByteArray native = EncodePath(path);
   m_pDocPrefs->SetDocName(native.constData());
 
@@ -182,33 +221,101 @@ void CREDoc::SetTitle(const QString& title) {
   Document::SetTitle(TitleWithPending(HostSettings(), title));
 }
 
+bool CREDoc::AcceptSaveAsPath(const QString& path, QWidget* parent) const {
+  // The report itself is never written, not even when chosen here.
+  if (m_strReportPath.isEmpty() || SameFileKey(path) != SameFileKey(m_strReportPath)) return true;
+  ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
+                             "please choose another file name.")
+                  .arg(QDir::toNativeSeparators(path)),
+              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, parent);
+  return false;
+}
+
+QString CREDoc::SuggestedSaveAsPath() const {
+  if (m_strPath.isEmpty()) {
+    QString name = GetTitle().isEmpty() ? QStringLiteral("Untitled") : GetTitle();
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    return QDir::home().filePath(name);
+  }
+  // A copy saved before is the user's own file: offer it again.
+  if (m_strPath != m_strReportPath) return m_strPath;
+  const QFileInfo info(m_strPath);
+  const QString name = info.suffix().isEmpty()
+                           ? info.fileName() + QStringLiteral(" (edited)")
+                           : info.completeBaseName() + QStringLiteral(" (edited).") + info.suffix();
+  return info.dir().filePath(name);
+}
+
 bool CREDoc::SaveTextAs(const QString& path) {
   TextView* view = GetTextView();
   if (!view) return false;
-  // The report itself is never written, not even when chosen here.
-  // SameFileKey, not QFileInfo: a report name that is not UTF-8 has no
-  // canonical path in Qt's eyes, and every new name would compare equal to it.
-  if (!m_strPath.isEmpty() && SameFileKey(path) == SameFileKey(m_strPath)) {
-    ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
-                               "please choose another file name.")
-                    .arg(QDir::toNativeSeparators(path)),
+  if (!AcceptSaveAsPath(path)) return false;
+  {
+    WaitCursor wait;
+    view->buffer().waitForLoad();
+  }
+  const int64_t total = view->textLength();
+  const QString shown = DisplayPath(AbsolutePath(path));
+  SafeFileWriter writer;
+  const auto failed = [&] {
+    ShowMessage(QStringLiteral("Unable to save %1.\n\n%2\n\nThe text was not saved; the file is as it was.")
+                    .arg(shown, QString::fromLocal8Bit(std::strerror(writer.Error()))),
                 QMessageBox::Warning);
     return false;
+  };
+  if (!writer.Open(EncodePath(AbsolutePath(path)).toStdString())) return failed();
+
+  std::unique_ptr<QProgressDialog> progress;
+  if (!SaveProgress() && total >= kSaveProgressFrom) {
+    AppHost* host = AppHost::Instance();
+    progress = std::make_unique<QProgressDialog>(QStringLiteral("Saving %1...").arg(shown), QStringLiteral("Cancel"),
+                                                 0, 1000, host ? host->MainWindow() : nullptr);
+    progress->setWindowTitle(QString::fromLatin1(kAppCaption));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setValue(0);
   }
-  QByteArray text = view->textRange(0, -1);
-  if (m_bCrLf) text = WithCrLfLineEnds(text);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    ShowMessage(QStringLiteral("Unable to save %1.\n\n%2").arg(QDir::toNativeSeparators(path), file.errorString()),
-                QMessageBox::Warning);
-    return false;
+  const auto goOn = [&](int64_t done) {
+    if (SaveProgress()) return SaveProgress()(done, total);
+    if (!progress) return true;
+    progress->setValue(static_cast<int>(done * 1000 / std::max<int64_t>(total, 1)));
+    return !progress->wasCanceled();
+  };
+
+  QByteArray carry;
+  for (int64_t pos = 0; pos < total;) {
+    const int64_t end = std::min(total, pos + kSaveChunk);
+    QByteArray chunk = carry + view->textRange(pos, end);
+    carry.clear();
+    if (m_bCrLf) {
+      // The blank that stands for a CR may end this piece while its LF
+      // starts the next one: keep it for the next piece.
+      if (end < total && (chunk.endsWith(' ') || chunk.endsWith('\r'))) {
+        carry = chunk.right(1);
+        chunk.chop(1);
+      }
+      chunk = WithCrLfLineEnds(chunk);
+    }
+    if (!writer.Write(chunk.constData(), static_cast<size_t>(chunk.size()))) return failed();
+    pos = end;
+    if (!goOn(pos)) {
+      writer.Abort();  // a cancelled save leaves no file behind
+      return false;
+    }
   }
+  if (!writer.Commit()) return failed();
   return true;
 }
 
-CREDoc::SaveAsPathChooser CREDoc::SetSaveAsPathChooser(SaveAsPathChooser chooser) {
-  SaveAsPathChooser old = std::move(SaveAsChooser());
-  SaveAsChooser() = std::move(chooser);
+CREDoc::SaveAsDialogHook CREDoc::SetSaveAsDialogHook(SaveAsDialogHook hook) {
+  SaveAsDialogHook old = std::move(SaveAsHook());
+  SaveAsHook() = std::move(hook);
+  return old;
+}
+
+CREDoc::SaveProgressHook CREDoc::SetSaveProgressHook(SaveProgressHook hook) {
+  SaveProgressHook old = std::move(SaveProgress());
+  SaveProgress() = std::move(hook);
   return old;
 }
 
@@ -216,22 +323,42 @@ CREDoc::MailStarter CREDoc::SetMailStarter(MailStarter starter) { return tv::Set
 
 QString CREDoc::MailProgram() { return tv::MailProgram(); }
 
-void CREDoc::OnFileSaveAs() {
-  const QString suggested = m_strPath.isEmpty()
-                                ? QDir::home().filePath(GetTitle().isEmpty() ? QStringLiteral("Untitled.txt") : GetTitle())
-                                : m_strPath;
-  QString path;
-  if (SaveAsChooser()) {
-    path = SaveAsChooser()(suggested);
-  } else {
-    AppHost* host = AppHost::Instance();
-    path = QFileDialog::getSaveFileName(host ? host->MainWindow() : nullptr, QStringLiteral("Save As"), suggested,
-                                        QStringLiteral("All Files (*)"));
+bool CREDoc::DoSaveAs() {
+  if (!GetTextView()) return false;
+  AppHost* host = AppHost::Instance();
+  SaveAsDialog dialog(*this, host ? host->MainWindow() : nullptr);
+  const int result = SaveAsHook() ? SaveAsHook()(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || !SaveTextAs(chosen.first())) return false;
+  // The edits are safe in the chosen file: the window now stands for it (the
+  // report it came from stays as it is on disk).
+  m_strPath = AbsolutePath(chosen.first());
+  m_pDocPrefs->SetDocName(EncodePath(m_strPath).constData());
+  SetPathName(m_strPath);
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CREDoc::OnFileSaveAs() { DoSaveAs(); }
+
+bool CREDoc::SaveModified() {
+  if (!IsModified()) return true;
+  MessageRequest request;
+  request.text = QStringLiteral("%1 has been changed.\n\nSave the text in a file of your choice, or discard the changes?")
+                     .arg(GetTitle().isEmpty() ? QStringLiteral("Untitled") : GetTitle());
+  request.caption = QString::fromLatin1(kAppCaption);
+  request.icon = QMessageBox::Warning;
+  request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+  request.defaultButton = QMessageBox::Cancel;
+  request.buttonTexts = {{QMessageBox::Save, QStringLiteral("Save &As...")},
+                         {QMessageBox::Discard, QStringLiteral("&Discard")},
+                         {QMessageBox::Cancel, QStringLiteral("&Cancel")}};
+  switch (ShowMessage(request)) {
+    case QMessageBox::Save: return DoSaveAs();
+    case QMessageBox::Discard: return true;
+    default: return false;
   }
-  if (path.isEmpty()) return;
-  // The edits are safe in the chosen file, so closing need not ask about them;
-  // the window still shows the report, which stays as it is on disk.
-  if (SaveTextAs(path)) SetModifiedFlag(false);
 }
 
 void CREDoc::OnFileSendMail() { SendFileByMail(m_strPath, GetTitle()); }

@@ -11,8 +11,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+class QFileDialog;
+class QWidget;
 
 namespace tv {
 
@@ -48,17 +52,38 @@ class CREDoc : public Document, public ReportDocument {
   // The text engine of the first view, or null when the document has no view.
   TextView* GetTextView() const;
 
-  // Writes the view's text to `path` (through a temporary file, so a failed
-  // write leaves an existing file as it was). Line ends go back to CR LF when
-  // the report had them. False (with a message to the user) on failure.
+  // Writes the view's text to `path` through a temporary file beside it that
+  // is renamed into place only after every byte and the flush to the disk
+  // succeeded, so a failed or cancelled write leaves an existing file as it
+  // was. Line ends go back to CR LF when the report had them. Big texts show
+  // a progress dialog with Cancel. False (with a message to the user, none
+  // for a cancel) on failure.
   bool SaveTextAs(const QString& path);
 
-  // Asks for the file name of Save As (the report's own path is refused) and
-  // clears the modified flag once the text is written. The chooser returns an
-  // empty string when cancelled.
-  // The default asks with the platform's save dialog (which confirms overwriting).
-  using SaveAsPathChooser = std::function<QString(const QString& suggestedPath)>;
-  static SaveAsPathChooser SetSaveAsPathChooser(SaveAsPathChooser chooser);
+  // The name Save As proposes: "<name> (edited).<ext>" beside the report, or
+  // "Untitled.txt" in the home folder for a new document.
+  QString SuggestedSaveAsPath() const;
+  // True when Save As may write `path`; the report shown in the window is
+  // refused (with a message), because the report file is never changed.
+  bool AcceptSaveAsPath(const QString& path, QWidget* parent = nullptr) const;
+
+  // Asks for the file name of Save As and writes the text there; on success
+  // the window is titled with the new file and the document is no longer
+  // modified. False when cancelled or failed (the document stays modified).
+  bool DoSaveAs();
+
+  // Runs instead of the modal Save As dialog when set (tests): gets the
+  // prepared dialog and returns its result. The dialog refuses the report's
+  // own path in its accept(), staying open as it would on screen.
+  using SaveAsDialogHook = std::function<int(QFileDialog& dialog)>;
+  static SaveAsDialogHook SetSaveAsDialogHook(SaveAsDialogHook hook);
+  // Hears the progress of a save (bytes done, bytes in all) instead of the
+  // progress dialog; returning false cancels the save (tests).
+  using SaveProgressHook = std::function<bool(int64_t done, int64_t total)>;
+  static SaveProgressHook SetSaveProgressHook(SaveProgressHook hook);
+
+  // Closing a changed document offers Save As..., Discard or Cancel.
+  bool SaveModified() override;
 
   // Starts the mail program with the report attached; the program and its
   // arguments go to the system as a list, never through a shell.
@@ -74,6 +99,7 @@ class CREDoc : public Document, public ReportDocument {
   int m_nDocKind = 0;
   std::unique_ptr<CDocPrefs> m_pDocPrefs;
   QString m_strPath;
+  QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 namespace tv {
@@ -17,11 +18,13 @@ ChildFrame::ChildFrame() {
   setAttribute(Qt::WA_DeleteOnClose);
   // While a document window is active the line display stays as its view set it.
   OnUpdate(cmd::kPaneLine, [](CmdUI& ui) { ui.Enable(); });
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+  m_focus = connect(qApp, &QApplication::focusChanged, this,
+                    [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 ChildFrame::~ChildFrame() {
+  disconnect(m_activation);
+  disconnect(m_focus);
   for (View* v : m_views) v->m_pFrame = nullptr;
 }
 
@@ -31,7 +34,7 @@ bool ChildFrame::Create(QMdiArea* area, CreateContext& context) {
   if (m_pDocument) setWindowTitle(m_pDocument->GetTitle());
   if (area) {
     area->addSubWindow(this);
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    m_activation = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
       const bool active = (w == this);
       if (active == m_bActive) return;
       m_bActive = active;
@@ -136,6 +139,30 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     }
   }
   QMdiSubWindow::closeEvent(event);
+}
+
+}  // namespace tv
+
+namespace tv {
+
+void ChildFrame::changeEvent(QEvent* event) {
+  QMdiSubWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  // A minimised window is no place for the keyboard: the window used before
+  // it takes over, or none when every other one is minimised too.
+  QPointer<QMdiArea> area = mdiArea();
+  if (!area || area->activeSubWindow() != this) return;
+  QTimer::singleShot(0, this, [this, area] {
+    if (!area || area->activeSubWindow() != this || !isMinimized()) return;
+    QMdiSubWindow* previous = nullptr;
+    const auto history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it)
+      if (*it != this && !(*it)->isMinimized() && (*it)->isVisible()) {
+        previous = *it;
+        break;
+      }
+    area->setActiveSubWindow(previous);
+  });
 }
 
 }  // namespace tv

@@ -62,11 +62,17 @@ class ChildFrame : public QMdiSubWindow, public CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void OnFocusChanged(QWidget* now);
   View* m_pActiveView = nullptr;
   QPointer<Document> m_pDocument;
+  // Dropped first thing in the destructor: QMdiSubWindow's own destructor
+  // still emits activation and focus changes, which must not reach a frame
+  // whose derived parts are gone.
+  QMetaObject::Connection m_activation;
+  QMetaObject::Connection m_focus;
   std::vector<View*> m_views;  // the views this frame created
   bool m_bActive = false;
 };

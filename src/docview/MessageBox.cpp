@@ -2,6 +2,7 @@
 
 #include "docview/AppHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
@@ -50,12 +51,21 @@ QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon i
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton,
                                         QWidget* parent, const QString& caption) {
-  MessageRequest request{text, caption, icon, buttons, defaultButton};
+  MessageRequest request{text, caption, icon, buttons, defaultButton, {}};
+  return ShowMessage(request, parent);
+}
+
+QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* parent) {
   if (Hook()) return Hook()(request);
   if (LogMessage(request)) return DefaultAnswer(request);
   if (!parent && AppHost::Instance()) parent = AppHost::Instance()->MainWindow();
-  QMessageBox box(icon, caption, text, buttons, parent);
-  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  // A dialog of the main window: no minimise or maximise buttons of its own.
+  QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+  if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+  for (const auto& [button, text] : request.buttonTexts)
+    if (QAbstractButton* b = box.button(button)) b->setText(text);
   // A message during a long step (opening a report) asks for an answer: an
   // arrow over the box, the busy cursor back afterwards.
   const bool busy = QApplication::overrideCursor() != nullptr;

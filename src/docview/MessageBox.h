@@ -17,6 +17,8 @@ struct MessageRequest {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  // Texts that replace the standard ones of some buttons ("Save &As..." for Save).
+  QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts;
 };
 
 // Answers a message instead of showing it; returns the button "pressed".
@@ -35,5 +37,8 @@ QMessageBox::StandardButton ShowMessage(
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, QWidget* parent = nullptr,
     const QString& caption = QString::fromLatin1(kAppCaption));
+
+// The same for a prepared request (button texts included).
+QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* parent = nullptr);
 
 }  // namespace tv

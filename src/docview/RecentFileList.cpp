@@ -57,15 +57,26 @@ QString RecentFileList::GetDisplayName(int index, const QString& currentDir) con
   const QString path = DisplayPath(m_entries[index]);
   if (!currentDir.isEmpty()) {
     const QString folder = path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 1));
-    if (QDir::cleanPath(folder) == QDir::cleanPath(currentDir)) return FileNameOf(path);
+    if (QDir::cleanPath(folder) == QDir::cleanPath(currentDir))
+      return AbbreviatePath(FileNameOf(path), m_nMaxDisplayLength);
   }
   return AbbreviatePath(path, m_nMaxDisplayLength);
 }
 
+namespace {
+QString CutName(const QString& name, int maxLength) {
+  if (name.size() <= maxLength) return name;
+  if (maxLength <= 3) return name.left(qMax(0, maxLength));
+  return name.left(maxLength - 3) + QStringLiteral("...");
+}
+}  // namespace
+
 QString RecentFileList::AbbreviatePath(const QString& path, int maxLength) {
   if (path.size() <= maxLength) return path;
   const int lastSep = path.lastIndexOf(QLatin1Char('/'));
-  const QString name = path.mid(lastSep + 1);
+  // A name that alone is too long (the store may hold anything) is cut too:
+  // the menu must stay usable.
+  const QString name = CutName(path.mid(lastSep + 1), maxLength);
   if (lastSep < 0) return name;
   // Keep the root ("/" or the first component of a relative path) and as many
   // trailing folders as fit after "...".

@@ -68,7 +68,9 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
 
 void CAboutBox::OnPictureClicked() {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(str::kAppTitle),
-                  QString::fromLatin1(str::kCreditsLine), QMessageBox::Ok, this);
+                  QString::fromLatin1(str::kCreditsLine), QMessageBox::Ok, this,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
   box.exec();
 }
 

@@ -84,7 +84,10 @@ void CBigIcon::paintEvent(QPaintEvent*) {
 
 namespace {
 
-QPointer<CSplashWnd> g_splash;
+// A plain pointer, cleared by the splash's own destructor: a QPointer would
+// only let go in ~QObject, and reading it while ~QWidget still sends events
+// to the application's filter would downcast a half-destroyed object.
+CSplashWnd* g_splash = nullptr;
 QPointer<QWidget> g_mainWindow;
 bool g_started = false;
 std::uint32_t g_splashTime = 0;
@@ -152,6 +155,10 @@ CSplashWnd::CSplashWnd(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowIcon(ProgramIcon());
+}
+
+CSplashWnd::~CSplashWnd() {
+  if (g_splash == this) g_splash = nullptr;
 }
 
 bool CSplashWnd::Create(QWidget* parent) {
@@ -243,7 +250,7 @@ bool CSplashWnd::ShowSplashScreen(QWidget* mainWindow, bool showSplash) {
 }
 
 bool CSplashWnd::PreTranslateAppMessage(const QEvent* event) {
-  if (!g_splash || !event || !IsRemovingPress(event)) return false;
+  if (!event || !IsRemovingPress(event) || !g_splash) return false;
   HideSplashScreen();
   return true;
 }

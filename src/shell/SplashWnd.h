@@ -68,6 +68,8 @@ class CSplashWnd : public QDialog {
   static void SetTickSourceForTest(std::uint32_t (*ticks)());
   static void ResetForTest();
 
+  ~CSplashWnd() override;
+
   CBigIcon* BigIcon() const { return m_bigIcon; }
 
  protected:

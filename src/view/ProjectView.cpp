@@ -116,7 +116,10 @@ void CProjectView::RegisterCommands() {
   });
   OnCommand(cmd::kSetFont, [this] { OnSetFont(); });
   OnCommand(cmd::kFileProperties, [this] { OnFileProperties(); });
-  OnUpdate(cmd::kFileProperties, [this](CmdUI& ui) { ui.Enable(GetReportDocument() != nullptr); });
+  // A document without a file (File New) has no properties to show.
+  OnUpdate(cmd::kFileProperties, [this](CmdUI& ui) {
+    ui.Enable(GetReportDocument() != nullptr && !GetReportDocument()->GetReportPath().isEmpty());
+  });
 
   const struct {
     int id;
@@ -298,7 +301,7 @@ bool CProjectView::IsInActiveFrame() const {
 
 void CProjectView::OnFileProperties() {
   ReportDocument* doc = GetReportDocument();
-  if (!doc) return;
+  if (!doc || doc->GetReportPath().isEmpty()) return;
   const QString path = doc->GetReportPath();
   CAttrDlg dialog(path, CAttrDlg::AttributeText(path), DialogOwner(this));
   if (PropertiesHook()) {

@@ -2,6 +2,10 @@
 
 #include "core/Profile.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <cstring>
 
 namespace tv {
@@ -12,6 +16,14 @@ constexpr const char* kWordWrap = "WordWrap";
 constexpr const char* kFont = "Font";
 }  // namespace
 
+int32_t MaxFontHeight() {
+  int dpi = 96;
+  if (qGuiApp)
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      if (screen->logicalDotsPerInchY() > 0) dpi = qRound(screen->logicalDotsPerInchY());
+  return 512 * dpi / 72;
+}
+
 SharedViewSettings& SharedViewSettings::Get() {
   static SharedViewSettings settings;
   return settings;
@@ -21,8 +33,11 @@ void SharedViewSettings::Load() {
   wordWrap = GetProfileInt(kSettings, kWordWrap, 0);
   wordWrapLoaded = wordWrap;
 
-  font.height = GetProfileInt(kFont, "Height", 14);
-  font.weight = GetProfileInt(kFont, "Weight", 400);
+  // The store may hold anything; keep what the font dialog could have chosen
+  // (1 to 512 points at the screen's resolution, weights up to 1000).
+  const int32_t maxHeight = MaxFontHeight();
+  font.height = std::clamp<int32_t>(GetProfileInt(kFont, "Height", 14), -maxHeight, maxHeight);
+  font.weight = std::clamp<int32_t>(GetProfileInt(kFont, "Weight", 400), 0, 1000);
   font.italic = static_cast<uint8_t>(GetProfileInt(kFont, "Italic", 0));
   font.underline = static_cast<uint8_t>(GetProfileInt(kFont, "Underline", 0));
   font.pitchAndFamily = static_cast<uint8_t>(GetProfileInt(kFont, "PitchAndFamily", 0));

@@ -8,6 +8,9 @@
 
 namespace tv {
 
+// The largest font height (pixels) the font dialog can give on this screen.
+int32_t MaxFontHeight();
+
 struct SharedViewSettings {
   int wordWrap = 0;        // current value
   int wordWrapLoaded = 0;  // the value last loaded from the profile

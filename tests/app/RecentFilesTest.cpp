@@ -16,7 +16,9 @@ TEST(RecentFileList, AbbreviatesLongPathsForTheMenu) {
       {"/reports/short.srp", "/reports/short.srp"},
       {"/home/estimator/projects/2026/plant/scan.srp", "/.../2026/plant/scan.srp"},
       {"/home/estimator/projects/2026/a-very-long-report-name.srp", "a-very-long-report-name.srp"},
-      {"/x/a-file-name-of-exactly-thirty-one.srp", "a-file-name-of-exactly-thirty-one.srp"},
+      {"/x/a-file-name-of-exactly-thirty-one.srp", "a-file-name-of-exactly-thir..."},
+      // Stored entries may hold anything; the menu gets 30 characters at most.
+      {"no-folder-but-a-name-far-too-long-for-any-menu.srp", "no-folder-but-a-name-far-to..."},
       {"/home/estimator/projects/2026/plant/area-12/scan.srp", "/.../plant/area-12/scan.srp"},
       {"/123456789/123456789/12345.srp", "/123456789/123456789/12345.srp"},  // 30: fits
   };

@@ -2,8 +2,17 @@
 
 #include "core/DocPrefs.h"
 
+#include "core/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QtTest/QTest>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
 
 using tv::CREDoc;
 
@@ -108,7 +117,7 @@ TEST_F(ReportDoc, NewDocumentIsPlainTextWithoutMargins) {
   EXPECT_EQ(ViewOf(doc)->textLength(), 0);
 }
 
-TEST_F(ReportDoc, ClosingAChangedReportAsksDiscardOrCancel) {
+TEST_F(ReportDoc, ClosingAChangedReportOffersSaveAsDiscardOrCancel) {
   const QString path = WriteFile("a.srp", "abc\r\n");
   CREDoc* doc = Open(path);
   tv::CProjectView* view = ViewOf(doc);
@@ -119,8 +128,32 @@ TEST_F(ReportDoc, ClosingAChangedReportAsksDiscardOrCancel) {
   FrameOf(doc)->close();
   QApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].buttons, QMessageBox::Discard | QMessageBox::Cancel);
+  EXPECT_EQ(messages[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  QStringList texts;
+  for (const auto& [button, text] : messages[0].buttonTexts) texts << text;
+  EXPECT_EQ(texts, (QStringList{"Save &As...", "&Discard", "&Cancel"}));
   EXPECT_EQ(host->area->subWindowList().size(), 1) << "cancel keeps the window";
+
+  // Save As... from the prompt: a cancelled dialog keeps the window, a saved
+  // copy lets it close.
+  answer = QMessageBox::Save;
+  CREDoc::SetSaveAsDialogHook([](QFileDialog&) { return int(QDialog::Rejected); });
+  FrameOf(doc)->close();
+  QApplication::processEvents();
+  EXPECT_EQ(host->area->subWindowList().size(), 1);
+  const QString copy = dir.filePath("kept.txt");
+  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+    d.selectFile(copy);
+    static_cast<QDialog&>(d).accept();
+    return d.result();
+  });
+  FrameOf(doc)->close();
+  QApplication::processEvents();
+  CREDoc::SetSaveAsDialogHook({});
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  EXPECT_EQ(ReadAll(copy), QByteArray("zzabc\r\n"));
+  doc = Open(path);
+  QTest::keyClicks(ViewOf(doc), "zz");
 
   answer = QMessageBox::Discard;
   FrameOf(doc)->close();
@@ -129,37 +162,176 @@ TEST_F(ReportDoc, ClosingAChangedReportAsksDiscardOrCancel) {
   EXPECT_EQ(ReadAll(path), QByteArray("abc\r\n")) << "the report file is never written";
 }
 
-TEST_F(ReportDoc, SaveAsWritesTheTextWithTheReportsLineEnds) {
+TEST_F(ReportDoc, SaveAsProposesAnEditedCopyRefusesTheReportAndNamesTheWindowAfterTheCopy) {
   const QString path = WriteFile("a.srp", "one\r\ntwo \r\n");
   CREDoc* doc = Open(path);
   tv::CProjectView* view = ViewOf(doc);
   view->setSelection(view->textLength(), view->textLength());
   QTest::keyClicks(view, "three");
   const QString target = dir.filePath("copy.txt");
-  QString suggested;
-  CREDoc::SetSaveAsPathChooser([&](const QString& s) {
-    suggested = s;
-    return target;
+  QString proposed;
+  int resultOnReport = -1;
+  size_t messagesOnReport = 0;
+  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+    proposed = d.selectedFiles().value(0);
+    // The report's own name is refused while the dialog stays open...
+    d.selectFile(path);
+    static_cast<QDialog&>(d).accept();
+    resultOnReport = d.result();
+    messagesOnReport = messages.size();
+    // ...and the user goes on to another name.
+    d.selectFile(target);
+    static_cast<QDialog&>(d).accept();
+    return d.result();
   });
   ASSERT_TRUE(doc->OnCmdMsg(tv::cmd::kFileSaveAs));
-  EXPECT_EQ(suggested, path);
+  CREDoc::SetSaveAsDialogHook({});
+  EXPECT_EQ(proposed, dir.filePath("a (edited).srp"));
+  EXPECT_NE(resultOnReport, QDialog::Accepted);
+  EXPECT_EQ(messagesOnReport, 1u);
+  EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo \r\n")) << "the report is never written";
   EXPECT_EQ(ReadAll(target), QByteArray("one\r\ntwo \r\nthree"));
   EXPECT_FALSE(doc->IsModified()) << "the edits are safe in the copy";
-  QTest::keyClicks(view, "!");
+  EXPECT_EQ(doc->GetTitle(), "copy.txt");
+  EXPECT_EQ(FrameOf(doc)->windowTitle(), "copy.txt");
+  EXPECT_EQ(doc->GetPathName(), target);
+  EXPECT_EQ(doc->SuggestedSaveAsPath(), target) << "the copy is the user's own file now";
 
-  // The report itself is refused; a cancelled dialog writes nothing.
-  CREDoc::SetSaveAsPathChooser([&](const QString&) { return path; });
-  doc->OnCmdMsg(tv::cmd::kFileSaveAs);
-  EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo \r\n"));
-  EXPECT_EQ(messages.size(), 1u);
-  CREDoc::SetSaveAsPathChooser([&](const QString&) { return QString(); });
-  doc->OnCmdMsg(tv::cmd::kFileSaveAs);
-  CREDoc::SetSaveAsPathChooser({});
-  EXPECT_EQ(messages.size(), 1u);
-
+  // Names without an extension and new documents.
+  CREDoc* bare = Open(WriteFile("README", "x\n"));
+  EXPECT_EQ(bare->SuggestedSaveAsPath(), dir.filePath("README (edited)"));
   CREDoc* lf = Open(WriteFile("b.txt", "unix\nlines\n"));
   ASSERT_TRUE(lf->SaveTextAs(dir.filePath("b-copy.txt")));
   EXPECT_EQ(ReadAll(dir.filePath("b-copy.txt")), QByteArray("unix\nlines\n"));
+}
+
+namespace {
+ssize_t DiskFull(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+int FlushFails(int) {
+  errno = EIO;
+  return -1;
+}
+
+// A small tmpfs filled to its last block (root only); empty when it cannot be had.
+struct FullTmpfs {
+  FullTmpfs() {
+    if (::geteuid() != 0) return;
+    char pattern[] = "/tmp/tv-full-XXXXXX";
+    if (!::mkdtemp(pattern)) return;
+    path = pattern;
+    if (std::system(("mount -t tmpfs -o size=64k tvfull '" + path.toStdString() + "' 2>/dev/null").c_str()) != 0) {
+      ::rmdir(pattern);
+      path.clear();
+    }
+  }
+  ~FullTmpfs() {
+    if (path.isEmpty()) return;
+    std::system(("umount '" + path.toStdString() + "'").c_str());
+    ::rmdir(QFile::encodeName(path).constData());
+  }
+  void Fill() {
+    QFile filler(path + "/filler");
+    filler.open(QIODevice::WriteOnly);
+    const QByteArray block(512, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // What a buffered write left over must not count as room.
+    filler.close();
+  }
+  QString path;
+};
+}  // namespace
+
+TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
+  FullTmpfs tmpfs;
+  QByteArray text;
+  for (int i = 0; text.size() < 13000; ++i) text += "line " + QByteArray::number(i) + " of the report\r\n";
+  const QString path = WriteFile("edited.srp", text);
+  const struct {
+    const char* what;
+    bool onTmpfs;
+    tv::SafeFileWriter::WriteFn write;
+    tv::SafeFileWriter::SyncFn sync;
+  } cases[] = {
+      {"write fails", false, DiskFull, nullptr},
+      {"flush fails", false, nullptr, FlushFails},
+      {"tmpfs full", true, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.onTmpfs && tmpfs.path.isEmpty()) {
+      std::cout << "[  SKIPPED ] full tmpfs: needs root and mount; the injected failures stand in\n";
+      continue;
+    }
+    const QString folder = c.onTmpfs ? tmpfs.path : dir.filePath(c.what);
+    QDir().mkpath(folder);
+    const QString target = folder + "/ORIGINAL.txt";
+    {
+      QFile f(target);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the user's original file\n");
+    }
+    if (c.onTmpfs) tmpfs.Fill();
+    CREDoc* doc = Open(path);
+    QTest::keyClicks(ViewOf(doc), "edit");
+    ASSERT_TRUE(doc->IsModified());
+    messages.clear();
+    tv::SafeFileWriter::SetWriteFunctionForTest(c.write);
+    tv::SafeFileWriter::SetSyncFunctionForTest(c.sync);
+    CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+      d.setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
+      d.selectFile(target);
+      static_cast<QDialog&>(d).accept();
+      return d.result();
+    });
+    const bool saved = doc->DoSaveAs();
+    CREDoc::SetSaveAsDialogHook({});
+    tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
+    tv::SafeFileWriter::SetSyncFunctionForTest(nullptr);
+    EXPECT_FALSE(saved) << c.what;
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_TRUE(messages[0].text.startsWith("Unable to save")) << c.what;
+    EXPECT_EQ(ReadAll(target), QByteArray("the user's original file\n")) << c.what;
+    EXPECT_TRUE(doc->IsModified()) << c.what << ": closing must still ask";
+    EXPECT_EQ(doc->GetTitle(), "edited.srp") << c.what;
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll("filler");
+    EXPECT_EQ(left, QStringList{"ORIGINAL.txt"}) << c.what;
+    CloseAll();
+  }
+}
+
+TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
+  // Over two pieces of the writer, with line ends that must come back whole
+  // wherever a piece ends.
+  QByteArray text;
+  for (int i = 0; text.size() < (9 << 20); ++i)
+    text += QByteArray(i % 97, 'x') + (i % 3 ? " \r\n" : "\r\n") + (i % 1000 == 0 ? "\f" : "");
+  const QString path = WriteFile("big.srp", text);
+  CREDoc* doc = Open(path);
+  std::vector<int64_t> seen;
+  int64_t total = 0;
+  CREDoc::SetSaveProgressHook([&](int64_t done, int64_t all) {
+    seen.push_back(done);
+    total = all;
+    return true;
+  });
+  const QString copy = dir.filePath("big copy.srp");
+  ASSERT_TRUE(doc->SaveTextAs(copy));
+  EXPECT_EQ(total, ViewOf(doc)->textLength());
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), total);
+  EXPECT_TRUE(ReadAll(copy) == text) << "every line end back as CR LF";
+
+  CREDoc::SetSaveProgressHook([](int64_t, int64_t) { return false; });
+  const QString cancelled = dir.filePath("cancelled.srp");
+  EXPECT_FALSE(doc->SaveTextAs(cancelled));
+  CREDoc::SetSaveProgressHook({});
+  EXPECT_FALSE(QFileInfo::exists(cancelled));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"big copy.srp", "big.srp"}));
+  EXPECT_TRUE(messages.empty()) << "a cancel is no failure to report";
 }
 
 TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {

@@ -198,6 +198,43 @@ TEST_F(ReportView, FilePropertiesShowsTheReportsFile) {
   EXPECT_EQ(shownPath, path);
   EXPECT_EQ(shownSize, QStringLiteral("321 bytes"));
   EXPECT_FALSE(boxes[0] || boxes[1] || boxes[2] || boxes[3]);
+
+  // A new document has no file: the command is greyed and shows nothing.
+  auto* untitled = tmpl->OpenDocumentFile(QString(), host->area, false);
+  tv::CmdUI ui;
+  ui.id = tv::cmd::kFileProperties;
+  ViewOf(untitled)->OnUpdateCmdUI(ui);
+  EXPECT_FALSE(ui.enabled);
+  bool shown = false;
+  CProjectView::SetPropertiesShower([&](tv::CAttrDlg&) { shown = true; });
+  ViewOf(untitled)->OnCmdMsg(tv::cmd::kFileProperties);
+  CProjectView::SetPropertiesShower({});
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(ReportView, StoredFontIsKeptToWhatTheFontDialogCanGive) {
+  const int32_t most = tv::MaxFontHeight();
+  const struct {
+    int32_t storedHeight, height;
+    int32_t storedWeight, weight;
+  } cases[] = {
+      {2147483647, most, 400, 400},
+      {-2147483647 - 1, -most, 400, 400},
+      {-14, -14, 700, 700},
+      {0, 0, 99999, 1000},
+      {most + 1, most, -5, 0},
+  };
+  auto& settings = tv::SharedViewSettings::Get();
+  for (const auto& c : cases) {
+    tv::WriteProfileInt("Font", "Height", c.storedHeight);
+    tv::WriteProfileInt("Font", "Weight", c.storedWeight);
+    settings.Load();
+    EXPECT_EQ(settings.font.height, c.height) << c.storedHeight;
+    EXPECT_EQ(settings.font.weight, c.weight) << c.storedWeight;
+  }
+  EXPECT_GE(most, 72) << "at least 54 points on any screen";
+  tv::WriteProfileString("Font", nullptr, nullptr);
+  settings.Load();
 }
 
 TEST_F(ReportView, ContextRequestActivatesTheFrameWithoutAMenu) {
