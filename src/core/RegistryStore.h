@@ -9,7 +9,8 @@
 // kept between calls, so the viewer and the programs around it share the files freely.
 //
 // Key paths use `\` between levels; key and value names compare case-insensitively
-// and keep the case they were created with. Values keep their type and raw bytes
+// (Unicode simple case folding, core/CaseFold.h) and keep the case they were
+// created with. Values keep their type and raw bytes
 // (REG_SZ with its terminating zero), so a DWORD read of the REG_SZ "1" yields 49.
 //
 // A store file that is not a usable SQLite database is moved aside as
