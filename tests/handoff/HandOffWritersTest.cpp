@@ -109,7 +109,7 @@ TEST_F(HandOffWriters, EveryReportOpensOnceAndEveryExitStatusTellsTheTruth) {
   } kCases[] = {
       {12, 1, 1000, "30"},  // one instance, all taken
       {12, 2, 1000, "30"},  // two instances on one store, all taken once
-      {8, 2, 2, "2"},       // the instances stop after four: the rest must fail
+      {8, 2, 2, "4"},       // the instances stop after four: the rest must fail
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.writers) + " writers, " + std::to_string(c.viewers) + " viewers");
