@@ -161,4 +161,26 @@ TEST_F(HandOffWriters, TimedOutRequestIsWithdrawnUnlessKept) {
   EXPECT_EQ(record.m_strFileName, "/r/kept.srp");
 }
 
+// A writer that follows the old rules (no RequestId) and replaces a waiting
+// request: the replaced writer must not go on waiting for a success it cannot get.
+TEST_F(HandOffWriters, WriterWhoseRequestWasReplacedFails) {
+  const pid_t writer = StartTvreg({"handoff", "/r/mine.srp", "--wait", "20"});
+  auto& store = tv::CRegistryStore::Instance();
+  char path[400] = {};
+  for (int i = 0; i < 200 && std::string(path) != "/r/mine.srp"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    store.ReadString(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey, tv::kHandOffFileName, path, sizeof path);
+  }
+  ASSERT_STREQ(path, "/r/mine.srp");
+  using tv::RegValue;
+  ASSERT_EQ(store.WriteValues(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                              {RegValue::String(tv::kHandOffFileName, "/r/other.srp"),
+                               RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+            0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Wait(writer), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "it waited out its time";
+  EXPECT_EQ(CommandProcessed(), 0u) << "the other writer's request was withdrawn";
+}
+
 }  // namespace

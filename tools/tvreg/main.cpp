@@ -507,12 +507,15 @@ std::string NewRequestId() {
 
 enum class RequestState { kWaiting, kTaken, kGone };
 
-// Where this call's request stands: taken (its id echoed), still waiting, or
-// gone (replaced by another writer's request before a viewer took it).
-RequestState StateOf(const std::vector<RegValue>& block, const std::string& id) {
+// Where this call's request stands: taken (its id recorded), still waiting, or
+// gone (replaced by another writer's request before a viewer took it; a writer
+// that names no request leaves our id behind, but not our path).
+RequestState StateOf(const std::vector<RegValue>& block, const std::string& id, const std::string& path) {
   const std::string taken = "\n" + TextValue(FindValue(block, kHandOffTakenRequestIds)) + "\n";
   if (taken.find("\n" + id + "\n") != std::string::npos) return RequestState::kTaken;
-  if (Pending(block) && TextValue(FindValue(block, kHandOffRequestId)) == id) return RequestState::kWaiting;
+  if (Pending(block) && TextValue(FindValue(block, kHandOffRequestId)) == id &&
+      TextValue(FindValue(block, kHandOffFileName)) == path)
+    return RequestState::kWaiting;
   return RequestState::kGone;
 }
 
@@ -577,7 +580,7 @@ int HandOff(const Options& o) {
   for (;;) {
     std::vector<RegValue> block;
     RegResult rc = store.EnumValues(nullptr, HKEY_CURRENT_USER, kHandOffKey, &block);
-    RequestState state = rc == ERROR_SUCCESS ? StateOf(block, id) : RequestState::kWaiting;
+    RequestState state = rc == ERROR_SUCCESS ? StateOf(block, id, path) : RequestState::kWaiting;
     if (state == RequestState::kTaken) break;
     if (state == RequestState::kGone)
       return Fail("another program's request replaced this one before the viewer took it");
@@ -589,7 +592,7 @@ int HandOff(const Options& o) {
       rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
                               [&](const std::vector<RegValue>& now, std::vector<RegValue>* writes,
                                   std::vector<std::string>* deletes) {
-                                state = StateOf(now, id);
+                                state = StateOf(now, id, path);
                                 if (state != RequestState::kWaiting) return;
                                 writes->push_back(RegValue::Dword(kHandOffCommandProcessed, kHandOffWithdrawn));
                                 deletes->push_back(kHandOffRequestId);
