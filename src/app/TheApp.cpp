@@ -39,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSessionManager>
+#include <QTimer>
 #include <clocale>
 
 namespace tv {
@@ -111,6 +112,10 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
     if (!CommitSessionData(manager.allowsInteraction())) manager.cancel();
   });
+  // Everything here runs on the interface thread: a store that another program
+  // keeps locked makes a setting's write fail (silently, as any failed write)
+  // rather than freeze the window.
+  CRegistryStore::SetThreadBusyTimeoutMs(kInterfaceStoreWaitMs);
   m_settings = std::make_unique<CAppSettings>();
   m_cmdInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
   m_handOffInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
@@ -222,6 +227,9 @@ bool CTheApp::InitInstance() {
   InitShellResources();
   setWindowIcon(ProgramIcon());
 #endif
+  // Start-up's own reads of the store share one short wait: a store locked by
+  // another program gives defaults, not a window that never appears.
+  auto startupWait = std::make_unique<StoreWaitLimit>(kStartupStoreWaitMs);
   // 1. The command line (`-?` shows its usage box and ends the process here).
   CTVEdit32CommandLineInfo::SetUsageHandler(ShowUsage);
   WalkOwnCommandLine(*m_cmdInfo);
@@ -237,11 +245,25 @@ bool CTheApp::InitInstance() {
   }
   m_pMainFrame = frame;
   m_docManager->SetMdiArea(frame->MdiArea());
-  // The timer's second part: a report handed over through the registry.
+  // The timer's second part: a report handed over through the registry. The
+  // request is opened (or refused) after the tick has returned: a message box
+  // it shows runs its own event loop, and the timer must keep taking requests
+  // meanwhile.
   frame->onHandOff = [this] {
-    PollHandOffRequest(
-        MainWindowReady(), *m_handOffInfo, [this](CTVEdit32CommandLineInfo& r) { WalkOwnCommandLine(r); },
-        [this](CTVEdit32CommandLineInfo& r) { return ProcessShellCommand(r); });
+    const HandOffOutcome outcome = PollHandOffRequest(
+        MainWindowReady(), *m_handOffInfo,
+        [this](CTVEdit32CommandLineInfo& r) {
+          QTimer::singleShot(0, this, [this, request = r] { ProcessHandOff(request); });
+          return true;
+        },
+        [this](const std::string& message) {
+          WriteLog(("Hand-off refused: " + message).c_str());
+          QTimer::singleShot(0, this, [message] {
+            ShowMessage(QString::fromLocal8Bit(message.c_str()), QMessageBox::Warning);
+          });
+        });
+    if (outcome == HandOffOutcome::kBusy)
+      WriteLog("Hand-off: the settings store is locked by another program; looking again next tick.");
   };
   connect(m_docManager.get(), &DocManager::recentFilesChanged, frame, [frame] { frame->UpdateCommandUI(); });
   // 8-9. Help folder (uses the product filter and the suite version), then the
@@ -280,12 +302,26 @@ bool CTheApp::InitInstance() {
     }
     frame->repaint();
   }
+  startupWait.reset();
   // 18. Tool tips of the toolbar are on by default.
   // 19. `-O`: the File Open dialog once everything is up.
   if (m_settings->GetShowOpenDialog()) ShowOpenDialog();
   // 20.
   WriteLog("Debug logging enabled.");
+  if (m_settings->LoadMetBusyStore())
+    WriteLog("Warning: the settings store was locked by another program at start-up; "
+             "settings not read in time use their defaults.");
+  // A -T title that no start-up document took is not handed to a later one.
+  m_settings->TakePendingTitle();
   return true;
+}
+
+void CTheApp::ProcessHandOff(CTVEdit32CommandLineInfo request) {
+  // The instance's own -T title belongs to its start-up document: a handed-over
+  // report keeps its own title even while that title is still pending.
+  const std::string pendingTitle = m_settings->TakePendingTitle();
+  ProcessShellCommand(request);
+  if (!pendingTitle.empty()) m_settings->SetPendingTitle(pendingTitle.c_str());
 }
 
 bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {

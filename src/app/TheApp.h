@@ -98,6 +98,13 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void SetMessageText(const QString& text) override;
   void UpdateCommandUI() override;
 
+  // How long a store call of the interface thread waits for another process's lock.
+  static constexpr int kInterfaceStoreWaitMs = 200;
+  // How long all of start-up's store calls together wait for it.
+  static constexpr int kStartupStoreWaitMs = 500;
+  // Opens a request taken from the hand-off block.
+  void ProcessHandOff(CTVEdit32CommandLineInfo request);
+
   // Processes a command-line record as a shell request (open, print, new,
   // register...): false when it failed or the request ends the program.
   bool ProcessShellCommand(CCommandLineInfo& record);

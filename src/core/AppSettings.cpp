@@ -5,11 +5,18 @@
 #include "core/RegistryKeys.h"
 #include "core/RunRequests.h"
 
+#include <cstdio>
+
 namespace tv {
 
 namespace {
 
+// Set while the load met a locked store: the defaults it then uses must not be
+// written back over the values it could not read.
+thread_local bool t_holdWrites = false;
+
 RegResult WriteSetting(const char* key, const char* name, uint32_t value) {
+  if (t_holdWrites) return ERROR_BUSY;
   return CRegistryStore::Instance().WriteDword(nullptr, HKEY_CURRENT_USER, key, name, value);
 }
 
@@ -18,9 +25,13 @@ RegResult WriteSetting(const char* key, const char* name, uint32_t value) {
 uint32_t ReadSetting(const char* key, const char* name, uint32_t start, RegResult* rc = nullptr) {
   uint32_t value = start;
   RegResult r = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, key, name, &value);
+  if (r == ERROR_BUSY) t_holdWrites = true;
   if (rc) *rc = r;
   return value;
 }
+
+// All reads of the load together wait at most this long for a locked store.
+constexpr int kLoadWaitMs = 300;
 
 }  // namespace
 
@@ -45,6 +56,20 @@ CAppSettings::~CAppSettings() {
 }
 
 void CAppSettings::LoadSettings() {
+  StoreWaitLimit limit(kLoadWaitMs);
+  t_holdWrites = false;
+  struct Release {
+    CAppSettings* self;
+    ~Release() {
+      if (t_holdWrites) {
+        self->m_bLoadBusy = true;
+        std::fprintf(stderr,
+                     "TVEdit32: warning: the settings store is locked by another program; "
+                     "settings not read in time use their defaults\n");
+      }
+      t_holdWrites = false;
+    }
+  } release{this};
   m_pDocPrefs->SetOrientation(static_cast<int>(ReadSetting(kPageSetupKey, "Orientation", 0)));
 
   RegResult rc = ERROR_SUCCESS;

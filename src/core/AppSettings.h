@@ -45,6 +45,9 @@ class CAppSettings {
   // those that the setters store (OpenChildMaximized, OpenReadOnly, OpenMaximized,
   // the four margins, SplitSize). Orientation and PrintCopies are only read.
   void LoadSettings();
+  // Whether the last load met a store locked by another program past its short
+  // wait: the settings it could not read have their defaults, and none was written back.
+  bool LoadMetBusyStore() const { return m_bLoadBusy; }
 
   // Print defaults, held in the application-wide CDocPrefs. Each setter changes
   // memory first, then writes the registry and returns the write's result code.
@@ -98,6 +101,7 @@ class CAppSettings {
   void WriteLog(const char* message) const;
 
  private:
+  bool m_bLoadBusy = false;
   uint8_t m_bDebug = 0;
   uint8_t m_bOpenMaximized = 0;
   uint8_t m_bOpenChildMaximized = 0;

@@ -2,7 +2,6 @@
 // shell command, the flags "p", "pt", "dde", "Embedding", "Automation", "Register",
 // "Unregister" and the end-of-line step), the program's own options on top of it
 // (`CTVEdit32CommandLineInfo`), and the walk that turns argv into ParseParam calls.
-// The same walk runs at start-up and again for every hand-off request.
 #pragma once
 
 #include <functional>

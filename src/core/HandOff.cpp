@@ -4,7 +4,10 @@
 #include "core/CommandLineInfo.h"
 #include "core/RegistryStore.h"
 
+#include <strings.h>
+
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -13,16 +16,61 @@ namespace {
 // Read into on every poll and left as it is between polls.
 std::uint32_t g_flag = 0;
 
-void ReadFlagInto(CRegistryStore& store, const char* name, int& field) {
-  store.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, name, &g_flag);
-  field = static_cast<int>(g_flag);
+const RegValue* Find(const std::vector<RegValue>& values, const char* name) {
+  for (const RegValue& v : values)
+    if (strcasecmp(v.name.c_str(), name) == 0) return &v;
+  return nullptr;
 }
 
-void ReadTextInto(CRegistryStore& store, const char* name, std::string& field) {
-  char buffer[kHandOffStringBuffer];
-  store.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, name, buffer, sizeof buffer);
-  buffer[kHandOffTextMax] = '\0';
-  field = buffer;
+// A value as ReadDword gives it: 1 to 4 bytes of any type, else 0.
+std::uint32_t DwordOf(const RegValue* v) {
+  if (!v || v->data.size() > 4) return 0;
+  std::uint32_t d = 0;
+  for (size_t i = 0; i < v->data.size(); ++i) d |= static_cast<std::uint32_t>(v->data[i]) << (8 * i);
+  return d;
+}
+
+// A value as ReadString gives it: its bytes up to the first zero. `*whole` is
+// false when the text is longer than the block's strings may be.
+std::string TextOf(const RegValue* v, bool* whole) {
+  *whole = true;
+  if (!v) return {};
+  size_t n = 0;
+  while (n < v->data.size() && v->data[n] != 0) ++n;
+  if (n > kHandOffTextMax) *whole = false;
+  return std::string(v->data.begin(), v->data.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// A request id as one line of the taken list.
+std::string IdOf(const RegValue* v) {
+  bool whole = true;
+  std::string id = TextOf(v, &whole);
+  for (char& c : id)
+    if (c == '\n' || c == '\r') c = ' ';
+  return id;
+}
+
+// The taken list with `id` first and the oldest ids beyond the kept number gone.
+std::string WithTakenId(const std::string& id, const RegValue* list) {
+  bool whole = true;
+  const std::string old = TextOf(list, &whole);
+  std::string out = id;
+  int kept = 1;
+  for (size_t start = 0; start < old.size() && kept < kHandOffTakenIdsKept;) {
+    size_t end = old.find('\n', start);
+    if (end == std::string::npos) end = old.size();
+    if (end > start) {
+      out += '\n';
+      out.append(old, start, end - start);
+      ++kept;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string Shortened(const std::string& text) {
+  return text.size() <= 80 ? text : text.substr(0, 40) + "..." + text.substr(text.size() - 37);
 }
 
 }  // namespace
@@ -30,43 +78,91 @@ void ReadTextInto(CRegistryStore& store, const char* name, std::string& field) {
 std::uint32_t HandOffFlagVariable() { return g_flag; }
 
 HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
-                                  const CommandLineWalk& walkOwnCommandLine) {
+                                  std::string* refusal) {
   CRegistryStore& store = CRegistryStore::Instance();
-  const RegResult rc =
-      store.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, &g_flag);
+  // A first look without waiting at all: nearly every tick finds nothing.
+  RegResult rc;
+  {
+    StoreWaitLimit noWait(0);
+    rc = store.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, &g_flag);
+  }
+  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
   if (rc != ERROR_SUCCESS || g_flag != 0) return HandOffOutcome::kNoRequest;
   if (!mainWindowReady) return HandOffOutcome::kNotReady;
 
-  // Mark the request taken before reading anything of it, so that it is taken
-  // once even when what follows fails. A mark that cannot be stored would have
-  // the request processed again on every tick: leave it for the writer to see.
-  g_flag = 1;
-  if (store.WriteDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, 1) !=
-      ERROR_SUCCESS) {
-    return HandOffOutcome::kNotTaken;
+  // Look again and mark the request taken in one transaction: a writer that
+  // writes its next request the moment it sees CommandProcessed change, or a
+  // second instance polling the same store, cannot slip in between.
+  std::vector<RegValue> block;
+  bool taken = false;
+  {
+    StoreWaitLimit shortWait(kHandOffWaitMs);
+    rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                            [&](const std::vector<RegValue>& current, std::vector<RegValue>* writes,
+                                std::vector<std::string>* deletes) {
+                              block = current;
+                              const RegValue* processed = Find(current, kHandOffCommandProcessed);
+                              taken = processed && DwordOf(processed) == 0;
+                              if (!taken) return;
+                              const RegValue* id = Find(current, kHandOffRequestId);
+                              writes->push_back(RegValue::Dword(kHandOffCommandProcessed, kHandOffTaken));
+                              if (!id) return;
+                              deletes->push_back(id->name);
+                              writes->push_back(RegValue::String(
+                                  kHandOffTakenRequestIds,
+                                  WithTakenId(IdOf(id), Find(current, kHandOffTakenRequestIds))));
+                            });
   }
+  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
+  if (rc != ERROR_SUCCESS) return HandOffOutcome::kNotTaken;
+  if (!taken) return HandOffOutcome::kNoRequest;
+  g_flag = kHandOffTaken;
 
-  ReadFlagInto(store, kHandOffShowSplash, record.m_bShowSplash);
-  ReadFlagInto(store, kHandOffRunEmbedded, record.m_bRunEmbedded);
-  ReadFlagInto(store, kHandOffRunAutomated, record.m_bRunAutomated);
-  ReadTextInto(store, kHandOffFileName, record.m_strFileName);
-  ReadTextInto(store, kHandOffPrinterName, record.m_strPrinterName);
-  ReadTextInto(store, kHandOffDriverName, record.m_strDriverName);
-  ReadTextInto(store, kHandOffPortName, record.m_strPortName);
+  bool whole = true;
+  int flags[3];
+  const char* flagNames[3] = {kHandOffShowSplash, kHandOffRunEmbedded, kHandOffRunAutomated};
+  for (int i = 0; i < 3; ++i) flags[i] = static_cast<int>(g_flag = DwordOf(Find(block, flagNames[i])));
+  const char* textNames[4] = {kHandOffFileName, kHandOffPrinterName, kHandOffDriverName, kHandOffPortName};
+  const char* textLabels[4] = {"report path", "printer name", "driver name", "port name"};
+  std::string texts[4];
+  for (int i = 0; i < 4; ++i) {
+    bool textWhole = true;
+    texts[i] = TextOf(Find(block, textNames[i]), &textWhole);
+    if (!textWhole) {
+      whole = false;
+      if (refusal)
+        *refusal = "The report handed over by another program was not opened: its " +
+                   std::string(textLabels[i]) + " is longer than " + std::to_string(kHandOffTextMax) +
+                   " characters:\n" + Shortened(texts[i]);
+      break;
+    }
+  }
+  if (whole && texts[0].empty()) {
+    if (refusal) *refusal = "Another program handed over a request that names no report; nothing was opened.";
+    return HandOffOutcome::kRefused;
+  }
+  if (!whole) return HandOffOutcome::kRefused;
 
-  // The instance's own start-up line decides the action (and reapplies its
-  // options); the block only supplies the texts and flags.
-  if (walkOwnCommandLine) walkOwnCommandLine(record);
-  if (record.m_nShellCommand == CCommandLineInfo::FileNew)
-    record.m_nShellCommand = CCommandLineInfo::FileNothing;
+  record.m_bShowSplash = flags[0];
+  record.m_bRunEmbedded = flags[1];
+  record.m_bRunAutomated = flags[2];
+  record.m_strFileName = texts[0];
+  record.m_strPrinterName = texts[1];
+  record.m_strDriverName = texts[2];
+  record.m_strPortName = texts[3];
+  // The request carries its own report: this instance's own start-up line
+  // (its path, its options) plays no part in it.
+  record.m_nShellCommand = CCommandLineInfo::FileOpen;
   return HandOffOutcome::kTaken;
 }
 
 HandOffOutcome PollHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
-                                  const CommandLineWalk& walkOwnCommandLine,
-                                  const ShellCommandProcessor& process) {
-  const HandOffOutcome outcome = TakeHandOffRequest(mainWindowReady, record, walkOwnCommandLine);
+                                  const ShellCommandProcessor& process,
+                                  const HandOffRefusal& refuse) {
+  std::string refusal;
+  const HandOffOutcome outcome = TakeHandOffRequest(mainWindowReady, record, &refusal);
   if (outcome == HandOffOutcome::kTaken && process) process(record);
+  if (outcome == HandOffOutcome::kRefused && refuse) refuse(refusal);
   return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/RegistryKeys.h"
 
@@ -21,38 +22,47 @@ class CTVEdit32CommandLineInfo;  // core/CommandLineInfo.h
 // strings are taken through a 320-byte buffer: at most 319 characters.
 inline constexpr std::size_t kHandOffTextMax = kHandOffStringBuffer - 1;
 
-// Walks this instance's own start-up command line into the given record, with
-// the same option handling as at start-up (so -L and -R write their values
-// again, -D, -O and -T set their flags and texts again); normally
-// [&](CTVEdit32CommandLineInfo& r) { ParseCommandLine(r, argc, argv); }.
-using CommandLineWalk = std::function<void(CTVEdit32CommandLineInfo&)>;
+// How long one take may wait for another process's lock on the store before
+// it gives up until the next tick: short enough never to be felt in the window.
+inline constexpr int kHandOffWaitMs = 25;
 
-// Processes a record as a shell request (open, print, ...); the result is
-// not looked at by the hand-off.
+// Processes a record as a shell request (open, print, ...).
 using ShellCommandProcessor = std::function<bool(CTVEdit32CommandLineInfo&)>;
+// Tells the user why a request was refused (a message box in the viewer).
+using HandOffRefusal = std::function<void(const std::string& message)>;
 
 enum class HandOffOutcome {
-  kNoRequest,      // nothing waiting (CommandProcessed non-zero, absent or unreadable)
-  kNotReady,       // a request waits but there is no main window (or it is closing): left waiting
-  kNotTaken,       // a request waits but CommandProcessed = 1 could not be written:
-                   // it is left alone rather than processed again on every tick
-  kTaken,          // the request was taken: CommandProcessed is 1 and the record is built
+  kNoRequest,  // nothing waiting (CommandProcessed non-zero, absent or unreadable),
+               // or another instance took it first
+  kNotReady,   // a request waits but there is no main window (or it is closing): left waiting
+  kBusy,       // the store is locked by another process: left waiting for the next tick
+  kNotTaken,   // a request waits but CommandProcessed = 1 could not be written:
+               // it is left alone rather than processed again on every tick
+  kTaken,      // the request was taken: CommandProcessed is 1 and the record is built
+  kRefused,    // the request was taken but names no report or a text too long to take
+               // whole: nothing is opened, and the message says why
 };
 
 // One look at the hand-off block. When a request waits and mainWindowReady is
-// true: writes CommandProcessed = 1 before reading anything else, copies the
-// three flags and the four strings (cut at 319 characters) into the record,
-// walks the instance's own command line into it, and turns the action "new
-// document" into "nothing". The record then holds what to process: its
-// action carries over from one request to the next (nothing resets it).
+// true, reads the block and marks it taken (CommandProcessed = 1, the writer's
+// RequestId moved to TakenRequestIds) in one transaction, so that a request is
+// taken exactly once however many writers and instances share the store.
+// Copies the three flags and the four texts into the record and asks for the
+// report to be opened: a hand-off opens the report it names, whatever this
+// instance's own command line was. A request whose report path is empty, or
+// any of whose texts is longer than 319 characters, is refused: `*refusal`
+// gets the message and the record is left alone (a cut path could name
+// another, existing file). Never waits on a locked store longer than
+// kHandOffWaitMs.
 HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
-                                  const CommandLineWalk& walkOwnCommandLine);
+                                  std::string* refusal);
 
-// The timer's hand-off part: TakeHandOffRequest, then, when a request was
-// taken, process the record. Run by the main frame's timer after the clock.
+// The timer's hand-off part: TakeHandOffRequest, then `process` for a taken
+// request or `refuse` for a refused one. Run by the main frame's timer after
+// the clock.
 HandOffOutcome PollHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
-                                  const CommandLineWalk& walkOwnCommandLine,
-                                  const ShellCommandProcessor& process);
+                                  const ShellCommandProcessor& process,
+                                  const HandOffRefusal& refuse);
 
 // The process-wide variable the poll reads CommandProcessed (and the three
 // flags) into; it keeps its last value between polls.

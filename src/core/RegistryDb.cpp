@@ -10,11 +10,31 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <thread>
+
+#include "core/CaseFold.h"
 
 namespace tv::regdb {
 
 namespace {
+
+// The store's wait limit of this thread (StoreWaitLimit) and the deadline of the
+// call under way, in steady-clock nanoseconds.
+thread_local int64_t t_waitLimit = std::numeric_limits<int64_t>::max();
+thread_local int64_t t_callDeadline = std::numeric_limits<int64_t>::max();
+thread_local int t_busyTimeoutMs = CRegistryStore::kBusyTimeoutMs;
+
+// Names compare with Unicode case folding. The schema says NOCASE (which the
+// sqlite3 shell understands); every connection of ours replaces SQLite's
+// ASCII-only NOCASE with the folding one, which orders ASCII names alike.
+int FoldedCollation(void*, int na, const void* a, int nb, const void* b) {
+  return CompareFolded(std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
+                       std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
+}
+
+// Version 2: indexes ordered by the folding NOCASE.
+constexpr int kSchemaVersion = 2;
 
 // Keys and values of every root kept in the file, and a readable view of the values
 // for the sqlite3 shell (DWORDs as numbers, strings without their terminator).
@@ -56,7 +76,7 @@ SELECT root, path, name,
     ELSE hex(data)
   END AS value
 FROM reg_values;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )sql";
 
 RegResult CodeOf(int rc) {
@@ -116,6 +136,21 @@ std::string DirOf(const std::string& file) {
 }
 
 }  // namespace
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t& WaitLimitNs() { return t_waitLimit; }
+int& ThreadBusyTimeoutMs() { return t_busyTimeoutMs; }
+
+int RemainingWaitMs() {
+  const int64_t left = t_callDeadline - NowNs();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>(left / 1000000, std::numeric_limits<int>::max()));
+}
 
 Outcome Fail(int rc) {
   Outcome o;
@@ -182,8 +217,9 @@ RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
-  sqlite3_busy_timeout(db_, CRegistryStore::kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, RemainingWaitMs());
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
   // The first read of the file tells whether it is a database at all.
   Stmt probe(db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values')");
   if (!probe.ok()) {
@@ -200,7 +236,24 @@ RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
 }
 
 int Store::EnsureSchema() {
-  if (hasSchema_) return SQLITE_OK;
+  if (hasSchema_) {
+    // A store of version 1 has its names ordered by the ASCII-only NOCASE: order
+    // them again by the folding one, once, in the first write. Names that only
+    // the folding one finds alike (two keys "Ärger" and "äRGER" from that time)
+    // keep the old order; lookups of ASCII names are unaffected either way.
+    Stmt version(db_, "PRAGMA user_version");
+    if (!version.ok() || version.Step() != SQLITE_ROW) return SQLITE_OK;
+    if (version.ColInt(0) >= kSchemaVersion) return SQLITE_OK;
+    sqlite3_exec(db_, "SAVEPOINT reindex", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db_, "REINDEX NOCASE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db_, "PRAGMA user_version = 2", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_exec(db_, "RELEASE reindex", nullptr, nullptr, nullptr);
+    } else {
+      sqlite3_exec(db_, "ROLLBACK TO reindex", nullptr, nullptr, nullptr);
+      sqlite3_exec(db_, "RELEASE reindex", nullptr, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+  }
   int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) hasSchema_ = true;
   return rc;
@@ -243,8 +296,13 @@ RegResult WithStore(const char* machine, RegRoot root, Need need,
   // SQLite waits for locks by itself, but gives up at once where waiting could
   // deadlock (two connections racing to create the same new store, a reader meeting
   // a writer's journal). The whole call is then tried again until the timeout.
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(CRegistryStore::kBusyTimeoutMs);
+  const int64_t deadline =
+      std::min(NowNs() + int64_t{t_busyTimeoutMs} * 1000000, t_waitLimit);
+  struct CallDeadline {
+    int64_t saved = t_callDeadline;
+    ~CallDeadline() { t_callDeadline = saved; }
+  } restore;
+  t_callDeadline = deadline;
   unsigned pause = 1 + static_cast<unsigned>(getpid()) % 7;
   for (int attempt = 0; attempt < 2; ++attempt) {
     Store store;
@@ -257,8 +315,9 @@ RegResult WithStore(const char* machine, RegRoot root, Need need,
       out = detail;
       out.code = rc;
     }
-    if (out.code == ERROR_BUSY && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (out.code == ERROR_BUSY && NowNs() < deadline) {
+      std::this_thread::sleep_for(
+          std::chrono::nanoseconds(std::min<int64_t>(int64_t{pause} * 1000000, deadline - NowNs())));
       pause = std::min(pause * 2, 50u);
       --attempt;
       continue;

@@ -25,6 +25,13 @@ struct Outcome {
 // The outcome of a failed SQLite call.
 Outcome Fail(int rc);
 
+// Steady-clock nanoseconds; this thread's StoreWaitLimit deadline in them (the
+// largest value when there is none); what is left of the current call's wait.
+int64_t NowNs();
+int64_t& WaitLimitNs();
+int& ThreadBusyTimeoutMs();
+int RemainingWaitMs();
+
 class Stmt {
  public:
   Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }

@@ -19,6 +19,18 @@ inline constexpr const char* kHandOffFileName = "m_strFileName";
 inline constexpr const char* kHandOffPrinterName = "m_strPrinterName";
 inline constexpr const char* kHandOffDriverName = "m_strDriverName";
 inline constexpr const char* kHandOffPortName = "m_strPortName";
+// Beyond the block's documented values: a writer may name its request with a
+// RequestId text (one line). The instance that takes the request removes
+// RequestId and puts it first in TakenRequestIds (the ids of the last
+// kHandOffTakenIdsKept requests taken, one a line) in the same transaction that
+// sets CommandProcessed = 1, so a waiting writer knows that its own request,
+// and not another one, was taken. A writer that gives up on its request sets
+// CommandProcessed = 2 (withdrawn).
+inline constexpr const char* kHandOffRequestId = "RequestId";
+inline constexpr const char* kHandOffTakenRequestIds = "TakenRequestIds";
+inline constexpr int kHandOffTakenIdsKept = 32;
+inline constexpr unsigned kHandOffTaken = 1;
+inline constexpr unsigned kHandOffWithdrawn = 2;
 // A hand-off string is taken through a buffer of this many bytes (319 characters).
 inline constexpr int kHandOffStringBuffer = 320;
 

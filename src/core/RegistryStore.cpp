@@ -239,6 +239,65 @@ RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const c
   });
 }
 
+RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const char* subKey,
+                                       const KeyUpdate& decide) {
+  std::vector<std::string> levels;
+  if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
+  return WithStore(machine, root, Need::Write, [&](Store& s) -> Outcome {
+    return InWriteTransaction(s, [&]() -> Outcome {
+      // The look happens under the write lock, so what `decide` saw is what the
+      // write replaces.
+      std::vector<RegValue> current;
+      bool found = false;
+      std::string path;
+      Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
+      if (o.code || o.corrupt) return o;
+      if (found) {
+        Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2");
+        if (!q.ok()) return Fail(q.prepareCode());
+        q.Text(1, RegRootName(root)).Text(2, path);
+        int rc;
+        while ((rc = q.Step()) == SQLITE_ROW) {
+          RegValue v;
+          v.name = q.ColText(0);
+          v.type = static_cast<RegType>(q.ColInt(1));
+          v.data = q.ColBlob(2);
+          current.push_back(std::move(v));
+        }
+        if (rc != SQLITE_DONE) return Fail(rc);
+      }
+      std::vector<RegValue> writes;
+      std::vector<std::string> deletes;
+      decide(current, &writes, &deletes);
+      if (!writes.empty()) {
+        o = CreateKeyPath(s, root, levels, &path);
+        for (size_t i = 0; i < writes.size() && !o.code && !o.corrupt; ++i)
+          o = StoreValue(s, root, path, writes[i]);
+        if (o.code || o.corrupt) return o;
+        found = true;
+      }
+      if (found) {
+        for (const std::string& name : deletes) {
+          Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
+          if (!del.ok()) return Fail(del.prepareCode());
+          del.Text(1, RegRootName(root)).Text(2, path).Text(3, name);
+          if (int rc = del.Step(); rc != SQLITE_DONE) return Fail(rc);
+        }
+      }
+      return {};
+    });
+  });
+}
+
+void CRegistryStore::SetThreadBusyTimeoutMs(int ms) { ThreadBusyTimeoutMs() = ms < 0 ? 0 : ms; }
+
+StoreWaitLimit::StoreWaitLimit(int ms) : previous_(WaitLimitNs()) {
+  const int64_t limit = NowNs() + int64_t{ms < 0 ? 0 : ms} * 1000000;
+  WaitLimitNs() = std::min(previous_, limit);
+}
+
+StoreWaitLimit::~StoreWaitLimit() { WaitLimitNs() = previous_; }
+
 RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const char* subKey,
                                     const char* valueName, RegValue* out) {
   if (!out) return ERROR_INVALID_PARAMETER;

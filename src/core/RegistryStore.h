@@ -9,7 +9,8 @@
 // kept between calls, so the viewer and the programs around it share the files freely.
 //
 // Key paths use `\` between levels; key and value names compare case-insensitively
-// and keep the case they were created with. Values keep their type and raw bytes
+// (Unicode simple case folding, core/CaseFold.h) and keep the case they were
+// created with. Values keep their type and raw bytes
 // (REG_SZ with its terminating zero), so a DWORD read of the REG_SZ "1" yields 49.
 //
 // A store file that is not a usable SQLite database is moved aside as
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,8 +152,25 @@ class CRegistryStore {
   // The store file that holds `root` ("" for HKEY_USERS and unknown roots).
   static std::string StoreFile(RegRoot root);
 
-  // Milliseconds a call waits for another process's write lock before ERROR_BUSY.
+  // Reads the key's values and stores what `decide` asks for in one write
+  // transaction, so that no other process changes the key between the look and
+  // the write (a check-and-set). `decide` gets the values as they are (none when
+  // the key is missing) and fills `writes` (stored in order, creating the key) and
+  // `deletes` (value names); leaving both empty writes nothing. It may run more
+  // than once when the store is busy: only what its last run asked for is stored,
+  // and only when the call returns 0.
+  using KeyUpdate = std::function<void(const std::vector<RegValue>& current,
+                                       std::vector<RegValue>* writes,
+                                       std::vector<std::string>* deletes)>;
+  RegResult UpdateValues(const char* machine, RegRoot root, const char* subKey,
+                         const KeyUpdate& decide);
+
+  // Milliseconds a call waits for another process's lock before ERROR_BUSY, by
+  // default; a StoreWaitLimit shortens it for the calls in its scope.
   static constexpr int kBusyTimeoutMs = 10000;
+  // The longest wait of each call made on this thread from now on (an interface
+  // thread sets a short one); kBusyTimeoutMs until set.
+  static void SetThreadBusyTimeoutMs(int ms);
   // The largest value ReadString takes (the size of its local buffer).
   static constexpr size_t kMaxStringRead = 4096;
 
@@ -160,6 +179,22 @@ class CRegistryStore {
 
  private:
   CRegistryStore() = default;
+};
+
+// Bounds how long the store calls made on this thread wait for another process's
+// lock while the object lives: all of them together give up `ms` milliseconds
+// after it was made (0: none waits at all) and return ERROR_BUSY. The interface
+// thread polls and starts up under one, so that a store held locked elsewhere
+// never freezes the window. Limits nest; the tighter one holds.
+class StoreWaitLimit {
+ public:
+  explicit StoreWaitLimit(int ms);
+  ~StoreWaitLimit();
+  StoreWaitLimit(const StoreWaitLimit&) = delete;
+  StoreWaitLimit& operator=(const StoreWaitLimit&) = delete;
+
+ private:
+  int64_t previous_;
 };
 
 }  // namespace tv

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace tvtest;
 
@@ -390,6 +392,49 @@ TEST_F(AppTest, ReadOnlyRequestLastsForOneRun) {
   tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
                                            &value);
   EXPECT_EQ(value, 0u);
+}
+
+// Requests handed over while a message box is open (here the one of a
+// handed-over report that cannot be opened) are still taken and opened; and
+// the instance's own -T and -A options play no part in them.
+TEST_F(AppTest, HandOffGoesOnWhileAMessageBoxIsOpen) {
+  const QString second = MakeFile("second.srp");
+  auto& a = Start({"-A1", "-TStart-up title"});
+  ASSERT_TRUE(a.InitInstance());
+  EXPECT_EQ(a.Settings()->GetPendingTitle(), "") << "a title no start-up document took was kept";
+  auto* timer = Frame()->findChild<QTimer*>(QStringLiteral("timer1966"));
+  ASSERT_TRUE(timer);
+  timer->setInterval(30);
+
+  auto request = [](const std::string& path) {
+    using tv::RegValue;
+    ASSERT_EQ(tv::CRegistryStore::Instance().WriteValues(
+                  nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                  {RegValue::String(tv::kHandOffFileName, path), RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+              0);
+  };
+  bool secondOpenedUnderTheBox = false;
+  tv::SetMessageHook([&](const tv::MessageRequest& r) {
+    messages.push_back(r);
+    if (messages.size() == 1) {
+      // The box stays open (its own event loop runs) while another request comes.
+      request(second.toStdString());
+      QElapsedTimer waited;
+      waited.start();
+      while (Docs().empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      secondOpenedUnderTheBox = !Docs().empty();
+    }
+    return QMessageBox::Ok;
+  });
+  request(files.filePath("missing.srp").toStdString());
+  QElapsedTimer waited;
+  waited.start();
+  while (messages.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_FALSE(messages.empty()) << "the failed open said nothing";
+  EXPECT_TRUE(secondOpenedUnderTheBox);
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Docs()[0]->GetPathName(), second);
+  EXPECT_EQ(a.GetProductFilter(), 0);
 }
 
 TEST_F(AppTest, AcceleratorsRunTheirCommands) {

@@ -3,13 +3,16 @@
 #include "core/RegistryStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "StoreLocker.h"
 #include "TempRegistry.h"
 
 namespace tv {
@@ -121,6 +124,79 @@ TEST_F(RegistryStoreTest, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
   ASSERT_EQ(reg.EnumValues(nullptr, HKEY_CURRENT_USER, "Software\\Foo\\Bar", &values), ERROR_SUCCESS);
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].name, "Value");
+}
+
+TEST_F(RegistryStoreTest, NamesFoldCaseForAllOfUnicode) {
+  const struct {
+    const char* written;
+    const char* read;
+    bool same;
+  } kCases[] = {
+      {"Ärger", "äRGER", true},       {"WÉRT", "wért", true},
+      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},   {"ΟΔΟΣ", "οδος", true},  // final sigma
+      {"ПРИВЕТ", "привет", true},     {"ẞ", "ß", true},
+      {"\u212A", "k", true},         {"ǅ", "ǆ", true},  // Kelvin sign; title case
+      {"ß", "ss", false},             {"İ", "i", false},  // simple folding only
+      {"Ä", "A", false},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const std::string key = std::string("Software\\Fold") + std::to_string(n++) + "\\";
+    ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, (key + c.written).c_str(), c.written, 7),
+              ERROR_SUCCESS);
+    uint32_t v = 0;
+    EXPECT_EQ(reg.KeyExists(nullptr, HKEY_CURRENT_USER, (key + c.read).c_str()) == ERROR_SUCCESS, c.same)
+        << c.written << " / " << c.read;
+    ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, (key + c.read).c_str(), c.read, 9), ERROR_SUCCESS);
+    ASSERT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, (key + c.written).c_str(), c.written, &v), ERROR_SUCCESS);
+    EXPECT_EQ(v, c.same ? 9u : 7u) << c.written << " / " << c.read;
+    std::vector<std::string> keys;
+    ASSERT_EQ(reg.EnumKeys(nullptr, HKEY_CURRENT_USER, key.c_str(), &keys), ERROR_SUCCESS);
+    EXPECT_EQ(keys.size(), c.same ? 1u : 2u) << c.written;
+    EXPECT_EQ(keys.front(), c.same ? c.written : std::min<std::string>(c.written, c.read));
+  }
+}
+
+// A store written before names folded beyond ASCII is ordered again on its
+// first write, and its non-ASCII names are then found in any case.
+TEST_F(RegistryStoreTest, OlderStoreIsReorderedForFoldedNames) {
+  for (const char* name : {"Zebra", "Éclair", "Äpfel", "apfel", "ÉCOLE", "zoo"})
+    ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, (std::string("Software\\Old\\") + name).c_str(), "V", 1),
+              ERROR_SUCCESS);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(UserDb().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "REINDEX; PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, "Software\\Other", "V", 1), ERROR_SUCCESS);
+  for (const char* name : {"zEBRA", "éCLAIR", "äPFEL", "école", "ZOO", "APFEL"})
+    EXPECT_EQ(reg.KeyExists(nullptr, HKEY_CURRENT_USER, (std::string("Software\\Old\\") + name).c_str()),
+              ERROR_SUCCESS)
+        << name;
+  ASSERT_EQ(sqlite3_open(UserDb().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// Another process holding the store locked makes a call give up within its
+// wait limit with ERROR_BUSY, leaving the destination as it was.
+TEST_F(RegistryStoreTest, LockedStoreAnswersBusyWithinTheWaitLimit) {
+  ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, kKey, "V", 5), ERROR_SUCCESS);
+  test::StoreLocker lock(UserDb());
+  ASSERT_TRUE(lock.held());
+  uint32_t v = 77;
+  {
+    StoreWaitLimit limit(50);
+    EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, kKey, "V", &v), ERROR_BUSY);
+    EXPECT_EQ(v, 77u);
+    EXPECT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, kKey, "V", 6), ERROR_BUSY);
+  }
+  lock.Release();
+  EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, kKey, "V", &v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 5u);
 }
 
 TEST_F(RegistryStoreTest, RootsAreSeparateAndMachineRootsShareTheirFile) {

@@ -3,11 +3,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "TempRegistry.h"
+#include "core/AppSettings.h"
+#include "core/CommandLineInfo.h"
+#include "core/HandOff.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 
@@ -72,6 +76,50 @@ TEST_F(TvregTest, ErrorsExitWithOne) {
   EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' /v D /f 2>/dev/null")).status, 1);
 }
 
+TEST_F(TvregTest, DwordDataIsDecimalOrHexNeverOctal) {
+  const struct {
+    const char* data;
+    int status;
+    uint32_t value;
+  } kCases[] = {
+      {"010", 0, 10},         {"08", 0, 8},           {"0x10", 0, 16},   {"0X1f", 0, 31},
+      {"4294967295", 0, 0xffffffffu}, {"4294967296", 1, 0}, {"-1", 1, 0}, {"0x", 1, 0},
+      {"' 5'", 1, 0},         {"+5", 1, 0},           {"1e3", 1, 0},
+  };
+  for (const auto& c : kCases) {
+    Shell(Tvreg("delete 'HKCU\\S' /v D /f 2>/dev/null"));
+    EXPECT_EQ(Shell(Tvreg(std::string("add 'HKCU\\S' /v D /t REG_DWORD /d ") + c.data + " /f 2>/dev/null")).status,
+              c.status)
+        << c.data;
+    if (c.status != 0) continue;
+    uint32_t v = 0;
+    EXPECT_EQ(CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, "S", "D", &v), 0);
+    EXPECT_EQ(v, c.value) << c.data;
+  }
+}
+
+// A failed write (here: the file size limit, as a full disk would) leaves the
+// previous export whole and no temporary file behind.
+TEST_F(TvregTest, FailedExportLeavesThePreviousFileUntouched) {
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v Big /t REG_BINARY /d " + std::string(6000, 'a') + " /f")).status, 0);
+  const std::string file = dir_ + "/out.reg";
+  std::ofstream(file) << "previous export\n";
+  ShellRun r = Shell("ulimit -f 4; trap '' XFSZ; " + Tvreg("export 'HKCU\\Software\\T' '" + file + "' /y 2>&1"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_EQ(text.str(), "previous export\n");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename() != "user.db";
+  EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  // Without the limit the export replaces it.
+  ASSERT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + file + "' /y --utf8")).status, 0);
+  std::stringstream again;
+  again << std::ifstream(file).rdbuf();
+  EXPECT_EQ(again.str().rfind("Windows Registry Editor Version 5.00", 0), 0u);
+}
+
 TEST_F(TvregTest, ExportWritesRegFileVersion5) {
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v Name /d 'a \"q\" \\ b'")).status, 0);
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /ve /t REG_DWORD /d 0x1f")).status, 0);
@@ -105,7 +153,10 @@ TEST_F(TvregTest, HandOffWritesTheWholeBlockAndWaitsForTheViewer) {
   auto& reg = CRegistryStore::Instance();
   std::vector<RegValue> values;
   ASSERT_EQ(reg.EnumValues(nullptr, HKEY_CURRENT_USER, kHandOffKey, &values), 0);
-  EXPECT_EQ(values.size(), 8u);
+  EXPECT_EQ(values.size(), 9u);
+  char id[kHandOffStringBuffer];
+  reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffRequestId, id, sizeof id);
+  EXPECT_NE(std::string(id), "");
   char buf[kHandOffStringBuffer];
   reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffFileName, buf, sizeof buf);
   EXPECT_STREQ(buf, "/tmp/rel/report.prp");
@@ -118,17 +169,14 @@ TEST_F(TvregTest, HandOffWritesTheWholeBlockAndWaitsForTheViewer) {
   // Nobody takes the pending request: --wait gives up with 1.
   EXPECT_EQ(Shell(Tvreg("handoff /x/b.prp --wait 0.3 2>/dev/null")).status, 1);
 
-  // A stand-in viewer takes each request it finds; --wait then succeeds.
+  // The viewer's take, on its own thread; --wait then succeeds.
   reg.WriteDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, 1);
   std::thread viewer([&] {
+    CAppSettings settings;
+    CTVEdit32CommandLineInfo record(settings);
+    std::string refusal;
     for (int i = 0; i < 100; ++i) {
-      uint32_t flag = 1;
-      if (CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey,
-                                               kHandOffCommandProcessed, &flag) == 0 && flag == 0) {
-        CRegistryStore::Instance().WriteDword(nullptr, HKEY_CURRENT_USER, kHandOffKey,
-                                              kHandOffCommandProcessed, 1);
-        return;
-      }
+      if (TakeHandOffRequest(true, record, &refusal) == HandOffOutcome::kTaken) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });

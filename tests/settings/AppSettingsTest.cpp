@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StoreLocker.h"
 #include "TempRegistry.h"
 #include "core/RegistryKeys.h"
 
@@ -21,6 +22,27 @@ class AppSettingsTest : public test::TempRegistry {
     ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, key, name, v), ERROR_SUCCESS);
   }
 };
+
+// A store that another program keeps locked: the load gives up after its short
+// wait, runs on defaults, says so, and writes none of them over the stored values.
+TEST_F(AppSettingsTest, LockedStoreGivesDefaultsAndKeepsTheStoredValues) {
+  Put(kSettingsKey, "OpenMaximized", 1);
+  Put(kSettingsKey, "SplitSize", 250);
+  {
+    test::StoreLocker lock(UserDb());
+    ASSERT_TRUE(lock.held());
+    CAppSettings s;
+    EXPECT_TRUE(s.LoadMetBusyStore());
+    EXPECT_EQ(s.GetSplitSize(), 100);
+    EXPECT_EQ(s.GetOpenMaximized(), 0);
+    lock.Release();
+  }
+  EXPECT_EQ(Stored(kSettingsKey, "OpenMaximized"), 1);
+  EXPECT_EQ(Stored(kSettingsKey, "SplitSize"), 250);
+  CAppSettings again;
+  EXPECT_FALSE(again.LoadMetBusyStore());
+  EXPECT_EQ(again.GetSplitSize(), 250);
+}
 
 TEST_F(AppSettingsTest, FirstStartWithEmptyStoreWritesDefaults) {
   CAppSettings s;

@@ -136,13 +136,51 @@ TEST_F(HandOffRoundTrip, SecondReportOpensInTheRunningInstance) {
   EXPECT_TRUE(AppRunning());
 }
 
-TEST_F(HandOffRoundTrip, InstanceStartedWithoutParametersTakesButOpensNothing) {
-  StartApp({});
-  // Wait until the first tick has come round: the request is then taken.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+// However the instance was started (no report, or its own option last), a
+// handed-over report opens, and tvreg says so only once it was taken.
+TEST_F(HandOffRoundTrip, InstanceStartedWithoutAReportOpensHandedOverReports) {
+  StartApp({"first.srp", "-R"});
   ASSERT_EQ(RunTvreg({"handoff", (dir_ / "second.srp").string(), "--wait", "15"}), 0);
+  EXPECT_TRUE(WaitFor("second.srp", 5)) << "the handed-over report did not open";
   EXPECT_EQ(CommandProcessed(), 1u);
-  EXPECT_FALSE(WaitFor("second.srp", 2)) << "a report opened although the instance had no report";
+  EXPECT_TRUE(AppRunning());
+}
+
+// Writers handing over at the same time: each exits 0 and each report opens.
+TEST_F(HandOffRoundTrip, ParallelWritersAllGetTheirReportOpened) {
+  StartApp({});
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    names.push_back("p" + std::to_string(i) + ".srp");
+    std::ofstream(dir_ / names.back(), std::ios::binary) << "\f " << names.back() << " REPORT\r\n";
+  }
+  std::vector<pid_t> writers;
+  for (const auto& n : names) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string exe = TV_TVREG_EXE, cmd = "handoff", path = (dir_ / n).string(), w = "--wait", s = "20";
+      char* argv[] = {exe.data(), cmd.data(), path.data(), w.data(), s.data(), nullptr};
+      execv(exe.c_str(), argv);
+      _exit(127);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // Each report is in the recent-file list once it opened.
+  std::string recent;
+  for (const char* entry : {"File1", "File2", "File3"}) {
+    char buffer[600] = {};
+    const std::string key = std::string(tv::kProfileKey) + "\\Recent File List";
+    tv::CRegistryStore::Instance().ReadString(nullptr, tv::HKEY_CURRENT_USER, key.c_str(), entry, buffer,
+                                              sizeof buffer);
+    recent += std::string(buffer) + "\n";
+  }
+  for (const auto& n : names) EXPECT_NE(recent.find(n), std::string::npos) << n << " not opened:\n" << recent;
   EXPECT_TRUE(AppRunning());
 }
 

@@ -1,6 +1,10 @@
 // tvreg: query, add, delete and export values of the registry store, and hand a
 // report over to the running viewer. Exit status 0 on success, 1 on failure.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
@@ -27,14 +31,15 @@ const char kUsage[] =
     "  tvreg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]\n"
     "  tvreg delete KEY [/v NAME | /ve] [/f]\n"
     "  tvreg export KEY FILE [/y] [--utf8]\n"
-    "  tvreg handoff PATH [--printer NAME --driver NAME --port NAME] [--wait SECONDS]\n"
+    "  tvreg handoff PATH [--printer NAME --driver NAME --port NAME] [--wait SECONDS [--keep]]\n"
     "  tvreg --help\n"
     "\n"
     "KEY is ROOT\\Sub\\Key with ROOT one of HKCU, HKLM, HKCR (or HKEY_CURRENT_USER,\n"
     "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -.\n"
     "  /v NAME   the value NAME; /ve the key's default value\n"
     "  /t TYPE   REG_SZ (default), REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE\n"
-    "  /d DATA   text; a DWORD in decimal or 0x hex; binary as hex digits (0102ff)\n"
+    "  /d DATA   text; a DWORD in decimal (010 is ten) or 0x hex; binary as hex\n"
+    "            digits (0102ff)\n"
     "  /f        overwrite or delete without asking\n"
     "  /s        query all sub-keys too\n"
     "  /y        replace FILE if it exists\n"
@@ -42,8 +47,11 @@ const char kUsage[] =
     "\n"
     "handoff writes the hand-off block under HKCU\\Software\\TAVORA\\TVEdit32\\cmdInfo\n"
     "in one transaction, CommandProcessed = 0 last; the running viewer opens PATH\n"
-    "within three seconds and sets CommandProcessed back to 1. --wait waits up to\n"
-    "SECONDS for a pending request to be taken before writing, and for this one after.\n"
+    "within three seconds and sets CommandProcessed back to 1. Without --wait a\n"
+    "request still waiting is replaced (with a warning). --wait waits up to SECONDS\n"
+    "for a waiting request to be taken before writing, then up to SECONDS for this\n"
+    "one: exit 0 only when the viewer took this very request. When it was not taken\n"
+    "in time it is withdrawn (--keep leaves it waiting for a viewer started later).\n"
     "\n"
     "The stores are $XDG_CONFIG_HOME/TVEdit32/registry/user.db (HKCU) and\n"
     "/etc/TVEdit32/registry/machine.db (HKLM, HKCR); TVEDIT32_REGISTRY_DIR=DIR puts\n"
@@ -114,6 +122,7 @@ struct Options {
   std::string printer, driver, port;
   bool wait = false;
   double waitSeconds = 0;
+  bool keep = false;
 };
 
 bool IsOption(const std::string& a) {
@@ -164,6 +173,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       if (!next(&o->driver)) return false;
     } else if (opt == "port") {
       if (!next(&o->port)) return false;
+    } else if (opt == "keep") {
+      o->keep = true;
     } else if (opt == "wait") {
       std::string s;
       if (!next(&s)) return false;
@@ -265,10 +276,14 @@ bool ParseData(RegType type, const std::string& text, std::vector<uint8_t>* data
   data->clear();
   switch (type) {
     case REG_DWORD: {
+      // Decimal, or hexadecimal after 0x: a leading zero does not make it octal.
+      const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+      const std::string digits = hex ? text.substr(2) : text;
       errno = 0;
       char* end = nullptr;
-      unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-      if (text.empty() || *end || errno || v > 0xffffffffull || text[0] == '-') {
+      unsigned long long v = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
+      if (digits.empty() || *end || errno || v > 0xffffffffull ||
+          !std::isxdigit(static_cast<unsigned char>(digits[0]))) {
         *error = "REG_DWORD data must be a number from 0 to 4294967295: \"" + text + "\"";
         return false;
       }
@@ -355,6 +370,81 @@ int Delete(const Key& key, const Options& o) {
   return 0;
 }
 
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes `bytes` as `file`: into a temporary file beside it, renamed over it only
+// once every byte and the flush to disk succeeded, so that a full disk or any
+// other failure leaves the previous file as it was. A file that is not a regular
+// file (a terminal, a pipe, /dev/stdout) cannot be replaced and is written directly.
+bool WriteFileWhole(const std::string& file, const std::string& bytes, std::string* error) {
+  std::string target = file;
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = fd >= 0 && WriteAll(fd, bytes);
+    int saved = errno;
+    if (fd >= 0 && close(fd) != 0 && ok) {
+      ok = false;
+      saved = errno;
+    }
+    if (!ok) *error = std::strerror(saved);
+    return ok;
+  }
+  // A link is followed: the file it names is replaced, the link stays.
+  struct stat lst;
+  if (exists && lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = dir + "/." + base + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  mode_t mode = 0;
+  if (exists) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    *error = std::strerror(saved);
+  }
+  return ok;
+}
+
 int Export(const Key& key, const Options& o) {
   if (o.positional.size() != 2) return Fail("export takes KEY and FILE (see tvreg --help)");
   const std::string& file = o.positional[1];
@@ -365,45 +455,77 @@ int Export(const Key& key, const Options& o) {
   RegResult rc = ExportRegText(key.root, key.path.c_str(), &text);
   if (rc) return FailCode(key.Display(), rc);
   std::string bytes = o.utf8 ? text : ToRegFileBytes(text);
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return Fail("cannot write " + file + ": " + std::strerror(errno));
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) return Fail("cannot write " + file + ": " + std::strerror(errno));
+  std::string error;
+  if (!WriteFileWhole(file, bytes, &error)) return Fail("cannot write " + file + ": " + error);
   std::cout << "The operation completed successfully.\n";
   return 0;
 }
 
-// CommandProcessed of the hand-off block: true and the value when it can be read.
-bool ReadProcessed(uint32_t* value) {
-  RegValue v;
-  if (CRegistryStore::Instance().ReadValue(nullptr, HKEY_CURRENT_USER, kHandOffKey,
-                                           kHandOffCommandProcessed, &v) != 0)
-    return false;
-  *value = 0;
-  for (size_t i = 0; i < v.data.size() && i < 4; ++i) *value |= static_cast<uint32_t>(v.data[i]) << (8 * i);
-  return true;
+const RegValue* FindValue(const std::vector<RegValue>& values, const char* name) {
+  for (const RegValue& v : values)
+    if (strcasecmp(v.name.c_str(), name) == 0) return &v;
+  return nullptr;
 }
 
-bool PendingRequest() {
-  uint32_t value = 1;
-  return ReadProcessed(&value) && value == 0;
+uint32_t DwordValue(const RegValue* v) {
+  uint32_t d = 0;
+  if (!v || v->data.size() > 4) return 0;
+  for (size_t i = 0; i < v->data.size(); ++i) d |= static_cast<uint32_t>(v->data[i]) << (8 * i);
+  return d;
 }
 
-// Waits until no request is pending; false when `seconds` pass first.
-bool WaitTaken(double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (PendingRequest()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+std::string TextValue(const RegValue* v) {
+  if (!v) return {};
+  size_t n = 0;
+  while (n < v->data.size() && v->data[n] != 0) ++n;
+  return std::string(v->data.begin(), v->data.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// A request waits while CommandProcessed is present and 0.
+bool Pending(const std::vector<RegValue>& block) {
+  const RegValue* processed = FindValue(block, kHandOffCommandProcessed);
+  return processed && DwordValue(processed) == 0;
+}
+
+// A name for this call's request that no other writer uses: the viewer echoes
+// it when it takes the request.
+std::string NewRequestId() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  unsigned long long noise = 0;
+  if (std::FILE* f = std::fopen("/dev/urandom", "rb")) {
+    if (std::fread(&noise, sizeof noise, 1, f) != 1) noise = 0;
+    std::fclose(f);
   }
-  return true;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  char id[400];
+  std::snprintf(id, sizeof id, "tvreg:%s:%ld:%lld:%016llx", host, static_cast<long>(getpid()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                noise);
+  return id;
+}
+
+enum class RequestState { kWaiting, kTaken, kGone };
+
+// Where this call's request stands: taken (its id recorded), still waiting, or
+// gone (replaced by another writer's request before a viewer took it; a writer
+// that names no request leaves our id behind, but not our path).
+RequestState StateOf(const std::vector<RegValue>& block, const std::string& id, const std::string& path) {
+  const std::string taken = "\n" + TextValue(FindValue(block, kHandOffTakenRequestIds)) + "\n";
+  if (taken.find("\n" + id + "\n") != std::string::npos) return RequestState::kTaken;
+  if (Pending(block) && TextValue(FindValue(block, kHandOffRequestId)) == id &&
+      TextValue(FindValue(block, kHandOffFileName)) == path)
+    return RequestState::kWaiting;
+  return RequestState::kGone;
 }
 
 int HandOff(const Options& o) {
   if (o.positional.size() != 1) return Fail("handoff takes one PATH (see tvreg --help)");
+  if (o.keep && !o.wait) return Fail("--keep goes with --wait SECONDS");
   std::string path = o.positional[0];
+  if (path.empty()) return Fail("handoff needs the path of a report");
   // The viewer runs in another directory: hand over an absolute path.
-  if (!path.empty() && path[0] != '/') {
+  if (path[0] != '/') {
     std::vector<char> cwd(4096);
     if (!getcwd(cwd.data(), cwd.size())) return Fail(std::string("cannot get the current directory: ") + std::strerror(errno));
     path = std::string(cwd.data()) + "/" + path;
@@ -413,16 +535,8 @@ int HandOff(const Options& o) {
     if (s->size() > maxChars)
       return Fail("\"" + *s + "\" is longer than the " + std::to_string(maxChars) +
                   " characters the viewer takes");
-  if (PendingRequest()) {
-    if (o.wait) {
-      if (!WaitTaken(o.waitSeconds))
-        return Fail("an earlier request was not taken within " + std::to_string(o.waitSeconds) +
-                    " seconds; is the viewer running?");
-    } else {
-      std::cerr << "tvreg: warning: an earlier request has not been taken yet; it is replaced\n";
-    }
-  }
-  std::vector<RegValue> block = {
+  const std::string id = NewRequestId();
+  const std::vector<RegValue> request = {
       RegValue::Dword(kHandOffShowSplash, 0),
       RegValue::Dword(kHandOffRunEmbedded, 0),
       RegValue::Dword(kHandOffRunAutomated, 0),
@@ -430,16 +544,69 @@ int HandOff(const Options& o) {
       RegValue::String(kHandOffPrinterName, o.printer),
       RegValue::String(kHandOffDriverName, o.driver),
       RegValue::String(kHandOffPortName, o.port),
+      RegValue::String(kHandOffRequestId, id),
       RegValue::Dword(kHandOffCommandProcessed, 0),  // last: the request is complete
   };
-  RegResult rc = CRegistryStore::Instance().WriteValues(nullptr, HKEY_CURRENT_USER, kHandOffKey, block);
-  if (rc) return FailCode("HKEY_CURRENT_USER\\" + std::string(kHandOffKey), rc);
-  if (o.wait) {
-    if (!WaitTaken(o.waitSeconds))
-      return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
-                  " seconds; is it running?");
-    std::cout << "The viewer took the request.\n";
+  auto& store = CRegistryStore::Instance();
+  const std::string keyName = "HKEY_CURRENT_USER\\" + std::string(kHandOffKey);
+  const auto seconds = std::chrono::duration<double>(o.waitSeconds);
+
+  // Look for a waiting request and write ours in one transaction: with --wait,
+  // queue behind a waiting request; without, replace it.
+  auto deadline = std::chrono::steady_clock::now() + seconds;
+  for (;;) {
+    bool written = false, replaced = false;
+    RegResult rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                                      [&](const std::vector<RegValue>& block, std::vector<RegValue>* writes,
+                                          std::vector<std::string>*) {
+                                        replaced = Pending(block);
+                                        written = !replaced || !o.wait;
+                                        if (written) *writes = request;
+                                      });
+    if (rc) return FailCode(keyName, rc);
+    if (written) {
+      if (replaced)
+        std::cerr << "tvreg: warning: an earlier request had not been taken yet; it is replaced\n";
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return Fail("an earlier request was not taken within " + std::to_string(o.waitSeconds) +
+                  " seconds, so this one was not written; is the viewer running?");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  if (!o.wait) return 0;
+
+  deadline = std::chrono::steady_clock::now() + seconds;
+  for (;;) {
+    std::vector<RegValue> block;
+    RegResult rc = store.EnumValues(nullptr, HKEY_CURRENT_USER, kHandOffKey, &block);
+    RequestState state = rc == ERROR_SUCCESS ? StateOf(block, id, path) : RequestState::kWaiting;
+    if (state == RequestState::kTaken) break;
+    if (state == RequestState::kGone)
+      return Fail("another program's request replaced this one before the viewer took it");
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (o.keep)
+        return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+                    " seconds; it is left waiting (--keep)");
+      // Withdraw it, unless the viewer took it at the last moment.
+      rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                              [&](const std::vector<RegValue>& now, std::vector<RegValue>* writes,
+                                  std::vector<std::string>* deletes) {
+                                state = StateOf(now, id, path);
+                                if (state != RequestState::kWaiting) return;
+                                writes->push_back(RegValue::Dword(kHandOffCommandProcessed, kHandOffWithdrawn));
+                                deletes->push_back(kHandOffRequestId);
+                              });
+      if (rc) return FailCode("the request was not taken in time and could not be withdrawn: " + keyName, rc);
+      if (state == RequestState::kTaken) break;
+      if (state == RequestState::kGone)
+        return Fail("another program's request replaced this one before the viewer took it");
+      return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+                  " seconds; is it running? The request was withdrawn");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::cout << "The viewer took the request.\n";
   return 0;
 }
 
