@@ -25,8 +25,10 @@ inline std::string KeptText(const std::string& file, int64_t start, int64_t end)
 }
 
 // Empty when every kept text starts with the line that holds its section's
-// start (the first text: the file's start), holds the section's own bytes where the entry says, and the texts,
-// each taken once in file order, are the whole file; otherwise what is wrong.
+// start (the first text: the file's start), holds the section's own bytes
+// where the entry says (the rest of them in the texts that follow), and the
+// texts, each taken once in file order, are the whole file; otherwise what
+// is wrong.
 inline std::string ShownTextsFault(const tv::SectionTable& doc, const std::string& file) {
   std::vector<const tv::SectionEntry*> shown;
   for (int32_t i = 0; i < doc.entryCount(); ++i) {
@@ -41,6 +43,7 @@ inline std::string ShownTextsFault(const tv::SectionTable& doc, const std::strin
     if (own.compare(0, static_cast<std::size_t>(e->sectionLength), e->text.get() + e->sectionOffset,
                     static_cast<std::size_t>(e->sectionLength)) != 0)
       return at + "text does not hold the section's bytes";
+    if (doc.SectionText(i) != own) return at + "the section's own bytes are not start..end";
     const std::size_t before =
         e->start <= 0 ? std::string::npos
                       : file.rfind('\n', static_cast<std::size_t>(std::min<int64_t>(e->start, file.size())) - 1);
