@@ -193,6 +193,14 @@ TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
   tv::CContentsForm::SetSectionPrinter({});
 }
 
+// A section printer that keeps the characters it was given to print.
+void KeepPrinted(QByteArray& printed) {
+  tv::CContentsForm::SetSectionPrinter([&printed](tv::TextView& v, tv::CDocPrefs&) {
+    const tv::CharRange r = v.selection();
+    printed = v.textRange(r.min, r.max);
+  });
+}
+
 // In split mode the view shows more than the section; printing still takes
 // the section's own bytes only.
 TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
@@ -201,10 +209,7 @@ TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
   ASSERT_NE(doc, nullptr);
   tv::CContentsForm* pane = PaneOf(doc);
   QByteArray printed;
-  tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) {
-    const tv::CharRange r = v.selection();
-    printed = v.textRange(r.min, r.max);
-  });
+  KeepPrinted(printed);
   pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
   EXPECT_EQ(printed, QByteArray("  TOTAL\n"));
@@ -222,10 +227,7 @@ TEST_F(ProjectFixture, SplitModePrintsEverySectionStartToEnd) {
   ASSERT_NE(doc, nullptr);
   tv::CContentsForm* pane = PaneOf(doc);
   QByteArray printed;
-  tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) {
-    const tv::CharRange r = v.selection();
-    printed = v.textRange(r.min, r.max);
-  });
+  KeepPrinted(printed);
   int runningOn = 0;
   for (QTreeWidgetItemIterator it(pane->Tree()); *it; ++it) {
     const int k = (*it)->data(0, tv::CContentsForm::kItemDataRole).toInt() - 1;
