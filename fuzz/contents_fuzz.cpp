@@ -7,12 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "ShownTexts.h"
 #include "core/ContentsParser.h"
 #include "core/ReportTitle.h"
 
@@ -40,37 +39,7 @@ void ParseAs(const std::string& path, const std::string& bytes, int split) {
   Check(rc == 0 || (rc >= 7 && rc <= 24 && rc != 17));
   if (rc != 0) return;
   Check(doc.titledCount() <= doc.entryCount() && doc.entryCount() <= tv::SectionTable::kMaxEntries);
-  const auto kept = [&](int64_t from, int64_t to) {
-    std::string out;
-    to = std::min<int64_t>(to, static_cast<int64_t>(bytes.size()));
-    for (int64_t k = std::max<int64_t>(from, 0); k < to; ++k) {
-      const auto u = static_cast<std::size_t>(k);
-      if (!(bytes[u] == '\r' && u + 1 < bytes.size() && bytes[u + 1] == '\n')) out += bytes[u];
-    }
-    return out;
-  };
-  std::vector<const tv::SectionEntry*> shown;
-  for (int32_t i = 0; i < doc.entryCount(); ++i) {
-    const tv::SectionEntry* e = doc.entry(i);
-    Check(e != nullptr);
-    if (!e->text) continue;
-    shown.push_back(e);
-    Check(e->sectionOffset >= 0 && e->sectionLength >= 0 && e->sectionOffset + e->sectionLength <= e->textLength);
-    Check(kept(e->start, e->end).compare(0, static_cast<std::size_t>(e->sectionLength),
-                                         e->text.get() + e->sectionOffset,
-                                         static_cast<std::size_t>(e->sectionLength)) == 0);
-  }
-  if (!split) return;
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const tv::SectionEntry* a, const tv::SectionEntry* b) { return a->start < b->start; });
-  std::string all;
-  const char* last = nullptr;
-  for (const tv::SectionEntry* e : shown) {
-    if (e->text.get() == last) continue;
-    last = e->text.get();
-    all.append(e->text.get(), static_cast<std::size_t>(e->textLength));
-  }
-  Check(all == kept(0, static_cast<int64_t>(bytes.size())));
+  Check(tvtest::ShownTextsFault(doc, bytes).empty());
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ void SectionTable::KeepShownTexts(ReportReader& reader) {
     SectionEntry* e = entry(i);
     if (e == nullptr) continue;
     e->text.reset();
-    e->textLength = e->streamPos = e->sectionOffset = e->sectionLength = 0;
+    e->textLength = e->streamPos = e->sectionOffset = e->sectionLength = e->sectionTail = 0;
+    e->textIndex = -1;
     if (e->ended) order.push_back({std::clamp<int64_t>(e->start, 0, size), e});
   }
   // The cut rules leave bytes between sections (page-start lines, pages no
@@ -96,6 +97,8 @@ void SectionTable::KeepShownTexts(ReportReader& reader) {
     previousFrom = s.from;
   }
   if (!order.empty()) order.front().from = 0;
+  shownTexts_.clear();
+  std::unique_ptr<char[]> scratch;
   std::vector<int64_t> points;
   std::vector<int64_t> delivered;
   for (std::size_t k = 0; k < order.size();) {
@@ -130,15 +133,39 @@ void SectionTable::KeepShownTexts(ReportReader& reader) {
       SectionEntry* e = order[m].entry;
       e->text = text;
       e->textLength = length;
+      e->textIndex = static_cast<int32_t>(shownTexts_.size());
       e->sectionOffset = at(e->start);
       e->sectionLength = std::max<int64_t>(0, at(e->end) - e->sectionOffset);
+      // Counted, not kept: the tail is in the following texts already.
+      for (int64_t pos = std::max(from, to), stop = std::min(e->end, size); pos < stop;) {
+        constexpr int64_t kChunk = 1 << 16;
+        if (!scratch) scratch = std::make_unique_for_overwrite<char[]>(kChunk);
+        const int64_t piece = std::min(kChunk, stop - pos);
+        e->sectionTail += reader.CopyText(pos, piece, scratch.get());
+        pos += piece;
+      }
     }
+    shownTexts_.emplace_back(text, length);
     k = j;
   }
 }
 
+std::string SectionTable::SectionText(int32_t i) const {
+  const SectionEntry* e = entry(i);
+  if (e == nullptr || !e->text) return {};
+  std::string out(e->text.get() + e->sectionOffset, static_cast<std::size_t>(e->sectionLength));
+  int64_t tail = e->sectionTail;
+  for (std::size_t t = static_cast<std::size_t>(e->textIndex) + 1; tail > 0 && t < shownTexts_.size(); ++t) {
+    const int64_t n = std::min(tail, shownTexts_[t].second);
+    out.append(shownTexts_[t].first.get(), static_cast<std::size_t>(n));
+    tail -= n;
+  }
+  return out;
+}
+
 void SectionTable::ClearEntries() {
   for (auto& e : entries_) e.reset();
+  shownTexts_.clear();
 }
 
 SectionEntry* SectionTable::entry(int32_t i) {

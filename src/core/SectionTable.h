@@ -36,6 +36,11 @@ struct SectionEntry {
   // section alone), cut to the text.
   int64_t sectionOffset = 0;
   int64_t sectionLength = 0;
+  // Bytes of the section that lie in the texts after its own: a section may
+  // end past the first line of the next one (the page-start form feed of the
+  // next page, or more where the report's line ends are LF alone).
+  int64_t sectionTail = 0;
+  int32_t textIndex = -1;  // which of the table's shown texts `text` is
 };
 
 // What the contents pane shows above the sections.
@@ -68,6 +73,9 @@ class SectionTable {
   // the view shows for it (see SectionEntry::text), read through `reader`.
   // The texts together hold each byte of the file once (about the file's size).
   void KeepShownTexts(ReportReader& reader);
+  // Split mode: entry i's own bytes start..end with the line-end rule, taken
+  // from the kept texts (printing a section prints these, not what is shown).
+  std::string SectionText(int32_t i) const;
   // Frees every entry and its text and empties the slots; counters keep their values.
   void ClearEntries();
 
@@ -107,6 +115,8 @@ class SectionTable {
 
  private:
   std::vector<std::unique_ptr<SectionEntry>> entries_;  // kMaxEntries slots
+  // Split mode: the distinct shown texts in file order with their lengths.
+  std::vector<std::pair<std::shared_ptr<char[]>, int64_t>> shownTexts_;
   std::vector<std::array<char, kTitleSize>> titles_;    // kMaxEntries rows
   std::vector<std::string> groupNames_;
   int32_t entryCount_ = 0;

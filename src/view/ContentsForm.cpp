@@ -258,6 +258,17 @@ void CContentsForm::PrintSection(QTreeWidgetItem* item) {
   if (!entry || entry->end - entry->start == 0) return;  // a group heading has no text
   TextView* view = doc->GetReportView();
   if (!view || !doc->GetDocPrefs()) return;
+  if (doc->IsSplitMode() && entry->sectionTail > 0) {
+    // The section ends past what split mode shows for it: its last bytes are
+    // shown with the next section. A view of its own bytes, never on screen,
+    // prints what the whole report would.
+    TextView own;
+    own.setFont(view->font());
+    own.setText(doc->Table().SectionText(d - 1));
+    own.setSelection(0, own.textLength());
+    PrinterHook()(own, *doc->GetDocPrefs());
+    return;
+  }
   if (doc->IsSplitMode()) {
     // The view holds what split mode shows for the section (from its first
     // line to the next section); the section's own bytes lie inside it.

@@ -9,21 +9,12 @@
 #include <random>
 #include <vector>
 
+#include "ShownTexts.h"
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
 #include "core/ReportTitle.h"
 
 namespace {
-
-std::string KeptText(const std::string& file, int64_t start, int64_t end) {
-  std::string out;
-  end = std::min<int64_t>(end, static_cast<int64_t>(file.size()));
-  for (int64_t i = std::max<int64_t>(start, 0); i < end; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!(file[k] == '\r' && k + 1 < file.size() && file[k + 1] == '\n')) out += file[k];
-  }
-  return out;
-}
 
 const char* const kWords[] = {"\fT A B L E    O F    C O N T E N T S", "APPENDIX B", " *** END *** ", "PAGE",
                               "REPORTS BY CONTRACT",  "11.05", "11.06", "A - 1.2", "  EQUIPMENT", " 12 ",
@@ -64,29 +55,8 @@ void CheckParse(const std::string& path, const std::string& bytes, int split, in
   ASSERT_LE(doc.titledCount(), doc.entryCount());
   ASSERT_LE(doc.entryCount(), tv::SectionTable::kMaxEntries);
   ASSERT_EQ(doc.info.sectionCount, doc.titledCount());
-  std::vector<const tv::SectionEntry*> shown;
-  for (int32_t i = 0; i < doc.entryCount(); ++i) {
-    const tv::SectionEntry* e = doc.entry(i);
-    ASSERT_NE(e, nullptr);
-    if (!split || !e->text) continue;
-    shown.push_back(e);
-    ASSERT_LE(e->sectionOffset + e->sectionLength, e->textLength);
-    const std::string own = KeptText(bytes, e->start, e->end);
-    ASSERT_EQ(own.substr(0, static_cast<std::size_t>(e->sectionLength)),
-              std::string(e->text.get() + e->sectionOffset, static_cast<std::size_t>(e->sectionLength)))
-        << "entry " << i;
-  }
-  if (!split) return;
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const tv::SectionEntry* a, const tv::SectionEntry* b) { return a->start < b->start; });
-  std::string all;
-  const char* last = nullptr;
-  for (const tv::SectionEntry* e : shown) {
-    if (e->text.get() == last) continue;
-    last = e->text.get();
-    all.append(e->text.get(), static_cast<std::size_t>(e->textLength));
-  }
-  ASSERT_TRUE(all == KeptText(bytes, 0, static_cast<int64_t>(bytes.size())));
+  const std::string fault = tvtest::ShownTextsFault(doc, bytes);
+  ASSERT_TRUE(fault.empty()) << fault;
 }
 
 TEST(Mutation, SamplesAndExamplesNeverBreakTheParser) {

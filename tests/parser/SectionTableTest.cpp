@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReportGenerator.h"
+#include "ShownTexts.h"
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
 #include "core/ProjectDocTable.h"
@@ -15,18 +16,6 @@
 #include "core/SplitMode.h"
 
 namespace {
-
-// The text split mode must keep for file bytes [start, end): each CR whose
-// next byte in the file is an LF dropped.
-std::string KeptText(const std::string& file, int64_t start, int64_t end) {
-  std::string out;
-  end = std::min<int64_t>(end, static_cast<int64_t>(file.size()));
-  for (int64_t i = std::max<int64_t>(start, 0); i < end; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!(file[k] == '\r' && k + 1 < file.size() && file[k + 1] == '\n')) out += file[k];
-  }
-  return out;
-}
 
 TEST(SectionTable, EntriesTitlesAndLimits) {
   tv::SectionTable doc;
@@ -233,39 +222,17 @@ TEST(SplitMode, ShownTextsCoverTheWholeReport) {
     ASSERT_EQ(tv::ParseContents(plain, path.c_str()), 0);
     ASSERT_EQ(tv::ParseContents(split, path.c_str()), 0);
     ASSERT_EQ(split.entryCount(), plain.entryCount());
-    std::vector<const tv::SectionEntry*> shown;
     for (int32_t i = 0; i < split.entryCount(); ++i) {
       const tv::SectionEntry* e = split.entry(i);
       EXPECT_EQ(e->start, plain.entry(i)->start);
       EXPECT_EQ(e->end, plain.entry(i)->end);
       EXPECT_STREQ(split.EntryTitle(i), plain.EntryTitle(i));
-      if (e->text == nullptr) {  // headings are never ended and show nothing
-        EXPECT_EQ(e->end, 0) << i;
-        continue;
+      if (e->text == nullptr) {
+        EXPECT_EQ(e->end, 0) << i;  // headings are never ended and show nothing
       }
-      shown.push_back(e);
-      const std::string own = KeptText(r.bytes, e->start, e->end);
-      ASSERT_LE(e->sectionOffset + e->sectionLength, e->textLength) << i;
-      const std::string inText(e->text.get() + e->sectionOffset, static_cast<std::size_t>(e->sectionLength));
-      EXPECT_EQ(own.substr(0, inText.size()), inText) << i;
-      // The first line of the shown text is the line that holds `start`.
-      const std::size_t lineStart = r.bytes.rfind('\n', static_cast<std::size_t>(std::max<int64_t>(e->start, 1) - 1));
-      const std::size_t from = e->start == 0 || lineStart == std::string::npos ? 0 : lineStart + 1;
-      EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->sectionOffset)),
-                KeptText(r.bytes, static_cast<int64_t>(from), e->start))
-          << i;
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const tv::SectionEntry* a, const tv::SectionEntry* b) { return a->start < b->start; });
-    std::string all;
-    const char* last = nullptr;
-    for (const tv::SectionEntry* e : shown) {
-      if (e->text.get() == last) continue;  // sections on one line share their text
-      last = e->text.get();
-      all.append(e->text.get(), static_cast<std::size_t>(e->textLength));
-    }
-    EXPECT_TRUE(all == KeptText(r.bytes, 0, static_cast<int64_t>(r.bytes.size())))
-        << all.size() << " bytes shown of " << KeptText(r.bytes, 0, static_cast<int64_t>(r.bytes.size())).size();
+    const std::string fault = tvtest::ShownTextsFault(split, r.bytes);
+    EXPECT_TRUE(fault.empty()) << fault;
   }
 }
 

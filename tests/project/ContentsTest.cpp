@@ -193,6 +193,14 @@ TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
   tv::CContentsForm::SetSectionPrinter({});
 }
 
+// A section printer that keeps the characters it was given to print.
+void KeepPrinted(QByteArray& printed) {
+  tv::CContentsForm::SetSectionPrinter([&printed](tv::TextView& v, tv::CDocPrefs&) {
+    const tv::CharRange r = v.selection();
+    printed = v.textRange(r.min, r.max);
+  });
+}
+
 // In split mode the view shows more than the section; printing still takes
 // the section's own bytes only.
 TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
@@ -201,14 +209,39 @@ TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
   ASSERT_NE(doc, nullptr);
   tv::CContentsForm* pane = PaneOf(doc);
   QByteArray printed;
-  tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) {
-    const tv::CharRange r = v.selection();
-    printed = v.textRange(r.min, r.max);
-  });
+  KeepPrinted(printed);
   pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
   EXPECT_EQ(printed, QByteArray("  TOTAL\n"));
   EXPECT_EQ(ViewOf(doc)->textRange(0, -1), QByteArray("  TOTAL\n\fPROJECT DATA SHEET   1.01\n"));
+  tv::CContentsForm::SetSectionPrinter({});
+}
+
+// A section may end past the first line of the next one (with LF line ends
+// the positions run ahead of the lines): in split mode those last bytes are
+// shown with the next section, yet printing the section prints all of it.
+TEST_F(ProjectFixture, SplitModePrintsEverySectionStartToEnd) {
+  host->settings->SetSplitSize(0);
+  const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines(), "\n");
+  tv::CProjectDoc* doc = Open(WriteFile(QStringLiteral("LF.prp"), bytes));
+  ASSERT_NE(doc, nullptr);
+  tv::CContentsForm* pane = PaneOf(doc);
+  QByteArray printed;
+  KeepPrinted(printed);
+  int runningOn = 0;
+  for (QTreeWidgetItemIterator it(pane->Tree()); *it; ++it) {
+    const int k = (*it)->data(0, tv::CContentsForm::kItemDataRole).toInt() - 1;
+    const tv::SectionEntry* e = doc->Table().entry(k);
+    if (e == nullptr || e->end <= e->start || (*it)->childCount() > 0) continue;
+    if (e->sectionTail > 0) ++runningOn;
+    printed.clear();
+    pane->Tree()->setCurrentItem(*it);
+    EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint)) << k;
+    EXPECT_EQ(printed.toStdString(), bytes.substr(static_cast<std::size_t>(e->start),
+                                                  static_cast<std::size_t>(e->end - e->start)))
+        << (*it)->text(0).toStdString();
+  }
+  EXPECT_GT(runningOn, 0);  // the file shows the case at all
   tv::CContentsForm::SetSectionPrinter({});
 }
 
