@@ -120,6 +120,24 @@ TEST_F(TvregTest, FailedExportLeavesThePreviousFileUntouched) {
   EXPECT_EQ(again.str().rfind("Windows Registry Editor Version 5.00", 0), 0u);
 }
 
+// A link named as the file stays a link and its file gets the export; a target
+// that is no regular file (here standard output) is written as it is.
+TEST_F(TvregTest, ExportThroughALinkOrToANonRegularFile) {
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v V /d x")).status, 0);
+  const std::string real = dir_ + "/real.reg", link = dir_ + "/link.reg";
+  std::ofstream(real) << "old\n";
+  std::filesystem::create_symlink(real, link);
+  ASSERT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + link + "' /y --utf8")).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::stringstream text;
+  text << std::ifstream(real).rdbuf();
+  EXPECT_EQ(text.str().rfind("Windows Registry Editor Version 5.00", 0), 0u) << text.str();
+
+  ShellRun out = Shell(Tvreg("export 'HKCU\\Software\\T' /dev/stdout /y --utf8"));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NE(out.out.find("\"V\"=\"x\""), std::string::npos) << out.out;
+}
+
 TEST_F(TvregTest, ExportWritesRegFileVersion5) {
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v Name /d 'a \"q\" \\ b'")).status, 0);
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /ve /t REG_DWORD /d 0x1f")).status, 0);

@@ -20,6 +20,7 @@
 #include "core/RegExport.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/SafeFileWriter.h"
 
 namespace {
 
@@ -384,16 +385,14 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Writes `bytes` as `file`: into a temporary file beside it, renamed over it only
-// once every byte and the flush to disk succeeded, so that a full disk or any
-// other failure leaves the previous file as it was. A file that is not a regular
-// file (a terminal, a pipe, /dev/stdout) cannot be replaced and is written directly.
+// Writes `bytes` as `file` so that a full disk or any other failure leaves the
+// previous file as it was (a link keeps being a link; its file is replaced). A
+// file that is not a regular file (a terminal, a pipe, /dev/stdout) cannot be
+// replaced and is written directly.
 bool WriteFileWhole(const std::string& file, const std::string& bytes, std::string* error) {
-  std::string target = file;
   struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = fd >= 0 && WriteAll(fd, bytes);
     int saved = errno;
     if (fd >= 0 && close(fd) != 0 && ok) {
@@ -403,46 +402,10 @@ bool WriteFileWhole(const std::string& file, const std::string& bytes, std::stri
     if (!ok) *error = std::strerror(saved);
     return ok;
   }
-  // A link is followed: the file it names is replaced, the link stays.
-  struct stat lst;
-  if (exists && lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  mode_t mode = 0;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *error = std::strerror(saved);
-  }
-  return ok;
+  SafeFileWriter writer;
+  if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return true;
+  *error = std::strerror(writer.Error());
+  return false;
 }
 
 int Export(const Key& key, const Options& o) {
