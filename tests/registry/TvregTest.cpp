@@ -205,7 +205,31 @@ TEST_F(TvregTest, HandOffWritesTheWholeBlockAndWaitsForTheViewer) {
   EXPECT_STREQ(buf, "/x/c.prp");
 
   // A path the viewer would have to cut is refused.
-  EXPECT_EQ(Shell(Tvreg("handoff /" + std::string(400, 'p') + " 2>/dev/null")).status, 1);
+  ShellRun tooLong = Shell(Tvreg("handoff /" + std::string(400, 'p') + " 2>&1"));
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.out.find("longer than"), std::string::npos) << tooLong.out;
+}
+
+// The viewer runs elsewhere and takes the path as it stands: the writer hands
+// over the absolute path, in the bytes it was given, whatever the path looks like.
+TEST_F(TvregTest, HandOffPathsAreAbsoluteWhateverTheirForm) {
+  const struct {
+    const char* args;
+    std::string stored;
+  } cases[] = {
+      {"/r.prp", "/r.prp"},                        // at the root, not an option
+      {"-- -x.srp", "/tmp/-x.srp"},                // -- ends the options
+      {"./rel/../a.srp", "/tmp/a.srp"},            // the form the viewer compares
+      {"\"$(printf 'lat\\351in.srp')\"", "/tmp/lat\xe9in.srp"},  // not UTF-8
+  };
+  auto& reg = CRegistryStore::Instance();
+  for (const auto& c : cases) {
+    ShellRun r = Shell("cd /tmp && " + Tvreg(std::string("handoff ") + c.args + " 2>&1"));
+    EXPECT_NE(r.status, -1) << c.args;
+    char buf[kHandOffStringBuffer] = {};
+    reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffFileName, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), c.stored) << c.args << ": " << r.out;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -36,7 +37,8 @@ const char kUsage[] =
     "  tvreg --help\n"
     "\n"
     "KEY is ROOT\\Sub\\Key with ROOT one of HKCU, HKLM, HKCR (or HKEY_CURRENT_USER,\n"
-    "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -.\n"
+    "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -;\n"
+    "-- ends them (a PATH or FILE that begins with -).\n"
     "  /v NAME   the value NAME; /ve the key's default value\n"
     "  /t TYPE   REG_SZ (default), REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE\n"
     "  /d DATA   text; a DWORD in decimal (010 is ten) or 0x hex; binary as hex\n"
@@ -132,9 +134,14 @@ bool IsOption(const std::string& a) {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!IsOption(a)) {
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !IsOption(a)) {
       o->positional.push_back(a);
       continue;
     }
@@ -186,6 +193,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
         return false;
       }
       o->wait = true;
+    } else if (a[0] == '/') {
+      // A file at the root ("/r.prp") is a path, as the viewer takes it.
+      o->positional.push_back(a);
     } else {
       *error = "unknown option " + a;
       return false;
@@ -487,12 +497,14 @@ int HandOff(const Options& o) {
   if (o.keep && !o.wait) return Fail("--keep goes with --wait SECONDS");
   std::string path = o.positional[0];
   if (path.empty()) return Fail("handoff needs the path of a report");
-  // The viewer runs in another directory: hand over an absolute path.
+  // The viewer runs in another directory: hand over an absolute path, in the
+  // plain form the viewer compares open reports by (no "." or ".." steps).
   if (path[0] != '/') {
     std::vector<char> cwd(4096);
     if (!getcwd(cwd.data(), cwd.size())) return Fail(std::string("cannot get the current directory: ") + std::strerror(errno));
     path = std::string(cwd.data()) + "/" + path;
   }
+  path = std::filesystem::path(path).lexically_normal().string();
   const size_t maxChars = kHandOffStringBuffer - 1;
   for (const std::string* s : std::initializer_list<const std::string*>{&path, &o.printer, &o.driver, &o.port})
     if (s->size() > maxChars)
