@@ -492,6 +492,13 @@ RequestState StateOf(const std::vector<RegValue>& block, const std::string& id, 
   return RequestState::kGone;
 }
 
+// "10", "0.3": as the user gave them, not "10.000000".
+std::string SecondsText(double seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", seconds);
+  return buf;
+}
+
 int HandOff(const Options& o) {
   if (o.positional.size() != 1) return Fail("handoff takes one PATH (see tvreg --help)");
   if (o.keep && !o.wait) return Fail("--keep goes with --wait SECONDS");
@@ -545,7 +552,7 @@ int HandOff(const Options& o) {
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline)
-      return Fail("an earlier request was not taken within " + std::to_string(o.waitSeconds) +
+      return Fail("an earlier request was not taken within " + SecondsText(o.waitSeconds) +
                   " seconds, so this one was not written; is the viewer running?");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -561,7 +568,7 @@ int HandOff(const Options& o) {
       return Fail("another program's request replaced this one before the viewer took it");
     if (std::chrono::steady_clock::now() >= deadline) {
       if (o.keep)
-        return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+        return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
                     " seconds; it is left waiting (--keep)");
       // Withdraw it, unless the viewer took it at the last moment.
       rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
@@ -576,7 +583,7 @@ int HandOff(const Options& o) {
       if (state == RequestState::kTaken) break;
       if (state == RequestState::kGone)
         return Fail("another program's request replaced this one before the viewer took it");
-      return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+      return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
                   " seconds; is it running? The request was withdrawn");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
