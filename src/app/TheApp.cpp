@@ -258,8 +258,9 @@ bool CTheApp::InitInstance() {
         },
         [this](const std::string& message) {
           WriteLog(("Hand-off refused: " + message).c_str());
+          // The message quotes the path's bytes: shown as every other path is.
           QTimer::singleShot(0, this, [message] {
-            ShowMessage(QString::fromLocal8Bit(message.c_str()), QMessageBox::Warning);
+            ShowMessage(DisplayPath(DecodePath(QByteArray::fromStdString(message))), QMessageBox::Warning);
           });
         });
     if (outcome == HandOffOutcome::kBusy)

@@ -437,6 +437,37 @@ TEST_F(AppTest, HandOffGoesOnWhileAMessageBoxIsOpen) {
   EXPECT_EQ(a.GetProductFilter(), 0);
 }
 
+// A refused request names its path as every other message names a file whose
+// name is not UTF-8: its other bytes read as Windows-1252, none lost.
+TEST_F(AppTest, RefusedHandOffShowsAPathThatIsNotUtf8Readably) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  auto* timer = Frame()->findChild<QTimer*>(QStringLiteral("timer1966"));
+  ASSERT_TRUE(timer);
+  timer->setInterval(30);
+  // The second has a UTF-8 letter where the shortened message cuts the path.
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/" + std::string(320, 'a') + "lat\xe9in.srp", "lat\u00e9in.srp"},
+      {"/tmp/" + std::string(34, 'b') + "\xc3\xa9" + std::string(320, 'c') + ".srp", "/tmp/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb..."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    ASSERT_EQ(tv::CRegistryStore::Instance().WriteValues(
+                  nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                  {tv::RegValue::String(tv::kHandOffFileName, c.path), tv::RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+              0);
+    QElapsedTimer waited;
+    waited.start();
+    while (messages.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.shown))) << messages[0].text.toStdString();
+  }
+  EXPECT_TRUE(Docs().empty());
+}
+
 TEST_F(AppTest, AcceleratorsRunTheirCommands) {
   auto& a = Start();
   ASSERT_TRUE(a.InitInstance());
