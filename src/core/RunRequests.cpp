@@ -109,6 +109,11 @@ RegResult ReadRunRequest(RunRequest request, uint32_t* value) {
   return rc;
 }
 
+bool OwnsRunRequest(RunRequest request) {
+  std::string tag;
+  return ReadOwner(Row(request), &tag) && tag == ProcessTag(::getpid());
+}
+
 void ResetStaleRunRequests() {
   for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape}) {
     const RequestRow& row = Row(r);

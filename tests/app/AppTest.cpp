@@ -4,6 +4,7 @@
 #include "app/OpenDialog.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/RunRequests.h"
 #include "docview/DocTemplate.h"
 #include "docview/SendMail.h"
 #include "richedit/view/FindReplaceDialog.h"
@@ -392,6 +393,32 @@ TEST_F(AppTest, ReadOnlyRequestLastsForOneRun) {
   tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
                                            &value);
   EXPECT_EQ(value, 0u);
+}
+
+// An instance started with -R opens handed-over reports read-only for its
+// whole run, also after another instance's -R, which replaced the owner tag,
+// has ended and reset the value.
+TEST_F(AppTest, ReadOnlyStartUpAppliesToHandOffsAfterAnotherInstanceEnded) {
+  const QString report = MakeFile("handed.srp");
+  auto& a = Start({"-R"});
+  ASSERT_TRUE(a.InitInstance());
+  auto& store = tv::CRegistryStore::Instance();
+  ASSERT_EQ(store.WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly", 0), 0);
+  store.DeleteValue(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnlyOwner");
+  auto* timer = Frame()->findChild<QTimer*>(QStringLiteral("timer1966"));
+  ASSERT_TRUE(timer);
+  timer->setInterval(30);
+  ASSERT_EQ(store.WriteValues(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                              {tv::RegValue::String(tv::kHandOffFileName, report.toStdString()),
+                               tv::RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+            0);
+  QElapsedTimer waited;
+  waited.start();
+  while (Docs().empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_EQ(Docs().size(), 1u);
+  uint32_t value = 0;
+  EXPECT_EQ(tv::ReadRunRequest(tv::RunRequest::kReadOnly, &value), 0);
+  EXPECT_EQ(value, 1u);
 }
 
 // Requests handed over while a message box is open (here the one of a
