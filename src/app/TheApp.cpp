@@ -233,6 +233,8 @@ bool CTheApp::InitInstance() {
   // 1. The command line (`-?` shows its usage box and ends the process here).
   CTVEdit32CommandLineInfo::SetUsageHandler(ShowUsage);
   WalkOwnCommandLine(*m_cmdInfo);
+  for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape})
+    if (OwnsRunRequest(r)) m_startUpRunRequests.push_back(r);
   // 2-4. OLE, control hosting and the profile's company key have no
   // counterpart here; the profile key is fixed by the store.
   // 5. The seven document templates.
@@ -258,8 +260,9 @@ bool CTheApp::InitInstance() {
         },
         [this](const std::string& message) {
           WriteLog(("Hand-off refused: " + message).c_str());
+          // The message quotes the path's bytes: shown as every other path is.
           QTimer::singleShot(0, this, [message] {
-            ShowMessage(QString::fromLocal8Bit(message.c_str()), QMessageBox::Warning);
+            ShowMessage(DisplayPath(DecodePath(QByteArray::fromStdString(message))), QMessageBox::Warning);
           });
         });
     if (outcome == HandOffOutcome::kBusy)
@@ -320,6 +323,7 @@ void CTheApp::ProcessHandOff(CTVEdit32CommandLineInfo request) {
   // The instance's own -T title belongs to its start-up document: a handed-over
   // report keeps its own title even while that title is still pending.
   const std::string pendingTitle = m_settings->TakePendingTitle();
+  for (RunRequest r : m_startUpRunRequests) SetRunRequest(r);
   ProcessShellCommand(request);
   if (!pendingTitle.empty()) m_settings->SetPendingTitle(pendingTitle.c_str());
 }

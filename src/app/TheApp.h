@@ -6,6 +6,7 @@
 
 #include "core/AppSettings.h"
 #include "core/CommandLineInfo.h"
+#include "core/RunRequests.h"
 #include "docview/AppHost.h"
 #include "docview/CommandTarget.h"
 
@@ -145,6 +146,9 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   std::unique_ptr<CTVEdit32CommandLineInfo> m_handOffInfo;
   bool m_bClosing = false;
   bool m_bTerminating = false;
+  // The -R and -L of this instance's own command line: renewed for each
+  // hand-off, as another instance's end may have reset them meanwhile.
+  std::vector<RunRequest> m_startUpRunRequests;
   friend class CMainFrame;
 };
 

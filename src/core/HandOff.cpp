@@ -70,7 +70,13 @@ std::string WithTakenId(const std::string& id, const RegValue* list) {
 }
 
 std::string Shortened(const std::string& text) {
-  return text.size() <= 80 ? text : text.substr(0, 40) + "..." + text.substr(text.size() - 37);
+  if (text.size() <= 80) return text;
+  // Cut between characters, not inside a UTF-8 sequence.
+  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  size_t head = 40, tail = text.size() - 37;
+  while (head > 0 && continuation(head)) --head;
+  while (tail < text.size() && continuation(tail)) ++tail;
+  return text.substr(0, head) + "..." + text.substr(tail);
 }
 
 }  // namespace

@@ -49,6 +49,22 @@ RegResult WithExistingKey(const char* machine, RegRoot root, const char* subKey,
   });
 }
 
+// Every value of the key stored as `path`, in name order.
+Outcome ReadKeyValues(Store& s, RegRoot root, const std::string& path, std::vector<RegValue>* values) {
+  Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 ORDER BY name COLLATE NOCASE");
+  if (!q.ok()) return Fail(q.prepareCode());
+  q.Text(1, RegRootName(root)).Text(2, path);
+  int rc;
+  while ((rc = q.Step()) == SQLITE_ROW) {
+    RegValue v;
+    v.name = q.ColText(0);
+    v.type = static_cast<RegType>(q.ColInt(1));
+    v.data = q.ColBlob(2);
+    values->push_back(std::move(v));
+  }
+  return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
+}
+
 }  // namespace
 
 RegValue RegValue::Dword(std::string name, uint32_t value) {
@@ -253,18 +269,8 @@ RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const 
       Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
       if (o.code || o.corrupt) return o;
       if (found) {
-        Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2");
-        if (!q.ok()) return Fail(q.prepareCode());
-        q.Text(1, RegRootName(root)).Text(2, path);
-        int rc;
-        while ((rc = q.Step()) == SQLITE_ROW) {
-          RegValue v;
-          v.name = q.ColText(0);
-          v.type = static_cast<RegType>(q.ColInt(1));
-          v.data = q.ColBlob(2);
-          current.push_back(std::move(v));
-        }
-        if (rc != SQLITE_DONE) return Fail(rc);
+        o = ReadKeyValues(s, root, path, &current);
+        if (o.code || o.corrupt) return o;
       }
       std::vector<RegValue> writes;
       std::vector<std::string> deletes;
@@ -392,18 +398,7 @@ RegResult CRegistryStore::EnumValues(const char* machine, RegRoot root, const ch
   values->clear();
   return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {};
-    Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 ORDER BY name COLLATE NOCASE");
-    if (!q.ok()) return Fail(q.prepareCode());
-    q.Text(1, RegRootName(root)).Text(2, path);
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-      RegValue v;
-      v.name = q.ColText(0);
-      v.type = static_cast<RegType>(q.ColInt(1));
-      v.data = q.ColBlob(2);
-      values->push_back(std::move(v));
-    }
-    return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
+    return ReadKeyValues(s, root, path, values);
   });
 }
 

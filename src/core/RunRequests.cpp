@@ -50,6 +50,9 @@ std::string StartTime(long pid) {
   std::string field;
   for (int i = 3; i <= 22; ++i) {
     if (!(fields >> field)) return {};
+    // Field 3, the state: a zombie (ended, its status not yet collected by
+    // its parent) or a dead process runs no more.
+    if (i == 3 && (field == "Z" || field == "X" || field == "x")) return {};
   }
   return field;
 }
@@ -107,6 +110,11 @@ RegResult ReadRunRequest(RunRequest request, uint32_t* value) {
   if (ReadOwner(row, &tag) && !ProcessTagAlive(tag)) stored = 0;
   *value = stored;
   return rc;
+}
+
+bool OwnsRunRequest(RunRequest request) {
+  std::string tag;
+  return ReadOwner(Row(request), &tag) && tag == ProcessTag(::getpid());
 }
 
 void ResetStaleRunRequests() {

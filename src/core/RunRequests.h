@@ -38,6 +38,9 @@ RegResult SetRunRequest(RunRequest request);
 // owned by a process that has ended. Returns the read's result code.
 RegResult ReadRunRequest(RunRequest request, uint32_t* value);
 
+// Whether the stored request carries this process's own owner tag.
+bool OwnsRunRequest(RunRequest request);
+
 // Start-up: resets every request whose owner has ended (killed, crashed).
 void ResetStaleRunRequests();
 

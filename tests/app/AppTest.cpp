@@ -4,6 +4,7 @@
 #include "app/OpenDialog.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/RunRequests.h"
 #include "docview/DocTemplate.h"
 #include "docview/SendMail.h"
 #include "richedit/view/FindReplaceDialog.h"
@@ -394,6 +395,32 @@ TEST_F(AppTest, ReadOnlyRequestLastsForOneRun) {
   EXPECT_EQ(value, 0u);
 }
 
+// An instance started with -R opens handed-over reports read-only for its
+// whole run, also after another instance's -R, which replaced the owner tag,
+// has ended and reset the value.
+TEST_F(AppTest, ReadOnlyStartUpAppliesToHandOffsAfterAnotherInstanceEnded) {
+  const QString report = MakeFile("handed.srp");
+  auto& a = Start({"-R"});
+  ASSERT_TRUE(a.InitInstance());
+  auto& store = tv::CRegistryStore::Instance();
+  ASSERT_EQ(store.WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly", 0), 0);
+  store.DeleteValue(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnlyOwner");
+  auto* timer = Frame()->findChild<QTimer*>(QStringLiteral("timer1966"));
+  ASSERT_TRUE(timer);
+  timer->setInterval(30);
+  ASSERT_EQ(store.WriteValues(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                              {tv::RegValue::String(tv::kHandOffFileName, report.toStdString()),
+                               tv::RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+            0);
+  QElapsedTimer waited;
+  waited.start();
+  while (Docs().empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_EQ(Docs().size(), 1u);
+  uint32_t value = 0;
+  EXPECT_EQ(tv::ReadRunRequest(tv::RunRequest::kReadOnly, &value), 0);
+  EXPECT_EQ(value, 1u);
+}
+
 // Requests handed over while a message box is open (here the one of a
 // handed-over report that cannot be opened) are still taken and opened; and
 // the instance's own -T and -A options play no part in them.
@@ -435,6 +462,37 @@ TEST_F(AppTest, HandOffGoesOnWhileAMessageBoxIsOpen) {
   ASSERT_EQ(Docs().size(), 1u);
   EXPECT_EQ(Docs()[0]->GetPathName(), second);
   EXPECT_EQ(a.GetProductFilter(), 0);
+}
+
+// A refused request names its path as every other message names a file whose
+// name is not UTF-8: its other bytes read as Windows-1252, none lost.
+TEST_F(AppTest, RefusedHandOffShowsAPathThatIsNotUtf8Readably) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  auto* timer = Frame()->findChild<QTimer*>(QStringLiteral("timer1966"));
+  ASSERT_TRUE(timer);
+  timer->setInterval(30);
+  // The second has a UTF-8 letter where the shortened message cuts the path.
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/" + std::string(320, 'a') + "lat\xe9in.srp", "lat\u00e9in.srp"},
+      {"/tmp/" + std::string(34, 'b') + "\xc3\xa9" + std::string(320, 'c') + ".srp", "/tmp/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb..."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    ASSERT_EQ(tv::CRegistryStore::Instance().WriteValues(
+                  nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                  {tv::RegValue::String(tv::kHandOffFileName, c.path), tv::RegValue::Dword(tv::kHandOffCommandProcessed, 0)}),
+              0);
+    QElapsedTimer waited;
+    waited.start();
+    while (messages.empty() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.shown))) << messages[0].text.toStdString();
+  }
+  EXPECT_TRUE(Docs().empty());
 }
 
 TEST_F(AppTest, AcceleratorsRunTheirCommands) {

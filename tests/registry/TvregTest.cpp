@@ -120,6 +120,24 @@ TEST_F(TvregTest, FailedExportLeavesThePreviousFileUntouched) {
   EXPECT_EQ(again.str().rfind("Windows Registry Editor Version 5.00", 0), 0u);
 }
 
+// A link named as the file stays a link and its file gets the export; a target
+// that is no regular file (here standard output) is written as it is.
+TEST_F(TvregTest, ExportThroughALinkOrToANonRegularFile) {
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v V /d x")).status, 0);
+  const std::string real = dir_ + "/real.reg", link = dir_ + "/link.reg";
+  std::ofstream(real) << "old\n";
+  std::filesystem::create_symlink(real, link);
+  ASSERT_EQ(Shell(Tvreg("export 'HKCU\\Software\\T' '" + link + "' /y --utf8")).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::stringstream text;
+  text << std::ifstream(real).rdbuf();
+  EXPECT_EQ(text.str().rfind("Windows Registry Editor Version 5.00", 0), 0u) << text.str();
+
+  ShellRun out = Shell(Tvreg("export 'HKCU\\Software\\T' /dev/stdout /y --utf8"));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NE(out.out.find("\"V\"=\"x\""), std::string::npos) << out.out;
+}
+
 TEST_F(TvregTest, ExportWritesRegFileVersion5) {
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /v Name /d 'a \"q\" \\ b'")).status, 0);
   ASSERT_EQ(Shell(Tvreg("add 'HKCU\\Software\\T' /ve /t REG_DWORD /d 0x1f")).status, 0);
@@ -187,7 +205,31 @@ TEST_F(TvregTest, HandOffWritesTheWholeBlockAndWaitsForTheViewer) {
   EXPECT_STREQ(buf, "/x/c.prp");
 
   // A path the viewer would have to cut is refused.
-  EXPECT_EQ(Shell(Tvreg("handoff /" + std::string(400, 'p') + " 2>/dev/null")).status, 1);
+  ShellRun tooLong = Shell(Tvreg("handoff /" + std::string(400, 'p') + " 2>&1"));
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.out.find("longer than"), std::string::npos) << tooLong.out;
+}
+
+// The viewer runs elsewhere and takes the path as it stands: the writer hands
+// over the absolute path, in the bytes it was given, whatever the path looks like.
+TEST_F(TvregTest, HandOffPathsAreAbsoluteWhateverTheirForm) {
+  const struct {
+    const char* args;
+    std::string stored;
+  } cases[] = {
+      {"/r.prp", "/r.prp"},                        // at the root, not an option
+      {"-- -x.srp", "/tmp/-x.srp"},                // -- ends the options
+      {"./rel/../a.srp", "/tmp/a.srp"},            // the form the viewer compares
+      {"\"$(printf 'lat\\351in.srp')\"", "/tmp/lat\xe9in.srp"},  // not UTF-8
+  };
+  auto& reg = CRegistryStore::Instance();
+  for (const auto& c : cases) {
+    ShellRun r = Shell("cd /tmp && " + Tvreg(std::string("handoff ") + c.args + " 2>&1"));
+    EXPECT_NE(r.status, -1) << c.args;
+    char buf[kHandOffStringBuffer] = {};
+    reg.ReadString(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffFileName, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), c.stored) << c.args << ": " << r.out;
+  }
 }
 
 }  // namespace

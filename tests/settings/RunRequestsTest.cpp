@@ -132,5 +132,30 @@ TEST_F(RunRequestsTest, ProcessTagsTellTheSameProcessFromAReusedNumber) {
   EXPECT_FALSE(ProcessTagAlive("garbage"));
 }
 
+// A viewer killed while its parent (the suite that started it) has not yet
+// collected its status is a zombie: it has ended, and so has its request.
+TEST_F(RunRequestsTest, ProcessThatEndedButWasNotYetWaitedForIsGone) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    (void)!read(ready[0], &byte, 1);
+    _exit(0);
+  }
+  const std::string tag = ProcessTag(child);
+  ASSERT_FALSE(tag.empty());
+  EXPECT_TRUE(ProcessTagAlive(tag));
+  ASSERT_EQ(write(ready[1], "x", 1), 1);
+  siginfo_t info{};
+  // Until it has ended, without collecting it.
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(ProcessTagAlive(tag));
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
 }  // namespace
 }  // namespace tv

@@ -171,10 +171,9 @@ TEST_F(HandOffRoundTrip, ParallelWritersAllGetTheirReportOpened) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  // Each report is in the recent-file list once it opened. A writer's exit
-  // means its request was taken; the open follows a moment later, and the
-  // list is rewritten value by value, so read it until it settles.
-  const auto recentList = [] {
+  // Each report is in the recent-file list once it opened. Taken is not yet
+  // opened: the open of the last request taken follows its tick.
+  auto recentList = [] {
     std::string recent;
     for (const char* entry : {"File1", "File2", "File3"}) {
       char buffer[600] = {};
@@ -185,15 +184,16 @@ TEST_F(HandOffRoundTrip, ParallelWritersAllGetTheirReportOpened) {
     }
     return recent;
   };
-  const auto allListed = [&](const std::string& recent) {
+  auto allOpened = [&](const std::string& recent) {
     for (const auto& n : names)
       if (recent.find(n) == std::string::npos) return false;
     return true;
   };
   std::string recent = recentList();
-  for (const auto deadline = Clock::now() + std::chrono::seconds(10); !allListed(recent) && Clock::now() < deadline;
-       recent = recentList())
+  for (const auto deadline = Clock::now() + std::chrono::seconds(10); !allOpened(recent) && Clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recent = recentList();
+  }
   for (const auto& n : names) EXPECT_NE(recent.find(n), std::string::npos) << n << " not opened:\n" << recent;
   EXPECT_TRUE(AppRunning());
 }

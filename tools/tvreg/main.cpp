@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "core/RegExport.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/SafeFileWriter.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ const char kUsage[] =
     "  tvreg --help\n"
     "\n"
     "KEY is ROOT\\Sub\\Key with ROOT one of HKCU, HKLM, HKCR (or HKEY_CURRENT_USER,\n"
-    "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -.\n"
+    "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -;\n"
+    "-- ends them (a PATH or FILE that begins with -).\n"
     "  /v NAME   the value NAME; /ve the key's default value\n"
     "  /t TYPE   REG_SZ (default), REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE\n"
     "  /d DATA   text; a DWORD in decimal (010 is ten) or 0x hex; binary as hex\n"
@@ -131,9 +134,14 @@ bool IsOption(const std::string& a) {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!IsOption(a)) {
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !IsOption(a)) {
       o->positional.push_back(a);
       continue;
     }
@@ -185,6 +193,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
         return false;
       }
       o->wait = true;
+    } else if (a[0] == '/') {
+      // A file at the root ("/r.prp") is a path, as the viewer takes it.
+      o->positional.push_back(a);
     } else {
       *error = "unknown option " + a;
       return false;
@@ -384,16 +395,14 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Writes `bytes` as `file`: into a temporary file beside it, renamed over it only
-// once every byte and the flush to disk succeeded, so that a full disk or any
-// other failure leaves the previous file as it was. A file that is not a regular
-// file (a terminal, a pipe, /dev/stdout) cannot be replaced and is written directly.
+// Writes `bytes` as `file` so that a full disk or any other failure leaves the
+// previous file as it was (a link keeps being a link; its file is replaced). A
+// file that is not a regular file (a terminal, a pipe, /dev/stdout) cannot be
+// replaced and is written directly.
 bool WriteFileWhole(const std::string& file, const std::string& bytes, std::string* error) {
-  std::string target = file;
   struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = fd >= 0 && WriteAll(fd, bytes);
     int saved = errno;
     if (fd >= 0 && close(fd) != 0 && ok) {
@@ -403,46 +412,10 @@ bool WriteFileWhole(const std::string& file, const std::string& bytes, std::stri
     if (!ok) *error = std::strerror(saved);
     return ok;
   }
-  // A link is followed: the file it names is replaced, the link stays.
-  struct stat lst;
-  if (exists && lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  mode_t mode = 0;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *error = std::strerror(saved);
-  }
-  return ok;
+  SafeFileWriter writer;
+  if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return true;
+  *error = std::strerror(writer.Error());
+  return false;
 }
 
 int Export(const Key& key, const Options& o) {
@@ -519,17 +492,26 @@ RequestState StateOf(const std::vector<RegValue>& block, const std::string& id, 
   return RequestState::kGone;
 }
 
+// "10", "0.3": as the user gave them, not "10.000000".
+std::string SecondsText(double seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", seconds);
+  return buf;
+}
+
 int HandOff(const Options& o) {
   if (o.positional.size() != 1) return Fail("handoff takes one PATH (see tvreg --help)");
   if (o.keep && !o.wait) return Fail("--keep goes with --wait SECONDS");
   std::string path = o.positional[0];
   if (path.empty()) return Fail("handoff needs the path of a report");
-  // The viewer runs in another directory: hand over an absolute path.
+  // The viewer runs in another directory: hand over an absolute path, in the
+  // plain form the viewer compares open reports by (no "." or ".." steps).
   if (path[0] != '/') {
     std::vector<char> cwd(4096);
     if (!getcwd(cwd.data(), cwd.size())) return Fail(std::string("cannot get the current directory: ") + std::strerror(errno));
     path = std::string(cwd.data()) + "/" + path;
   }
+  path = std::filesystem::path(path).lexically_normal().string();
   const size_t maxChars = kHandOffStringBuffer - 1;
   for (const std::string* s : std::initializer_list<const std::string*>{&path, &o.printer, &o.driver, &o.port})
     if (s->size() > maxChars)
@@ -570,7 +552,7 @@ int HandOff(const Options& o) {
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline)
-      return Fail("an earlier request was not taken within " + std::to_string(o.waitSeconds) +
+      return Fail("an earlier request was not taken within " + SecondsText(o.waitSeconds) +
                   " seconds, so this one was not written; is the viewer running?");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -586,7 +568,7 @@ int HandOff(const Options& o) {
       return Fail("another program's request replaced this one before the viewer took it");
     if (std::chrono::steady_clock::now() >= deadline) {
       if (o.keep)
-        return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+        return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
                     " seconds; it is left waiting (--keep)");
       // Withdraw it, unless the viewer took it at the last moment.
       rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
@@ -601,7 +583,7 @@ int HandOff(const Options& o) {
       if (state == RequestState::kTaken) break;
       if (state == RequestState::kGone)
         return Fail("another program's request replaced this one before the viewer took it");
-      return Fail("the viewer did not take the request within " + std::to_string(o.waitSeconds) +
+      return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
                   " seconds; is it running? The request was withdrawn");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
