@@ -195,12 +195,22 @@ void expectConsistentPrefix(const TextBuffer& b, const std::string& full) {
   // The index may lag behind the text, never run ahead of it.
   const Line known = b.lineCount() - 1;
   ASSERT_LE(known, lfs);
-  ASSERT_EQ(b.lineStart(known + 1), -1);
+  // The worker may index further between two calls: a line it has added since
+  // must still start inside the prefix, after one of its line feeds.
+  const Pos after = b.lineStart(known + 1);
+  if (after != -1) {
+    ASSERT_LE(after, len);
+    ASSERT_EQ(prefix[static_cast<size_t>(after) - 1], '\n');
+  }
   if (known > 0) {
     ASSERT_EQ(prefix[static_cast<size_t>(b.lineStart(known)) - 1], '\n');
   }
   ASSERT_LE(b.lineEnd(known), len);
-  ASSERT_EQ(b.lineFromPosition(len + 1000), b.lineFromPosition(len));
+  // Positions past the text answer as its end does (the later call may have
+  // seen more of the index, never less).
+  const Line beyond = b.lineFromPosition(len + 1000);
+  ASSERT_LE(beyond, b.lineFromPosition(len));
+  ASSERT_LE(beyond, lfs);
   // Line navigation never looks past the prefix either.
   ASSERT_EQ(b.nextLineStart(b.lineStartAt(len)), len);
 }
