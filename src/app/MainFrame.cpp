@@ -259,6 +259,10 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  // Find and Replace ask this frame for the active view whenever a view goes;
+  // the views go with the area below, when this frame is only a QWidget.
+  delete m_pFind.data();
+  delete m_pReplace.data();
   // The document windows go with the area after this frame's own members:
   // their activation signals must not come back here.
   if (m_pArea) disconnect(m_pArea, nullptr, this, nullptr);

@@ -114,7 +114,8 @@ void CTheApp::ShowOpenDialog() {
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;
   const QString path = chosen.first();
-  WriteProfileString("Settings", kOpenFolderValue, QFile::encodeName(dialog.directory().absolutePath()).constData());
+  // The chosen file's own folder: a path typed in full leaves the dialog where it was.
+  WriteProfileString("Settings", kOpenFolderValue, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_settings->SetChosenFileName(QFile::encodeName(path).constData());
   m_docManager->OpenDocumentFile(path);

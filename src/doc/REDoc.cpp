@@ -328,6 +328,9 @@ bool CREDoc::DoSaveAs() {
   AppHost* host = AppHost::Instance();
   SaveAsDialog dialog(*this, host ? host->MainWindow() : nullptr);
   const int result = SaveAsHook() ? SaveAsHook()(dialog) : dialog.exec();
+  // When the replace question and the dialog close together, the window
+  // manager can leave no window active and the keyboard dead until a click.
+  if (host && host->MainWindow()) host->MainWindow()->activateWindow();
   if (result != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || !SaveTextAs(chosen.first())) return false;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -188,6 +189,28 @@ TEST_F(AppTest, OpenDialogStartsInTheFolderUsedLastEvenInTheNextRun) {
 
   Start();
   ASSERT_TRUE(app->InitInstance());
+  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+    startedIn = dlg.directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  app->RunCommand(tv::cmd::kFileOpen);
+  tv::SetOpenDialogHook({});
+  EXPECT_EQ(startedIn, QFileInfo(chosen).absolutePath());
+}
+
+TEST_F(AppTest, OpenDialogRemembersTheFolderOfAFileTypedWithItsPath) {
+  // Typing a full path opens the file without moving the dialog: the next
+  // Open must still start where that file is.
+  const QString chosen = MakeFile("typed/elsewhere/r.srp");
+  Start();
+  ASSERT_TRUE(app->InitInstance());
+  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+    dlg.setDirectory(QDir::rootPath());
+    if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(chosen);
+    return int(QDialog::Accepted);
+  });
+  app->RunCommand(tv::cmd::kFileOpen);
+  QString startedIn;
   tv::SetOpenDialogHook([&](QFileDialog& dlg) {
     startedIn = dlg.directory().absolutePath();
     return int(QDialog::Rejected);
