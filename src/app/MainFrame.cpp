@@ -266,10 +266,6 @@ CMainFrame::~CMainFrame() {
   // The document windows go with the area after this frame's own members:
   // their activation signals must not come back here.
   if (m_pArea) disconnect(m_pArea, nullptr, this, nullptr);
-  // Find and Replace follow the views' destruction and ask this frame for the
-  // active view: they must go before the windows do.
-  delete m_pFind;
-  delete m_pReplace;
   if (m_pTimer) m_pTimer->stop();
   if (m_pIdleTimer) m_pIdleTimer->stop();
 }
