@@ -183,7 +183,9 @@ TEST_F(HandOff, RecordsTheWritersRequestIdWhenTakingIt) {
   tv::CTVEdit32CommandLineInfo record(settings);
   auto request = [&](const char* id) {
     WriteRequest("/r/b.srp");
-    if (id) ASSERT_EQ(Store().WriteString(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey, "RequestId", id), 0);
+    if (id) {
+      ASSERT_EQ(Store().WriteString(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey, "RequestId", id), 0);
+    }
     ASSERT_EQ(Poll(record), HandOffOutcome::kTaken);
   };
   request("w1");
