@@ -1,6 +1,7 @@
 // TextView at 1920 x 1080 on the offscreen platform over a generated 1 GB
-// report: first paint of a freshly loaded text (its line index still being
-// built), Page Down, Ctrl+End and jumps to the middle, each followed by a full
+// report: the open to the first painted screen (the file streamed in as the
+// report document reads it, the rest still loading and being indexed behind
+// it), Page Down, Ctrl+End and jumps to the middle, each followed by a full
 // paint, with wrapping off (arg 0) and on (arg 1). Every operation starts from
 // cold layouts. Figures: the median and the worst of the timed operations.
 //
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "ReportGenerator.h"
+#include "core/EditStream.h"
+#include "core/ReportTitle.h"
 #include "richedit/view/TextView.h"
 
 namespace {
@@ -50,6 +53,30 @@ std::string reportPath() {
     std::filesystem::rename(tmp, path);
   }
   return path;
+}
+
+// The threshold from which the report document streams the rest of a file in
+// behind its first screen; kept equal to it so the first paint costs the same.
+constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
+
+// The report document's read path: the file opened without blocking,
+// StreamInBlock as the callback, the rest loaded in the background and the
+// file closed by the engine once it has been read.
+void openAsDocument(tv::TextView& view) {
+  static const std::string path = reportPath();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
+  tv::StreamInOptions options;
+  options.sizeHint = st.st_size;
+  options.backgroundLoadFrom = kBackgroundLoadFrom;
+  options.releaseCookie = [](intptr_t cookie) { ::close(static_cast<int>(cookie)); };
+  tv::EditStream stream;
+  stream.cookie = fd;
+  stream.error = 0;
+  stream.callback = &tv::StreamInBlock;
+  view.streamIn(stream, options);
+  if (stream.error != 0) std::abort();
 }
 
 // The file as the text's block: a private mapping, read from the page cache.
@@ -142,9 +169,11 @@ void BM_FirstPaint(benchmark::State& state) {
       [&] {
         view.reset();
         view = makeView(wrap);
-        view->adoptBlock(mapReport());  // the index starts on its worker
       },
-      [&] { paint(*view); });
+      [&] {
+        openAsDocument(*view);
+        paint(*view);
+      });
   view.reset();
 }
 
