@@ -1,9 +1,11 @@
 // textengine_bench: the text engine's end-to-end figures on a generated report,
 // measured side by side with the system's tools in the same run, page cache warm.
 //
-//   load   : a TextBuffer streams the file in through StreamInBlock (what the
-//            documents do) until the first screen can be painted, then until
-//            the line index is complete; against `wc -l FILE`.
+//   load   : a TextBuffer streams the file in through StreamInBlock as the
+//            report document does (the rest loaded in the background): the
+//            first screen (streamIn returned and 60 lines read while the rest
+//            still streams in), the whole file in, the line index complete;
+//            against `wc -l FILE`.
 //   search : TextBuffer::find of a string that does not occur; against
 //            `grep -c STRING FILE` (and -i against `grep -ci`).
 //   memory : the loading process's peak resident memory against the budget
@@ -37,7 +39,7 @@ namespace {
 
 const char kAbsent[] = "NO SUCH TEXT 4711";
 
-// Child: load, first screen, full index, searches; then the load again into
+// Child: load (first screen, whole file, full index), searches; then the load again into
 // the memory the first one released. Times in seconds.
 void loadAndSearch(const std::string& path, std::vector<double>& out) {
   auto load = [&path](tv::TextBuffer& b) {
@@ -47,17 +49,31 @@ void loadAndSearch(const std::string& path, std::vector<double>& out) {
     es.callback = &tv::StreamInBlock;
     tv::StreamInOptions o;
     o.sizeHint = fileSize(path);
+    // As the report document opens a file: from 8 MiB on, streamIn returns
+    // with the first bytes and a loader reads the rest, closing the file.
+    o.backgroundLoadFrom = int64_t(8) << 20;
+    o.releaseCookie = [](intptr_t cookie) { ::close(static_cast<int>(cookie)); };
     b.streamIn(es, o);
-    ::close(fd);
+  };
+  // The first screen: 60 lines of text, walked without the index as a view
+  // does before the index reaches them.
+  auto firstScreen = [](const tv::TextBuffer& b) {
+    size_t bytes = 0;
+    tv::Pos p = 0;
+    for (int l = 0; l < 60 && p < b.length(); ++l) {
+      const tv::Pos next = b.nextLineStart(p);
+      bytes += b.text(p, next).size();
+      p = next;
+    }
+    return bytes;
   };
   auto b = std::make_unique<tv::TextBuffer>();
   const double t0 = nowSeconds();
   load(*b);
-  // The first screen: 60 lines of text, as a view paints them.
-  size_t bytes = 0;
-  for (tv::Line l = 0; l < 60; ++l)
-    bytes += b->text(b->lineStart(l), b->nextLineStart(b->lineStart(l))).size();
+  const size_t bytes = firstScreen(*b);
   const double tScreen = nowSeconds();
+  b->waitForLoad();
+  const double tLoaded = nowSeconds();
   b->waitForIndex();
   const double tIndex = nowSeconds();
   const tv::Pos hit = b->find(kAbsent, 0, tv::FR_DOWN | tv::FR_MATCHCASE);
@@ -71,11 +87,13 @@ void loadAndSearch(const std::string& path, std::vector<double>& out) {
   const double t1 = nowSeconds();
   b = std::make_unique<tv::TextBuffer>();
   load(*b);
+  firstScreen(*b);
   const double tAgainScreen = nowSeconds();
+  b->waitForLoad();
   b->waitForIndex();
   const double tAgainIndex = nowSeconds();
   out = {tScreen - t0, tIndex - t0, tFind - tIndex, tFindCi - tFind, lines, length, overhead,
-         static_cast<double>(hit + hitCi + (bytes ? 0 : 1)), tAgainScreen - t1, tAgainIndex - t1};
+         static_cast<double>(hit + hitCi + (bytes ? 0 : 1)), tAgainScreen - t1, tAgainIndex - t1, tLoaded - t0};
 }
 
 }  // namespace
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
   const int64_t fsize = fileSize(path);
   warmCache(path);
 
-  std::vector<double> wc, grep, grepCi, screen, index, find, findCi, rss, fresh, screen2, index2;
+  std::vector<double> wc, grep, grepCi, screen, loaded, index, find, findCi, rss, fresh, screen2, index2;
   double lines = 0, length = 0, overhead = 0;
   for (int r = 0; r < runs; ++r) {
     wc.push_back(timeCommand({"wc", "-l", path}));
@@ -103,7 +121,7 @@ int main(int argc, char** argv) {
     fresh.push_back(freshMemorySeconds(fsize));
     ::sleep(3);
     const std::vector<double> v = inChild([&](std::vector<double>& out) { loadAndSearch(path, out); });
-    if (v.size() < 11) {
+    if (v.size() < 12) {
       std::fprintf(stderr, "child failed\n");
       return 1;
     }
@@ -119,15 +137,18 @@ int main(int argc, char** argv) {
     if (v[7] != -2) std::fprintf(stderr, "warning: unexpected search result\n");
     screen2.push_back(v[8]);
     index2.push_back(v[9]);
-    rss.push_back(v[10]);
+    loaded.push_back(v[10]);
+    rss.push_back(v[11]);
   }
   const double mb = 1048576.0;
   const double budget = static_cast<double>(fsize) + 8 * lines + 32 * mb;
   std::printf("file %s: %.1f MB, %.0f lines (text length %.0f)\n", path.c_str(), fsize / mb, lines, length);
   std::printf("medians of %d runs, side by side, page cache warm\n", runs);
   std::printf("  wc -l                      %8.3f s\n", median(wc));
-  std::printf("  load to first screen       %8.3f s   ratio %.2f (target <= 3)\n", median(screen),
+  std::printf("  first screen (rest still streaming in) %8.3f s   ratio %.2f\n", median(screen),
               median(screen) / median(wc));
+  std::printf("  whole file loaded          %8.3f s   ratio %.2f (target <= 3)\n", median(loaded),
+              median(loaded) / median(wc));
   std::printf("  load to full line index    %8.3f s   ratio %.2f (target <= 4)\n", median(index),
               median(index) / median(wc));
   std::printf("  fresh memory, file's size  %8.3f s   (this machine's price of new memory)\n",
