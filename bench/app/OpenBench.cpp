@@ -3,6 +3,10 @@
 // first page is painted; then how long the event loop may stall while the
 // rest of the file is loaded and indexed in the background (the window's
 // responsiveness). Reports are generated once into $TMPDIR/tvedit32-bench.
+// Every sample waits a few seconds after the previous one has closed its
+// report, so that none reuses memory just released (a virtual machine may take
+// it back a moment later, and the next open would pay for it while the one
+// before did not); the counters are medians over the samples, with the worst.
 //
 //   app_open_bench [--benchmark_filter=100MB]
 #include "app/MainFrame.h"
@@ -20,8 +24,12 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -62,9 +70,19 @@ QString ReportOfSize(qint64 bytes) {
 
 tv::CTheApp* g_app = nullptr;
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
 void OpenReport(benchmark::State& state) {
   const QString path = ReportOfSize(state.range(0) << 20);
+  std::vector<double> opens, firstPages, loads, indexes, gaps;
   for (auto _ : state) {
+    ::sleep(3);  // untimed (manual time): memory released before is not reused
     QElapsedTimer clock;
     clock.start();
     tv::Document* doc = g_app->OpenDocumentFile(path);
@@ -99,19 +117,26 @@ void OpenReport(benchmark::State& state) {
     if (loadedMs == 0) loadedMs = indexedMs;
     tick.stop();
 
-    state.counters["open_ms"] = openMs;
-    state.counters["first_page_ms"] = firstPageMs;
-    state.counters["loaded_ms"] = loadedMs;
-    state.counters["indexed_ms"] = indexedMs;
-    state.counters["worst_event_gap_ms"] = worstGapMs;
-    state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
+    opens.push_back(openMs);
+    firstPages.push_back(firstPageMs);
+    loads.push_back(loadedMs);
+    indexes.push_back(indexedMs);
+    gaps.push_back(worstGapMs);
     state.SetIterationTime(firstPageMs / 1000);
     doc->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  state.counters["open_ms"] = Median(opens);
+  state.counters["first_page_ms"] = Median(firstPages);
+  state.counters["first_page_max_ms"] = Worst(firstPages);
+  state.counters["loaded_ms"] = Median(loads);
+  state.counters["indexed_ms"] = Median(indexes);
+  state.counters["worst_event_gap_ms"] = Worst(gaps);
+  state.counters["samples"] = double(firstPages.size());
+  state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
 }
 BENCHMARK(OpenReport)->Name("OpenScanReport/100MB")->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenReport)->Name("OpenScanReport/1GB")->Arg(1024)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenReport)->Name("OpenScanReport/1GB")->Arg(1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opening a 1 GB scan report in the program against `wc -l` on the same file,
-# side by side in one run (page cache warm): first page, whole file loaded.
+# side by side in one run (page cache warm): first page, whole file loaded
+# (each run a fresh process taking 3 samples, medians).
 #   bench/app/open-vs-wc.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: open-vs-wc.sh BUILD_DIR [RUNS]}
