@@ -6,6 +6,7 @@
 //            first screen (streamIn returned and 60 lines read while the rest
 //            still streams in), the whole file in, the line index complete;
 //            against `wc -l FILE`.
+//            Also the whole file read synchronously (no background load).
 //   search : TextBuffer::find of a string that does not occur; against
 //            `grep -c STRING FILE` (and -i against `grep -ci`).
 //   memory : the loading process's peak resident memory against the budget
@@ -96,6 +97,23 @@ void loadAndSearch(const std::string& path, std::vector<double>& out) {
          static_cast<double>(hit + hitCi + (bytes ? 0 : 1)), tAgainScreen - t1, tAgainIndex - t1, tLoaded - t0};
 }
 
+// Child: the whole file read before streamIn returns (no background load),
+// for comparison with the load above. Time in seconds.
+void loadSynchronously(const std::string& path, std::vector<double>& out) {
+  tv::TextBuffer b;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  tv::EditStream es;
+  es.cookie = fd;
+  es.callback = &tv::StreamInBlock;
+  tv::StreamInOptions o;
+  o.sizeHint = fileSize(path);
+  const double t0 = nowSeconds();
+  b.streamIn(es, o);
+  const double tLoaded = nowSeconds();
+  ::close(fd);
+  out = {tLoaded - t0, static_cast<double>(b.length())};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +128,7 @@ int main(int argc, char** argv) {
   const int64_t fsize = fileSize(path);
   warmCache(path);
 
-  std::vector<double> wc, grep, grepCi, screen, loaded, index, find, findCi, rss, fresh, screen2, index2;
+  std::vector<double> wc, grep, grepCi, screen, loaded, syncLoaded, index, find, findCi, rss, fresh, screen2, index2;
   double lines = 0, length = 0, overhead = 0;
   for (int r = 0; r < runs; ++r) {
     wc.push_back(timeCommand({"wc", "-l", path}));
@@ -125,6 +143,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "child failed\n");
       return 1;
     }
+    ::sleep(3);
+    const std::vector<double> s = inChild([&](std::vector<double>& out) { loadSynchronously(path, out); });
+    if (s.size() < 2 || s[1] != v[5]) {
+      std::fprintf(stderr, "synchronous load failed or differs\n");
+      return 1;
+    }
+    syncLoaded.push_back(s[0]);
     grep.push_back(timeCommand({"grep", "-c", kAbsent, path}));
     grepCi.push_back(timeCommand({"grep", "-ci", kAbsent, path}));
     screen.push_back(v[0]);
@@ -149,6 +174,8 @@ int main(int argc, char** argv) {
               median(screen) / median(wc));
   std::printf("  whole file loaded          %8.3f s   ratio %.2f (target <= 3)\n", median(loaded),
               median(loaded) / median(wc));
+  std::printf("  whole file, synchronously  %8.3f s   ratio %.2f (streamIn returning with all of it)\n",
+              median(syncLoaded), median(syncLoaded) / median(wc));
   std::printf("  load to full line index    %8.3f s   ratio %.2f (target <= 4)\n", median(index),
               median(index) / median(wc));
   std::printf("  fresh memory, file's size  %8.3f s   (this machine's price of new memory)\n",
