@@ -40,16 +40,22 @@ namespace {
 
 const char kAbsent[] = "NO SUCH TEXT 4711";
 
+// The file opened for StreamInBlock, as the report document opens it, with the
+// size hint set in `options`.
+tv::EditStream openStream(const std::string& path, tv::StreamInOptions& options) {
+  tv::EditStream es;
+  es.cookie = ::open(path.c_str(), O_RDONLY);
+  es.callback = &tv::StreamInBlock;
+  options.sizeHint = fileSize(path);
+  return es;
+}
+
 // Child: load (first screen, whole file, full index), searches; then the load again into
 // the memory the first one released. Times in seconds.
 void loadAndSearch(const std::string& path, std::vector<double>& out) {
   auto load = [&path](tv::TextBuffer& b) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    tv::EditStream es;
-    es.cookie = fd;
-    es.callback = &tv::StreamInBlock;
     tv::StreamInOptions o;
-    o.sizeHint = fileSize(path);
+    tv::EditStream es = openStream(path, o);
     // As the report document opens a file: from 8 MiB on, streamIn returns
     // with the first bytes and a loader reads the rest, closing the file.
     o.backgroundLoadFrom = int64_t(8) << 20;
@@ -101,12 +107,9 @@ void loadAndSearch(const std::string& path, std::vector<double>& out) {
 // for comparison with the load above. Time in seconds.
 void loadSynchronously(const std::string& path, std::vector<double>& out) {
   tv::TextBuffer b;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  tv::EditStream es;
-  es.cookie = fd;
-  es.callback = &tv::StreamInBlock;
   tv::StreamInOptions o;
-  o.sizeHint = fileSize(path);
+  tv::EditStream es = openStream(path, o);
+  const int fd = static_cast<int>(es.cookie);
   const double t0 = nowSeconds();
   b.streamIn(es, o);
   const double tLoaded = nowSeconds();

@@ -172,6 +172,18 @@ TEST_F(AppTest, WindowListMarksOnlyTheActiveWindow) {
   EXPECT_EQ(entries, 2);
 }
 
+// The folder File > Open shows first (the dialog is cancelled).
+static QString FolderTheNextOpenStartsIn(tv::CTheApp& app) {
+  QString startedIn;
+  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+    startedIn = dlg.directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  app.RunCommand(tv::cmd::kFileOpen);
+  tv::SetOpenDialogHook({});
+  return startedIn;
+}
+
 TEST_F(AppTest, OpenDialogStartsInTheFolderUsedLastEvenInTheNextRun) {
   const QString chosen = MakeFile("sub/folder/r.srp");
   QString startedIn;
@@ -189,13 +201,7 @@ TEST_F(AppTest, OpenDialogStartsInTheFolderUsedLastEvenInTheNextRun) {
 
   Start();
   ASSERT_TRUE(app->InitInstance());
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
-    startedIn = dlg.directory().absolutePath();
-    return int(QDialog::Rejected);
-  });
-  app->RunCommand(tv::cmd::kFileOpen);
-  tv::SetOpenDialogHook({});
-  EXPECT_EQ(startedIn, QFileInfo(chosen).absolutePath());
+  EXPECT_EQ(FolderTheNextOpenStartsIn(*app), QFileInfo(chosen).absolutePath());
 }
 
 TEST_F(AppTest, OpenDialogRemembersTheFolderOfAFileTypedWithItsPath) {
@@ -210,12 +216,5 @@ TEST_F(AppTest, OpenDialogRemembersTheFolderOfAFileTypedWithItsPath) {
     return int(QDialog::Accepted);
   });
   app->RunCommand(tv::cmd::kFileOpen);
-  QString startedIn;
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
-    startedIn = dlg.directory().absolutePath();
-    return int(QDialog::Rejected);
-  });
-  app->RunCommand(tv::cmd::kFileOpen);
-  tv::SetOpenDialogHook({});
-  EXPECT_EQ(startedIn, QFileInfo(chosen).absolutePath());
+  EXPECT_EQ(FolderTheNextOpenStartsIn(*app), QFileInfo(chosen).absolutePath());
 }
