@@ -216,17 +216,9 @@ void CContentsForm::GoToSection(QTreeWidgetItem* item) {
   }
   TextView* view = doc->GetReportView();
   const SectionEntry* entry = doc->Table().entry(k);
-  if (!view || !entry) return;
-  if (entry->start > view->buffer().indexedBytes()) {
-    // The line index is still being built behind the open: rather than wait
-    // for it, scroll by position. Showing the end first puts the section above
-    // the view, and bringing it into view then makes its line the top line.
-    view->ensureVisible(view->textLength());
-    view->ensureVisible(entry->start);
-    return;
-  }
-  view->lineScroll(-view->firstVisibleLine());
-  view->lineScroll(view->lineFromChar(entry->start));
+  // By position, not by line number: the line index may still be being built
+  // behind the open, and the jump must not wait for it.
+  if (view && entry) view->scrollToTop(entry->start);
 }
 
 QString CContentsForm::ContextMenuText(QTreeWidgetItem* item) const {

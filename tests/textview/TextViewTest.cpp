@@ -338,6 +338,53 @@ TEST_F(TextViewTest, ScrollingByLinesAndToPositions) {
   EXPECT_EQ(view.caretPosition(), view.textLength());
 }
 
+// The line holding a position becomes the top line, from its first row when
+// wrapped; near the end the view stops at the last page as scrolling does.
+TEST_F(TextViewTest, ScrollToTopShowsTheLineOfAPosition) {
+  std::string t;
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100)
+      for (int w = 0; w < 60; ++w) t += "word ";  // wraps over several rows
+    t += "line " + std::to_string(i) + "\n";
+  }
+  view.setText(t);
+  const int64_t longLine = view.lineIndex(100);
+  const int64_t inLongLine = longLine + 200;
+  const struct {
+    const char* what;
+    int64_t pos;
+    int64_t top;  // -1: the last page's top line
+  } cases[] = {
+      {"start", 0, 0},
+      {"before the start", -5, 0},
+      {"middle of a line", view.lineIndex(50) + 3, 50},
+      {"line end", view.lineIndex(61) - 1, 60},
+      {"middle of a long line", inLongLine, 100},
+      {"near the end", view.lineIndex(198) + 2, -1},
+      {"past the end", view.textLength() + 100, -1},
+  };
+  for (tv::WrapMode wrap : {tv::WrapMode::None, tv::WrapMode::Window}) {
+    view.setWrapMode(wrap);
+    view.setFirstVisibleLine(1000);
+    const int64_t lastTop = view.firstVisibleLine();
+    ASSERT_GT(lastTop, 150);
+    for (const auto& c : cases) {
+      const std::string where = std::string(c.what) + (wrap == tv::WrapMode::Window ? ", wrapped" : "");
+      view.setSelection(7, 7);
+      view.setFirstVisibleLine(120);  // somewhere else first, above and below the targets
+      view.scrollToTop(c.pos);
+      const int64_t top = c.top < 0 ? lastTop : c.top;
+      EXPECT_EQ(view.firstVisibleLine(), top) << where;
+      EXPECT_EQ(view.caretPosition(), 7) << where;  // scrolling leaves the caret alone
+      // The top row is the line's first row, not the row holding pos.
+      if (c.top >= 0) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 0));
+        EXPECT_EQ(view.caretPosition(), view.lineIndex(top)) << where;
+      }
+    }
+  }
+}
+
 // Lines are laid out in blocks of bounded size; a line that crosses a block
 // boundary of the text must still be one row, and only a line longer than a
 // block is cut.
@@ -409,6 +456,9 @@ TEST_F(TextViewTest, ScrollsWhileTheIndexIsBuilt) {
   key(Qt::Key_End, kCtrl);
   EXPECT_EQ(view.caretPosition(), static_cast<int64_t>(t.size()));
   EXPECT_FALSE(view.viewport()->grab().isNull());
+  // A jump by position lands on its line whether or not the index has got there.
+  const int64_t mid = static_cast<int64_t>(t.size()) * 3 / 4;
+  view.scrollToTop(mid);
 
   QElapsedTimer timer;
   timer.start();
@@ -417,6 +467,7 @@ TEST_F(TextViewTest, ScrollsWhileTheIndexIsBuilt) {
   EXPECT_EQ(view.lineCount(), lines);
   EXPECT_EQ(view.verticalScrollBar()->maximum(), lines - visibleRows());
   EXPECT_EQ(view.lineFromChar(-1), lines - 1);
+  EXPECT_EQ(view.firstVisibleLine(), view.lineFromChar(mid));
 }
 
 // A slow stream for background loads: each call sleeps a little, so a load

@@ -660,6 +660,8 @@ void TextView::lineScroll(int64_t lines, int64_t columns) {
 
 void TextView::setFirstVisibleLine(int64_t line) { d_->setTop(lineStartFor(d_->buf, line)); }
 
+void TextView::scrollToTop(Pos pos) { d_->setTop(d_->buf.lineStartAt(pos)); }
+
 void TextView::ensureVisible(int64_t pos) { d_->ensureVisible(d_->normalize(pos)); }
 
 bool TextView::isIndexing() const { return !d_->buf.isIndexComplete(); }

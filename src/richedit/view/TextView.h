@@ -105,6 +105,10 @@ class TextView : public QAbstractScrollArea {
   // character widths (ignored while wrapping). Clamped at both ends.
   void lineScroll(int64_t lines, int64_t columns = 0);
   void setFirstVisibleLine(int64_t line);     // make `line` the top line (clamped)
+  // Makes the line holding `pos` the top line (its first row when wrapped), near
+  // the end no further than the last page, as scrolling stops. Works from the
+  // position itself, so it needs neither the line index nor a finished load.
+  void scrollToTop(Pos pos);
   void ensureVisible(int64_t pos);            // EM_SCROLLCARET for any position
   // True while the text is still being loaded or its line index built in the
   // background; the view polls both and grows its scroll range as lines become known.
