@@ -94,8 +94,7 @@ void TextBuffer::adoptBlock(ByteBlock block) {
   if (size >= kAdoptBackgroundFrom) {
     d_->startWorker();
   } else {
-    d_->origLf.scan(d_->original.data(), size, 0);
-    d_->indexed = size;
+    d_->indexSmallText(size);
   }
   d_->finishLoad(size);
 }
@@ -255,8 +254,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
     d.original.shrinkToFit();
   }
   if (!ld.indexing) {
-    d.origLf.scan(d.original.data(), size, 0);
-    d.indexed = size;
+    d.indexSmallText(size);
   }
   d.load.reset();
   d.finishLoad(size);
@@ -373,6 +371,17 @@ void TextBuffer::Impl::workerRun() {
     }
     pos = end;
     indexed.store(pos, std::memory_order_release);
+  }
+}
+
+// A small text is indexed where it is loaded; out of memory leaves it
+// unindexed and is the load's error, as on the worker.
+void TextBuffer::Impl::indexSmallText(Pos size) {
+  try {
+    origLf.scan(original.data(), size, 0);
+    indexed = size;
+  } catch (const std::bad_alloc&) {
+    recordLoadError(kStreamOutOfMemory);
   }
 }
 
