@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/ContentsPasses.h"
 
@@ -178,6 +179,7 @@ const char* ParseResultText(ParseResult code) {
     case kParseNoContentsReader: return "Unable to open the Table of Contents.";
     case kParseTooManySections:
       return "Can not split up project! Too many sections in the report.";
+    case kParseOutOfMemory: return "Can not split up project! Not enough memory.";
     default: return "";
   }
 }
@@ -211,10 +213,17 @@ ParseResult ParseContents(SectionTable& doc, const char* path) {
   ReportReader main;
   if (!main.Open(path)) return kParseNoFile;
   contents::ParseContext ctx{doc, main, ReportBaseName(path), path};
-  ParseResult rc = contents::ParseTitlePage(ctx);
-  if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
-  if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
-  if (rc == kParseOk && doc.splitMode) doc.KeepShownTexts(main);
+  ParseResult rc = kParseOk;
+  // A report bigger than memory (split mode keeps all of it) is a failed
+  // parse like any other, never the end of the program.
+  try {
+    rc = contents::ParseTitlePage(ctx);
+    if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
+    if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
+    if (rc == kParseOk && doc.splitMode) doc.KeepShownTexts(main);
+  } catch (const std::bad_alloc&) {
+    rc = kParseOutOfMemory;
+  }
   main.Close();
   if (rc != kParseOk) doc.ClearEntries();
   return rc;

@@ -31,6 +31,7 @@ enum ParseResultCode : int32_t {
   kParseEofInputStats = 22,
   kParseNoContentsReader = 23,
   kParseTooManySections = kTableFull,  // 24: AddEntry found the table full
+  kParseOutOfMemory = 25,        // memory for the table or the section texts ran out
 };
 using ParseResult = int32_t;
 

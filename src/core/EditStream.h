@@ -10,6 +10,15 @@ namespace tv {
 
 // Result of a failed stream callback (the platform's generic failure code).
 inline constexpr uint32_t kStreamFail = 0x80004005u;
+// The engine ran out of memory for the text or its line index (the platform's
+// out-of-memory code).
+inline constexpr uint32_t kStreamOutOfMemory = 0x8007000Eu;
+
+// The reason a load failed, for the message naming the file.
+inline const char* StreamErrorText(uint32_t error) {
+  return error == kStreamOutOfMemory ? "There is not enough memory for the whole report."
+                                     : "The report could not be read, or there is not enough memory for it.";
+}
 
 // Fills `buffer` with at most `size` bytes and stores the count in `*delivered`.
 // Returns 0 to go on, non-zero to stop with that error.

@@ -3,7 +3,9 @@
 #include "core/SectionTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
@@ -17,6 +19,7 @@ namespace tv {
 namespace {
 
 const std::string kNoName;
+std::atomic<bool> failShownTexts{false};
 
 // Split mode holds the whole report in section texts. Fresh memory is paid
 // for page by page on first touch; large texts ask for huge pages so that a
@@ -66,7 +69,10 @@ void SectionTable::EndEntry(ReportReader& reader, int64_t back) {
   e->ended = true;
 }
 
+void SectionTable::FailShownTextsForTest(bool fail) { failShownTexts = fail; }
+
 void SectionTable::KeepShownTexts(ReportReader& reader) {
+  if (failShownTexts) throw std::bad_alloc();
   const int64_t size = reader.FileSize();
   struct Shown {
     int64_t from;  // line start of the entry's start

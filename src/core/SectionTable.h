@@ -73,6 +73,8 @@ class SectionTable {
   // the view shows for it (see SectionEntry::text), read through `reader`.
   // The texts together hold each byte of the file once (about the file's size).
   void KeepShownTexts(ReportReader& reader);
+  // Tests: while set, KeepShownTexts fails as if memory had run out.
+  static void FailShownTextsForTest(bool fail);
   // Split mode: entry i's own bytes start..end with the line-end rule, taken
   // from the kept texts (printing a section prints these, not what is shown).
   std::string SectionText(int32_t i) const;

@@ -56,10 +56,24 @@ constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
 // Shows the wait cursor for the lifetime of the object.
 struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  ~WaitCursor() { Restore(); }
+  // Early, for a message box.
+  void Restore() {
+    if (on_) QApplication::restoreOverrideCursor();
+    on_ = false;
+  }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool on_ = true;
 };
+
+// One message for a load that failed: the file and the reason.
+void ShowLoadFailure(const QString& path, uint32_t error) {
+  ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(error))),
+              QMessageBox::Warning, QMessageBox::Ok);
+}
 
 // Whether the file's first line ends in CR LF (the report writer's convention).
 bool FirstLineEndsInCrLf(int fd) {
@@ -202,6 +216,17 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     stream.error = 0;
     stream.callback = &StreamInBlock;
     view->streamIn(stream, options);
+    if (stream.error != 0) {
+      wait.Restore();
+      ShowLoadFailure(path, stream.error);
+      return false;
+    }
+    // A failure later in the background load closes the window it opened.
+    QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
+    QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
+      ShowLoadFailure(path, error);
+      OnCloseDocument();
+    });
   } else {
     ::close(fd);
   }

@@ -132,7 +132,12 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   }
 
   ByteBlock block;
-  if (m_table.splitMode == 0 && (!loading || !loader.Finish(block))) return false;
+  if (m_table.splitMode == 0 && (!loading || !loader.Finish(block))) {
+    wait.Restore();
+    ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(kStreamFail))),
+                QMessageBox::Warning, QMessageBox::Ok);
+    return false;
+  }
 
   if (settings) m_pDocPrefs->SetMargins(settings->GetMargins());
 
@@ -147,6 +152,14 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
       view->streamIn(stream);
     } else {
       view->adoptBlock(std::move(block));
+      // The line index is built behind the first screen; if its memory runs
+      // out the window goes with a message.
+      QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
+      QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
+        ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(error))),
+                    QMessageBox::Warning, QMessageBox::Ok);
+        OnCloseDocument();
+      });
     }
     view->setModified(false);
     view->setUpdatesEnabled(true);

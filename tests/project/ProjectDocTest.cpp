@@ -3,8 +3,10 @@
 #include "ProjectFixture.h"
 
 #include "core/DocPrefs.h"
+#include "richedit/buffer/LineFeedIndex.h"
 
 #include <QMdiSubWindow>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +72,25 @@ TEST_F(ProjectFixture, AReportTheParserCannotCutLeavesAMessageAndNoWindow) {
   EXPECT_EQ(tv::ProjectDocs().count(), slotsBefore + 1);
   EXPECT_EQ(tv::ProjectDocs().Find(slotsBefore), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Out of memory for the line index of an unsplit report: one message naming
+// the file and the reason, and the window goes.
+TEST_F(ProjectFixture, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
+  const QString path = WriteExample(QStringLiteral("MEMORY.prp"));
+  tv::LineFeedIndex::FailChunksAfterForTest(0);
+  tv::CProjectDoc* doc = Open(path);
+  tv::LineFeedIndex::FailChunksAfterForTest(-1);
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < 200 && messages.empty(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, QStringLiteral("Unable to open %1.\n\nThere is not enough memory for the whole report.").arg(path));
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
 TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 
 #include "core/ReportTitle.h"
+#include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
 
 namespace tv {
@@ -409,6 +410,29 @@ TEST(TextBufferBackgroundLoad, SmallTextsAndFailuresStaySynchronous) {
   b.waitForLoad();
   EXPECT_EQ(b.loadError(), kStreamFail);
   EXPECT_EQ(b.length(), 5 * kChunk);
+}
+
+// The index worker running out of memory neither ends the process nor goes
+// unreported: the load fails with the out-of-memory code, the text stays.
+TEST(TextBufferBackgroundLoad, IndexOutOfMemoryIsALoadError) {
+  const std::string text(size_t(10) << 20, '\n');  // 20 index chunks
+  for (const int64_t chunks : {int64_t(0), int64_t(2)}) {
+    SCOPED_TRACE(chunks);
+    TextBuffer b;
+    LineFeedIndex::FailChunksAfterForTest(chunks);
+    b.setText(text);
+    b.waitForIndex();
+    LineFeedIndex::FailChunksAfterForTest(-1);
+    EXPECT_EQ(b.loadError(), kStreamOutOfMemory);
+    EXPECT_FALSE(b.isIndexComplete());
+    EXPECT_EQ(b.length(), static_cast<int64_t>(text.size()));
+  }
+  // A new load starts clean.
+  TextBuffer b;
+  b.setText(text);
+  b.waitForIndex();
+  EXPECT_EQ(b.loadError(), 0u);
+  EXPECT_TRUE(b.isIndexComplete());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/DocPrefs.h"
 
 #include "core/SafeFileWriter.h"
+#include "richedit/buffer/LineFeedIndex.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -97,6 +98,22 @@ TEST_F(ReportDoc, MissingFileFailsAndLeavesNoWindow) {
   EXPECT_EQ(Open(dir.filePath("missing.srp")), nullptr);
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
   ASSERT_EQ(messages.size(), 1u);
+}
+
+// A load that fails after the first screen (here the line index runs out of
+// memory) is never left as a window that looks complete.
+TEST_F(ReportDoc, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
+  const QString path = WriteFile("memory.srp", "A\r\nB\r\n");
+  tv::LineFeedIndex::FailChunksAfterForTest(0);
+  CREDoc* doc = Open(path);
+  tv::LineFeedIndex::FailChunksAfterForTest(-1);
+  ASSERT_NE(doc, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1u, 2000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("Unable to open %1.\n\nThere is not enough memory for the whole report.").arg(path));
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
 TEST_F(ReportDoc, PendingTitleNamesOnlyTheFirstDocument) {

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,12 @@
 #endif
 
 namespace tv {
+
+namespace {
+std::atomic<int64_t> chunksBeforeFailure{-1};
+}  // namespace
+
+void LineFeedIndex::FailChunksAfterForTest(int64_t chunks) { chunksBeforeFailure = chunks; }
 
 LineFeedIndex::LineFeedIndex() = default;
 LineFeedIndex::~LineFeedIndex() { clear(); }
@@ -29,6 +36,10 @@ void LineFeedIndex::clear() {
 
 LineFeedIndex::Chunk* LineFeedIndex::newChunk(int64_t c, int64_t base, bool wide) {
   const size_t len = static_cast<size_t>(kChunkSize) * (wide ? 8 : 4);
+  for (int64_t left = chunksBeforeFailure.load(); left >= 0;) {
+    if (left == 0) throw std::bad_alloc();
+    if (chunksBeforeFailure.compare_exchange_weak(left, left - 1)) break;
+  }
   void* mem = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) throw std::bad_alloc();
   // Huge pages from the second chunk on: a small text keeps a small index.

@@ -35,8 +35,13 @@ class LineFeedIndex {
   int64_t lowerBound(int64_t pos, int64_t n) const;
 
   // Writer: appends the LF positions of bytes [data, data+len), which start at
-  // text position `base`, and publishes them.
+  // text position `base`, and publishes them. Throws std::bad_alloc when no
+  // memory for a chunk can be had; nothing of that call is published then, so
+  // the same bytes may be scanned again.
   void scan(const char* data, int64_t len, int64_t base);
+  // Tests: chunks that may still be made before the next ones fail as if
+  // memory had run out (-1: no limit).
+  static void FailChunksAfterForTest(int64_t chunks);
   // Memory held, for figures.
   int64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -93,8 +94,7 @@ void TextBuffer::adoptBlock(ByteBlock block) {
   if (size >= kAdoptBackgroundFrom) {
     d_->startWorker();
   } else {
-    d_->origLf.scan(d_->original.data(), size, 0);
-    d_->indexed = size;
+    d_->indexSmallText(size);
   }
   d_->finishLoad(size);
 }
@@ -239,7 +239,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
       bool done = false;
       d.readStream(size, -1, true, err, done);
       if (!d.load->moveNeeded) {
-        d.loadErr.store(err, std::memory_order_relaxed);
+        d.recordLoadError(err);
         d.endStream();
       }
       d.loaderDone.store(true, std::memory_order_release);
@@ -254,8 +254,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
     d.original.shrinkToFit();
   }
   if (!ld.indexing) {
-    d.origLf.scan(d.original.data(), size, 0);
-    d.indexed = size;
+    d.indexSmallText(size);
   }
   d.load.reset();
   d.finishLoad(size);
@@ -280,7 +279,7 @@ bool TextBuffer::Impl::takeLoaded(bool wait, bool quiet) {
       uint32_t err = 0;
       bool ended = false;
       size = readStream(size, -1, false, err, ended);
-      loadErr.store(err, std::memory_order_relaxed);
+      recordLoadError(err);
       endStream();
     }
     load.reset();
@@ -361,13 +360,35 @@ void TextBuffer::Impl::workerRun() {
       continue;
     }
     const Pos end = std::min(avail, pos + kScanSlice);
-    {
+    try {
       std::lock_guard<std::mutex> g(blockMutex);
       origLf.scan(original.data() + pos, end - pos, pos);
+    } catch (const std::bad_alloc&) {
+      // An exception leaving this thread would end the process: the owner
+      // hears of it as a failed load and the index stays where it was.
+      recordLoadError(kStreamOutOfMemory);
+      break;
     }
     pos = end;
     indexed.store(pos, std::memory_order_release);
   }
+}
+
+// A small text is indexed where it is loaded; out of memory leaves it
+// unindexed and is the load's error, as on the worker.
+void TextBuffer::Impl::indexSmallText(Pos size) {
+  try {
+    origLf.scan(original.data(), size, 0);
+    indexed = size;
+  } catch (const std::bad_alloc&) {
+    recordLoadError(kStreamOutOfMemory);
+  }
+}
+
+// The first failure stays: the index worker may fail before the loader ends.
+void TextBuffer::Impl::recordLoadError(uint32_t err) {
+  uint32_t none = 0;
+  if (err != 0) loadErr.compare_exchange_strong(none, err, std::memory_order_relaxed);
 }
 
 bool TextBuffer::Impl::indexComplete() const {

@@ -124,7 +124,8 @@ class TextBuffer {
   void waitForLoad() const;
   // Stops the loader; the text read so far stays (the whole text from then on).
   void cancelLoad();
-  // The callback's failure during a background load (0: none, or not yet).
+  // The callback's failure during a background load, or kStreamOutOfMemory
+  // when the line index worker ran out of memory (0: none, or not yet).
   uint32_t loadError() const;
 
   // ---- Line index and its progress (poll these; no signals).

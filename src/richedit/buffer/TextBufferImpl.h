@@ -109,6 +109,8 @@ struct TextBuffer::Impl {
   std::atomic<bool> loadCancel{false};
   std::atomic<bool> loaderDone{false};  // the loader thread has finished its part
   std::atomic<uint32_t> loadErr{0};
+  void recordLoadError(uint32_t err);
+  void indexSmallText(Pos size);
   bool loading = false;  // owner thread: a background load not yet wholly taken in
 
   // ---- formats: formats[0] is the live default.

@@ -495,6 +495,7 @@ void TextView::Impl::onBufferChange(const TextChange& c) {
 void TextView::Impl::afterReset() {
   pendingEnd = PendingEnd::None;
   polledLines = polledLength = -1;
+  loadFailReported = false;
   dropCache();
   widestRow = 0;
   anchor = caret = topPos = 0;
@@ -523,6 +524,13 @@ void TextView::Impl::pollIndex() {
     polledLines = lines;
     polledLength = length;
     emit q->indexingProgressed();
+  }
+  if (!loadFailReported && !buf.isLoading() && buf.loadError() != 0) {
+    // Reported once; an index that failed will not complete, so polling ends.
+    loadFailReported = true;
+    indexTimer.stop();
+    emit q->loadFailed(buf.loadError());
+    return;
   }
   if (buf.isIndexComplete()) {
     indexTimer.stop();

@@ -200,6 +200,8 @@ class TextView : public QAbstractScrollArea {
   void modificationChanged(bool modified);
   void indexingFinished();               // the whole line index is known (line counts are
                                          // final: a time to refresh a line display)
+  void loadFailed(quint32 error);        // a background load (or its line index) failed:
+                                         // the text shown is not the whole file
   void indexingProgressed();             // more lines are known (or more text arrived) while
                                          // loading or indexing: line counts grew
   void findWrapped(bool down);           // a search went past the end (down) or the start

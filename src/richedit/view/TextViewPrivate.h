@@ -64,6 +64,7 @@ struct TextView::Impl {
   PendingEnd pendingEnd = PendingEnd::None;
   int64_t polledLines = -1;  // what the index poll last reported
   Pos polledLength = -1;
+  bool loadFailReported = false;
   bool lastModified = false;
   QFont screenFont;
   QTimer blinkTimer;
