@@ -14,6 +14,7 @@
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
 #include "docview/View.h"
+#include "docview/WaitCursor.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -52,28 +53,6 @@ constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;
 
 // Reports from this size on load in the background after their first bytes.
 constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
-
-// Shows the wait cursor for the lifetime of the object.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { Restore(); }
-  // Early, for a message box.
-  void Restore() {
-    if (on_) QApplication::restoreOverrideCursor();
-    on_ = false;
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool on_ = true;
-};
-
-// One message for a load that failed: the file and the reason.
-void ShowLoadFailure(const QString& path, uint32_t error) {
-  ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(error))),
-              QMessageBox::Warning, QMessageBox::Ok);
-}
 
 // Whether the file's first line ends in CR LF (the report writer's convention).
 bool FirstLineEndsInCrLf(int fd) {

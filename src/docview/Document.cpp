@@ -1,5 +1,6 @@
 #include "docview/Document.h"
 
+#include "core/EditStream.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
@@ -44,6 +45,11 @@ bool Document::CheckOpenable(const QString& path) {
   ShowMessage(QStringLiteral("Failed to open document.\n\n%1\n%2").arg(DisplayPath(AbsolutePath(path)), reason),
               QMessageBox::Warning);
   return false;
+}
+
+void Document::ShowLoadFailure(const QString& path, uint32_t error) {
+  ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(error))),
+              QMessageBox::Warning, QMessageBox::Ok);
 }
 
 Document::Document() {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace tv {
@@ -59,6 +60,8 @@ class Document : public QObject, public CommandTarget {
   static QString OpenFailure(const QString& path);
   // OpenFailure, with the failure shown to the user; true when it can be opened.
   static bool CheckOpenable(const QString& path);
+  // The one message for a load that failed: the file and the stream error's reason.
+  static void ShowLoadFailure(const QString& path, uint32_t error);
   // Closes every frame of the document and destroys it (later, from the event loop).
   virtual void OnCloseDocument();
   // Asked before a frame of this document closes: true when it may. Only the

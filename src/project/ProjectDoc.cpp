@@ -15,6 +15,7 @@
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
 #include "docview/View.h"
+#include "docview/WaitCursor.h"
 #include "project/ReportLoader.h"
 #include "richedit/view/TextView.h"
 
@@ -34,22 +35,6 @@ CAppSettings* Settings() {
   AppHost* host = AppHost::Instance();
   return host ? host->Settings() : nullptr;
 }
-
-// Shows the wait cursor until restored or destroyed, whichever comes first.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { Restore(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-  void Restore() {
-    if (m_bOn) QApplication::restoreOverrideCursor();
-    m_bOn = false;
-  }
-
- private:
-  bool m_bOn = true;
-};
 
 }  // namespace
 
@@ -134,8 +119,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   ByteBlock block;
   if (m_table.splitMode == 0 && (!loading || !loader.Finish(block))) {
     wait.Restore();
-    ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(kStreamFail))),
-                QMessageBox::Warning, QMessageBox::Ok);
+    ShowLoadFailure(path, kStreamFail);
     return false;
   }
 
@@ -156,8 +140,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
       // out the window goes with a message.
       QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
       QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
-        ShowMessage(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(path), QString::fromUtf8(StreamErrorText(error))),
-                    QMessageBox::Warning, QMessageBox::Ok);
+        ShowLoadFailure(path, error);
         OnCloseDocument();
       });
     }
