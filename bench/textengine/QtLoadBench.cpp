@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "core/ReportTitle.h"
+#include "core/StreamInBlock.h"
 #include "richedit/buffer/TextBuffer.h"
 
 using namespace tvbench;

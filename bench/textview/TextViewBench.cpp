@@ -31,7 +31,7 @@
 
 #include "ReportGenerator.h"
 #include "core/EditStream.h"
-#include "core/ReportTitle.h"
+#include "core/StreamInBlock.h"
 #include "richedit/view/TextView.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "project/ReportLoader.h"
 
-#include "core/ReportTitle.h"
+#include "core/StreamInBlock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

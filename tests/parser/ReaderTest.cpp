@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "core/ReportReader.h"
 #include "core/ReportTitle.h"
+#include "core/StreamInBlock.h"
 #include "core/TextUtil.h"
 
 namespace {

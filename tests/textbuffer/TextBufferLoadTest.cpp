@@ -20,7 +20,7 @@
 
 #include <fcntl.h>
 
-#include "core/ReportTitle.h"
+#include "core/StreamInBlock.h"
 #include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
 
