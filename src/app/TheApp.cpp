@@ -2,7 +2,6 @@
 
 #include "app/MainFrame.h"
 #include "app/ShutdownSignals.h"
-#include "app/StandInClasses.h"
 #include "core/HandOff.h"
 #include "core/Profile.h"
 #include "core/ProjectDocTable.h"
@@ -17,22 +16,16 @@
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 
-#ifdef TV_HAVE_REPORT_CLASSES
 #include "doc/REDoc.h"
-#include "view/ProjectView.h"
-#include "view/REFrame.h"
-#endif
-#ifdef TV_HAVE_PROJECT_CLASSES
 #include "project/ProjectDoc.h"
-#include "view/ProjectFrame.h"
-#endif
-#ifdef TV_HAVE_SHELL
 #include "shell/AboutBox.h"
 #include "shell/Help.h"
 #include "shell/HtmlHelp.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SplashWnd.h"
-#endif
+#include "view/ProjectFrame.h"
+#include "view/ProjectView.h"
+#include "view/REFrame.h"
 
 #include <QCursor>
 #include <QFile>
@@ -80,22 +73,11 @@ CTheApp* TheApp() { return g_app; }
 
 CTheApp::TemplateClasses CTheApp::DefaultTemplateClasses() {
   TemplateClasses c;
-#ifdef TV_HAVE_REPORT_CLASSES
   c.reportDocument = [] { return static_cast<Document*>(new CREDoc); };
   c.reportFrame = [] { return static_cast<ChildFrame*>(new CREFrame); };
   c.view = [](QWidget* parent) { return static_cast<View*>(new CProjectView(parent)); };
-#else
-  c.reportDocument = [] { return static_cast<Document*>(new PlainTextDocument); };
-  c.reportFrame = [] { return new ChildFrame; };
-  c.view = [](QWidget* parent) { return static_cast<View*>(new PlainTextView(parent)); };
-#endif
-#ifdef TV_HAVE_PROJECT_CLASSES
   c.projectDocument = [] { return static_cast<Document*>(new CProjectDoc); };
   c.projectFrame = [] { return static_cast<ChildFrame*>(new CProjectFrame); };
-#else
-  c.projectDocument = c.reportDocument;
-  c.projectFrame = c.reportFrame;
-#endif
   return c;
 }
 
@@ -159,21 +141,17 @@ CTheApp::~CTheApp() {
 }
 
 void CTheApp::RegisterCommands() {
-#ifdef TV_HAVE_SHELL
   OnCommand(cmd::kAppAbout, [] {
     CAboutBox box(TheApp() ? TheApp()->MainWindow() : nullptr);
     box.exec();
   });
-#endif
   OnCommand(cmd::kFileOpen, [this] { ShowOpenDialog(); });
   OnCommand(cmd::kFileNew, [this] { m_docManager->OnFileNew(); });
   // Preferences (32780) come with the preferences sheet: no handler, so greyed.
-#ifdef TV_HAVE_SHELL
   OnCommand(cmd::kHelp, [] { tv::ShowHelp(0); });
   OnCommand(cmd::kHelpOverview, [] { tv::ShowHelp(98435); });
   OnCommand(cmd::kHelpIndex, [] { tv::ShowHelp(0); });
   OnCommand(cmd::kHelpSupport, [] { tv::ShowHelp(98434); });
-#endif
   OnCommand(cmd::kAppExit, [this] {
     if (m_pMainFrame) m_pMainFrame->close();
   });
@@ -223,10 +201,8 @@ bool CTheApp::InitInstance() {
     ~CursorGuard() { QApplication::restoreOverrideCursor(); }
   } cursorGuard;
 
-#ifdef TV_HAVE_SHELL
   InitShellResources();
   setWindowIcon(ProgramIcon());
-#endif
   // Start-up's own reads of the store share one short wait: a store locked by
   // another program gives defaults, not a window that never appears.
   auto startupWait = std::make_unique<StoreWaitLimit>(kStartupStoreWaitMs);
@@ -271,9 +247,7 @@ bool CTheApp::InitInstance() {
   connect(m_docManager.get(), &DocManager::recentFilesChanged, frame, [frame] { frame->UpdateCommandUI(); });
   // 8-9. Help folder (uses the product filter and the suite version), then the
   // product filter back to 0.
-#ifdef TV_HAVE_SHELL
   InitHelp(m_settings->GetProductFilter(), m_settings->GetSuiteVersion());
-#endif
   m_settings->SetProductFilter(0);
   // 10. The project document table.
   ProjectDocs().Clear();
@@ -290,9 +264,7 @@ bool CTheApp::InitInstance() {
   // 15. Repaint, the splash window over the main window.
   if (!m_cmdInfo->m_bRunEmbedded) {
     frame->repaint();
-#ifdef TV_HAVE_SHELL
     CSplashWnd::ShowSplashScreen(frame, m_cmdInfo->m_bShowSplash != 0);
-#endif
   }
   // 16. The recent-file list (6 entries).
   m_docManager->GetRecentFileList().ReadList();
@@ -355,9 +327,7 @@ bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
 }
 
 int CTheApp::ExitInstance() {
-#ifdef TV_HAVE_SHELL
   CloseHTMLHelp();
-#endif
   m_docManager->GetRecentFileList().WriteList();
   return 0;
 }
