@@ -588,17 +588,13 @@ void CMainFrame::SavePlacement() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   SavePlacement();
   CTheApp* app = TheApp();
-  if (app) app->m_bClosing = true;
-  DocManager* docs = app ? app->GetDocManager() : nullptr;
-  if (docs && !docs->SaveAllModified()) {
+  if (app && !app->CloseAllDocumentsForExit()) {
     // The user kept a document open: the program goes on, and so do the clock
     // and the hand-off poll.
     event->ignore();
-    if (app) app->m_bClosing = false;
     if (m_pTimer) m_pTimer->start();
     return;
   }
-  if (docs) docs->CloseAllDocuments();
   if (m_pIdleTimer) m_pIdleTimer->stop();
   event->accept();
   QCoreApplication::quit();

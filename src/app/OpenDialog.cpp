@@ -4,6 +4,7 @@
 #include "app/TheApp.h"
 #include "core/Profile.h"
 #include "docview/DocManager.h"
+#include "docview/Prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,11 +17,6 @@
 namespace tv {
 
 namespace {
-
-OpenDialogHook& Hook() {
-  static OpenDialogHook hook;
-  return hook;
-}
 
 // Each description names its own pattern in parentheses, which is how the
 // dialog takes the pattern from it.
@@ -76,12 +72,6 @@ QStringList OpenDialogFilters(int productFilter) {
   }
 }
 
-OpenDialogHook SetOpenDialogHook(OpenDialogHook hook) {
-  OpenDialogHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
-}
-
 void CTheApp::ShowOpenDialog() {
   // The folder last used, kept in the profile across runs; without one (or
   // when it is gone) the dialog starts where the process started.
@@ -108,7 +98,7 @@ void CTheApp::ShowOpenDialog() {
   // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int result = Hook() ? Hook()(dialog) : dialog.exec();
+  const int result = GetPrompts().ChooseFileToOpen(dialog);
   if (busy) QApplication::restoreOverrideCursor();
   if (result != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();

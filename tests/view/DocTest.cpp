@@ -154,19 +154,18 @@ TEST_F(ReportDoc, ClosingAChangedReportOffersSaveAsDiscardOrCancel) {
   // Save As... from the prompt: a cancelled dialog keeps the window, a saved
   // copy lets it close.
   answer = QMessageBox::Save;
-  CREDoc::SetSaveAsDialogHook([](QFileDialog&) { return int(QDialog::Rejected); });
+  host->prompts.saveAs = [](QFileDialog&) { return int(QDialog::Rejected); };
   FrameOf(doc)->close();
   QApplication::processEvents();
   EXPECT_EQ(host->area->subWindowList().size(), 1);
   const QString copy = dir.filePath("kept.txt");
-  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+  host->prompts.saveAs = [&](QFileDialog& d) {
     d.selectFile(copy);
     static_cast<QDialog&>(d).accept();
     return d.result();
-  });
+  };
   FrameOf(doc)->close();
   QApplication::processEvents();
-  CREDoc::SetSaveAsDialogHook({});
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
   EXPECT_EQ(ReadAll(copy), QByteArray("zzabc\r\n"));
   doc = Open(path);
@@ -189,7 +188,7 @@ TEST_F(ReportDoc, SaveAsProposesAnEditedCopyRefusesTheReportAndNamesTheWindowAft
   QString proposed;
   int resultOnReport = -1;
   size_t messagesOnReport = 0;
-  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+  host->prompts.saveAs = [&](QFileDialog& d) {
     proposed = d.selectedFiles().value(0);
     // The report's own name is refused while the dialog stays open...
     d.selectFile(path);
@@ -200,9 +199,8 @@ TEST_F(ReportDoc, SaveAsProposesAnEditedCopyRefusesTheReportAndNamesTheWindowAft
     d.selectFile(target);
     static_cast<QDialog&>(d).accept();
     return d.result();
-  });
+  };
   ASSERT_TRUE(doc->OnCmdMsg(tv::cmd::kFileSaveAs));
-  CREDoc::SetSaveAsDialogHook({});
   EXPECT_EQ(proposed, dir.filePath("a (edited).srp"));
   EXPECT_NE(resultOnReport, QDialog::Accepted);
   EXPECT_EQ(messagesOnReport, 1u);
@@ -297,14 +295,14 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
     messages.clear();
     tv::SafeFileWriter::SetWriteFunctionForTest(c.write);
     tv::SafeFileWriter::SetSyncFunctionForTest(c.sync);
-    CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+    host->prompts.saveAs = [&](QFileDialog& d) {
       d.setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
       d.selectFile(target);
       static_cast<QDialog&>(d).accept();
       return d.result();
-    });
+    };
     const bool saved = doc->DoSaveAs();
-    CREDoc::SetSaveAsDialogHook({});
+    host->prompts.saveAs = nullptr;
     tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
     tv::SafeFileWriter::SetSyncFunctionForTest(nullptr);
     EXPECT_FALSE(saved) << c.what;
@@ -330,11 +328,11 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   CREDoc* doc = Open(path);
   std::vector<int64_t> seen;
   int64_t total = 0;
-  CREDoc::SetSaveProgressHook([&](int64_t done, int64_t all) {
+  host->prompts.saveProgress = [&](int64_t done, int64_t all) {
     seen.push_back(done);
     total = all;
     return true;
-  });
+  };
   const QString copy = dir.filePath("big copy.srp");
   ASSERT_TRUE(doc->SaveTextAs(copy));
   EXPECT_EQ(total, ViewOf(doc)->textLength());
@@ -342,10 +340,9 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   EXPECT_EQ(seen.back(), total);
   EXPECT_TRUE(ReadAll(copy) == text) << "every line end back as CR LF";
 
-  CREDoc::SetSaveProgressHook([](int64_t, int64_t) { return false; });
+  host->prompts.saveProgress = [](int64_t, int64_t) { return false; };
   const QString cancelled = dir.filePath("cancelled.srp");
   EXPECT_FALSE(doc->SaveTextAs(cancelled));
-  CREDoc::SetSaveProgressHook({});
   EXPECT_FALSE(QFileInfo::exists(cancelled));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"big copy.srp", "big.srp"}));
   EXPECT_TRUE(messages.empty()) << "a cancel is no failure to report";
@@ -356,18 +353,17 @@ TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {
   CREDoc* doc = Open(path);
   QString program;
   QStringList arguments;
-  CREDoc::SetMailStarter([&](const QString& p, const QStringList& a) {
+  host->prompts.mail = [&](const QString& p, const QStringList& a) {
     program = p;
     arguments = a;
     return true;
-  });
+  };
   tv::CmdUI ui;
   ui.id = tv::cmd::kFileSendMail;
   doc->OnUpdateCmdUI(ui);
   const bool available = !CREDoc::MailProgram().isEmpty();
   EXPECT_EQ(ui.enabled, available);
   doc->OnCmdMsg(tv::cmd::kFileSendMail);
-  CREDoc::SetMailStarter({});
   if (available) {
     EXPECT_TRUE(program.endsWith(QStringLiteral("xdg-email")));
     ASSERT_GE(arguments.size(), 2);
