@@ -537,7 +537,7 @@ void CMainFrame::PollHandOff() {
 }
 
 void CMainFrame::ShowMainWindow(int showCmd) {
-  const QString saved = QString::fromStdString(GetProfileString("Settings", "WindowPos", ""));
+  const QString saved = QString::fromStdString(ReadProfileText(ProfileValue::kWindowPos));
   WindowPlacement wp;
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -581,7 +581,7 @@ void CMainFrame::SavePlacement() {
   wp.top = normal.top();
   wp.right = normal.left() + normal.width();
   wp.bottom = normal.top() + normal.height();
-  WriteProfileString("Settings", "WindowPos", FormatWindowPos(wp).toLatin1().constData());
+  WriteProfileText(ProfileValue::kWindowPos, FormatWindowPos(wp).toLatin1().constData());
   if (m_pTimer) m_pTimer->stop();
 }
 

@@ -75,7 +75,7 @@ QStringList OpenDialogFilters(int productFilter) {
 void CTheApp::ShowOpenDialog() {
   // The folder last used, kept in the profile across runs; without one (or
   // when it is gone) the dialog starts where the process started.
-  QString lastFolder = QFile::decodeName(QByteArray::fromStdString(GetProfileString("Settings", kOpenFolderValue, "")));
+  QString lastFolder = QFile::decodeName(QByteArray::fromStdString(ReadProfileText(ProfileValue::kOpenFolder)));
   if (!lastFolder.isEmpty() && !QFileInfo(lastFolder).isDir()) lastFolder.clear();
   QFileDialog dialog(MainWindow(), QString::fromLatin1(kOpenDialogTitle), lastFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -105,7 +105,7 @@ void CTheApp::ShowOpenDialog() {
   if (chosen.isEmpty()) return;
   const QString path = chosen.first();
   // The chosen file's own folder: a path typed in full leaves the dialog where it was.
-  WriteProfileString("Settings", kOpenFolderValue, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+  WriteProfileText(ProfileValue::kOpenFolder, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_settings->SetChosenFileName(QFile::encodeName(path).constData());
   m_docManager->OpenDocumentFile(path);

@@ -10,8 +10,6 @@ namespace tv {
 
 // The dialog's title.
 inline constexpr const char* kOpenDialogTitle = "Select File";
-// The profile value ("Settings") that keeps the folder the dialog last used.
-inline constexpr const char* kOpenFolderValue = "OpenFolder";
 
 // The filter descriptions of a product filter (0 "ALL", 1 "TV2000", 2 "KPV"),
 // in order; empty for any other value (the dialog then lists every file).

@@ -2,10 +2,13 @@
 #include "core/AppSettings.h"
 
 #include "core/DebugLog.h"
+#include "core/Profile.h"
 #include "core/RegistryKeys.h"
 #include "core/RunRequests.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <iterator>
 #include <utility>
 
@@ -46,6 +49,32 @@ constexpr bool RowsInOrder() {
   return true;
 }
 static_assert(RowsInOrder(), "the settings table is indexed by Setting");
+
+constexpr int kAny = std::numeric_limits<int>::min();
+constexpr int kAll = std::numeric_limits<int>::max();
+
+constexpr ProfileRow kProfileRows[] = {
+    {ProfileValue::kWindowPos, "Settings", "WindowPos", 0, "", kAny, kAll},
+    {ProfileValue::kOpenFolder, "Settings", "OpenFolder", 0, "", kAny, kAll},
+    {ProfileValue::kWordWrap, "Settings", "WordWrap", 0, nullptr, kAny, kAll},
+    // The font dialog's weights go up to 1000; the height's limit depends on
+    // the screen, which the view knows.
+    {ProfileValue::kFontHeight, "Font", "Height", 14, nullptr, kAny, kAll},
+    {ProfileValue::kFontWeight, "Font", "Weight", 400, nullptr, 0, 1000},
+    {ProfileValue::kFontItalic, "Font", "Italic", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontUnderline, "Font", "Underline", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontPitchAndFamily, "Font", "PitchAndFamily", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontCharSet, "Font", "CharSet", 1, nullptr, kAny, kAll},
+    {ProfileValue::kFontFaceName, "Font", "FaceName", 0, "Courier New", kAny, kAll},
+};
+static_assert(std::size(kProfileRows) == static_cast<size_t>(ProfileValue::kCount));
+
+constexpr bool ProfileRowsInOrder() {
+  for (size_t i = 0; i < std::size(kProfileRows); ++i)
+    if (static_cast<size_t>(kProfileRows[i].id) != i) return false;
+  return true;
+}
+static_assert(ProfileRowsInOrder(), "the profile table is indexed by ProfileValue");
 
 bool IsRunRequest(const SettingRow& row) { return row.owner != nullptr; }
 
@@ -118,6 +147,28 @@ void CAppSettings::LoadSettings() {
 const SettingRow& SettingOf(Setting id) { return kRows[static_cast<size_t>(id)]; }
 
 const SettingRow* SettingRows() { return kRows; }
+
+const ProfileRow& ProfileOf(ProfileValue id) { return kProfileRows[static_cast<size_t>(id)]; }
+
+int ReadProfileValue(ProfileValue id) {
+  const ProfileRow& row = ProfileOf(id);
+  return std::clamp(GetProfileInt(row.section, row.entry, row.number), row.min, row.max);
+}
+
+bool WriteProfileValue(ProfileValue id, int value) {
+  const ProfileRow& row = ProfileOf(id);
+  return WriteProfileInt(row.section, row.entry, value);
+}
+
+std::string ReadProfileText(ProfileValue id) {
+  const ProfileRow& row = ProfileOf(id);
+  return GetProfileString(row.section, row.entry, row.text);
+}
+
+bool WriteProfileText(ProfileValue id, const char* text) {
+  const ProfileRow& row = ProfileOf(id);
+  return WriteProfileString(row.section, row.entry, text);
+}
 
 void CAppSettings::Hold(Setting id, uint32_t value) {
   Rect margins = m_pDocPrefs->GetMargins();

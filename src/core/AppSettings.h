@@ -66,6 +66,41 @@ struct SettingRow {
 const SettingRow& SettingOf(Setting id);
 const SettingRow* SettingRows();  // kCount rows
 
+// The values the program keeps in the framework's profile (core/Profile.h).
+enum class ProfileValue : int {
+  kWindowPos,  // "Settings": the main window's placement (text)
+  kOpenFolder, // "Settings": the folder File Open used last (text)
+  kWordWrap,   // "Settings"
+  kFontHeight, // "Font": the screen font, as a logical font
+  kFontWeight,
+  kFontItalic,
+  kFontUnderline,
+  kFontPitchAndFamily,
+  kFontCharSet,
+  kFontFaceName,  // text
+  kCount
+};
+
+struct ProfileRow {
+  ProfileValue id;
+  const char* section;
+  const char* entry;
+  int number;        // a number's default (when missing or not a number)
+  const char* text;  // a text's default; null for numbers
+  // A number read is kept within these (inclusive).
+  int min;
+  int max;
+};
+
+// The profile table, indexed by ProfileValue.
+const ProfileRow& ProfileOf(ProfileValue id);
+// A number of the profile: its default when missing, kept within its row's limits.
+int ReadProfileValue(ProfileValue id);
+bool WriteProfileValue(ProfileValue id, int value);
+// A text of the profile: its default when missing.
+std::string ReadProfileText(ProfileValue id);
+bool WriteProfileText(ProfileValue id, const char* text);
+
 // What a document takes from the application's settings when it is created
 // and opened.
 struct DocumentDefaults {

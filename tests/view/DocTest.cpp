@@ -3,11 +3,13 @@
 #include "core/DocPrefs.h"
 
 #include "core/SafeFileWriter.h"
+#include "docview/Prompts.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QtTest/QTest>
 
 #include <cerrno>
@@ -53,6 +55,43 @@ TEST_F(ReportDoc, OrientationAtConstructionAndAfterOpening) {
   EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
   EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{500, 500, 500, 500}));
   EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(dir.filePath("a.srp")).constData());
+}
+
+// A host whose answers differ from the store: what a document takes comes
+// from the application host alone.
+class ScriptedHost : public StandInHost {
+ public:
+  tv::DocumentDefaults GetDocumentDefaults() override { return defaults; }
+  bool LandscapeRequested() override { return landscape; }
+  bool ReadOnlyRequested() override { return readOnly; }
+  tv::DocumentDefaults defaults;
+  bool landscape = false;
+  bool readOnly = false;
+};
+
+TEST_F(ReportDoc, SettingsAndOneRunRequestsComeThroughTheHost) {
+  host.reset();
+  auto scripted = std::make_unique<ScriptedHost>();
+  ScriptedHost& h = *scripted;
+  host = std::move(scripted);
+  ASSERT_EQ(host->settings->GetOrientation(), 0) << "the store says: no orientation, default margins";
+  h.defaults.orientation = 1;
+  h.defaults.margins = {100, 200, 300, 400};
+  h.landscape = true;
+  h.readOnly = true;
+  CREDoc* doc = Open(WriteFile("a.srp", "a\r\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(ViewOf(doc)->isReadOnly());
+  EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{100, 200, 300, 400}));
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
+  CREDoc fresh;
+  EXPECT_EQ(fresh.GetDocPrefs()->GetOrientation(), 2);
+  EXPECT_TRUE(fresh.GetDocPrefs()->IsReadOnly());
+  h.landscape = h.readOnly = false;
+  h.defaults.openReadOnly = true;
+  CREDoc plain;
+  EXPECT_EQ(plain.GetDocPrefs()->GetOrientation(), 1);
+  EXPECT_TRUE(plain.GetDocPrefs()->IsReadOnly());
 }
 
 TEST_F(ReportDoc, ReadOnlyFromSettingOrOneRunRequest) {
@@ -346,6 +385,34 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   EXPECT_FALSE(QFileInfo::exists(cancelled));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"big copy.srp", "big.srp"}));
   EXPECT_TRUE(messages.empty()) << "a cancel is no failure to report";
+}
+
+// The real prompts: a small save shows nothing, a big one a dialog whose
+// Cancel stops the save.
+TEST_F(ReportDoc, RealSaveProgressIsADialogWithCancelForBigSavesOnly) {
+  tv::Prompts real;
+  const auto progressDialogs = [] {
+    QList<QProgressDialog*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown << d;
+    return shown;
+  };
+  {
+    auto small = real.SaveProgress("Saving a...", tv::Prompts::kSaveProgressFrom - 1, host->MainWindow());
+    EXPECT_TRUE(small->Step(1));
+    EXPECT_TRUE(progressDialogs().isEmpty());
+  }
+  auto big = real.SaveProgress("Saving b...", tv::Prompts::kSaveProgressFrom * 2, nullptr);
+  EXPECT_TRUE(big->Step(tv::Prompts::kSaveProgressFrom));
+  const auto shown = progressDialogs();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0]->windowTitle(), "TVEdit32");
+  EXPECT_EQ(shown[0]->labelText(), "Saving b...");
+  EXPECT_EQ(shown[0]->value(), 500);
+  shown[0]->cancel();
+  EXPECT_FALSE(big->Step(tv::Prompts::kSaveProgressFrom + 1));
+  big.reset();
+  EXPECT_TRUE(progressDialogs().isEmpty());
 }
 
 TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {
