@@ -537,7 +537,7 @@ void CMainFrame::PollHandOff() {
 }
 
 void CMainFrame::ShowMainWindow(int showCmd) {
-  const QString saved = QString::fromStdString(GetProfileString("Settings", "WindowPos", ""));
+  const QString saved = QString::fromStdString(ReadProfileText(ProfileValue::kWindowPos));
   WindowPlacement wp;
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -581,24 +581,20 @@ void CMainFrame::SavePlacement() {
   wp.top = normal.top();
   wp.right = normal.left() + normal.width();
   wp.bottom = normal.top() + normal.height();
-  WriteProfileString("Settings", "WindowPos", FormatWindowPos(wp).toLatin1().constData());
+  WriteProfileText(ProfileValue::kWindowPos, FormatWindowPos(wp).toLatin1().constData());
   if (m_pTimer) m_pTimer->stop();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   SavePlacement();
   CTheApp* app = TheApp();
-  if (app) app->m_bClosing = true;
-  DocManager* docs = app ? app->GetDocManager() : nullptr;
-  if (docs && !docs->SaveAllModified()) {
+  if (app && !app->CloseAllDocumentsForExit()) {
     // The user kept a document open: the program goes on, and so do the clock
     // and the hand-off poll.
     event->ignore();
-    if (app) app->m_bClosing = false;
     if (m_pTimer) m_pTimer->start();
     return;
   }
-  if (docs) docs->CloseAllDocuments();
   if (m_pIdleTimer) m_pIdleTimer->stop();
   event->accept();
   QCoreApplication::quit();

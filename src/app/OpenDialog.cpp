@@ -4,6 +4,7 @@
 #include "app/TheApp.h"
 #include "core/Profile.h"
 #include "docview/DocManager.h"
+#include "docview/Prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,11 +17,6 @@
 namespace tv {
 
 namespace {
-
-OpenDialogHook& Hook() {
-  static OpenDialogHook hook;
-  return hook;
-}
 
 // Each description names its own pattern in parentheses, which is how the
 // dialog takes the pattern from it.
@@ -76,16 +72,10 @@ QStringList OpenDialogFilters(int productFilter) {
   }
 }
 
-OpenDialogHook SetOpenDialogHook(OpenDialogHook hook) {
-  OpenDialogHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
-}
-
 void CTheApp::ShowOpenDialog() {
   // The folder last used, kept in the profile across runs; without one (or
   // when it is gone) the dialog starts where the process started.
-  QString lastFolder = QFile::decodeName(QByteArray::fromStdString(GetProfileString("Settings", kOpenFolderValue, "")));
+  QString lastFolder = QFile::decodeName(QByteArray::fromStdString(ReadProfileText(ProfileValue::kOpenFolder)));
   if (!lastFolder.isEmpty() && !QFileInfo(lastFolder).isDir()) lastFolder.clear();
   QFileDialog dialog(MainWindow(), QString::fromLatin1(kOpenDialogTitle), lastFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -108,14 +98,14 @@ void CTheApp::ShowOpenDialog() {
   // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int result = Hook() ? Hook()(dialog) : dialog.exec();
+  const int result = GetPrompts().ChooseFileToOpen(dialog);
   if (busy) QApplication::restoreOverrideCursor();
   if (result != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;
   const QString path = chosen.first();
   // The chosen file's own folder: a path typed in full leaves the dialog where it was.
-  WriteProfileString("Settings", kOpenFolderValue, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+  WriteProfileText(ProfileValue::kOpenFolder, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_settings->SetChosenFileName(QFile::encodeName(path).constData());
   m_docManager->OpenDocumentFile(path);

@@ -172,7 +172,11 @@ void CTheApp::RegisterCommands() {
     });
 }
 
-QString CTheApp::TakePendingTitle() { return QString::fromStdString(m_settings->TakePendingTitle()); }
+QString CTheApp::TakePendingTitle() {
+  // The title is the command line's bytes, in the locale's encoding.
+  const std::string title = m_settings->TakePendingTitle();
+  return QString::fromLocal8Bit(title.c_str());
+}
 
 CTVEdit32CommandLineInfo& CTheApp::StartupRecord() { return *m_cmdInfo; }
 CTVEdit32CommandLineInfo& CTheApp::HandOffRecord() { return *m_handOffInfo; }
@@ -183,6 +187,16 @@ void CTheApp::WalkOwnCommandLine(CTVEdit32CommandLineInfo& record) const {
 }
 
 bool CTheApp::MainWindowReady() const { return m_pMainFrame != nullptr && !m_bClosing; }
+
+bool CTheApp::CloseAllDocumentsForExit() {
+  m_bClosing = true;
+  if (!m_docManager->SaveAllModified()) {
+    m_bClosing = false;
+    return false;
+  }
+  m_docManager->CloseAllDocuments();
+  return true;
+}
 
 void CTheApp::CreateTemplates() {
   const TemplateClasses& c = Classes();

@@ -71,9 +71,13 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void SetProductFilter(int32_t v) { m_settings->SetProductFilter(v); }
   CDocPrefs* GetDocPrefs() const { return m_settings->GetDocPrefs(); }
   // The `-T` title, handed to the first document that sets its title, then cleared.
-  QString TakePendingTitle();
+  QString TakePendingTitle() override;
   // One line to the debug log (written only in `-D` runs).
-  void WriteLog(const char* message) const { m_settings->WriteLog(message); }
+  void WriteLog(const char* message) const override { m_settings->WriteLog(message); }
+  // What documents take from the settings (AppHost).
+  DocumentDefaults GetDocumentDefaults() override { return m_settings->GetDocumentDefaults(); }
+  bool LandscapeRequested() override { return m_settings->LandscapeRequested(); }
+  bool ReadOnlyRequested() override { return m_settings->ReadOnlyRequested(); }
 
   // --- framework ---
   CMainFrame* GetMainFrame() const { return m_pMainFrame; }
@@ -116,6 +120,11 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void WalkOwnCommandLine(CTVEdit32CommandLineInfo& record) const;
   // True from the moment the main window exists until closing begins.
   bool MainWindowReady() const;
+  // The main window is closing: no hand-off is taken from now on, and every
+  // changed document asks as File > Close does. False when the user keeps a
+  // document (the run goes on, hand-offs again included); otherwise every
+  // document is closed.
+  bool CloseAllDocumentsForExit();
 
   // The classes the templates create. By default the report document, the
   // report frame and the report view; tests put their own in before InitInstance.
@@ -149,7 +158,6 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   // The -R and -L of this instance's own command line: renewed for each
   // hand-off, as another instance's end may have reset them meanwhile.
   std::vector<RunRequest> m_startUpRunRequests;
-  friend class CMainFrame;
 };
 
 // The running application object (null outside a run).

@@ -2,10 +2,15 @@
 #include "core/AppSettings.h"
 
 #include "core/DebugLog.h"
+#include "core/Profile.h"
 #include "core/RegistryKeys.h"
 #include "core/RunRequests.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <iterator>
+#include <utility>
 
 namespace tv {
 
@@ -15,19 +20,77 @@ namespace {
 // written back over the values it could not read.
 thread_local bool t_holdWrites = false;
 
-RegResult WriteSetting(const char* key, const char* name, uint32_t value) {
+uint32_t OneIfSet(uint32_t v) { return v != 0 ? 1 : 0; }
+uint32_t HalfInchIfZero(uint32_t v) { return v == 0 ? 500 : v; }
+uint32_t HundredIfZero(uint32_t v) { return v == 0 ? 100 : v; }
+
+constexpr SettingRow kRows[] = {
+    {Setting::kOrientation, kPageSetupKey, "Orientation", 0, nullptr, false, 0, nullptr},
+    // A stored 0 stays 0: only a value that cannot be read gives 1.
+    {Setting::kPrintCopies, kSettingsKey, "PrintCopies", 1, nullptr, false, 0, nullptr},
+    {Setting::kOpenChildMaximized, kSettingsKey, "OpenChildMaximized", 0, OneIfSet, true, 0, nullptr},
+    {Setting::kOpenReadOnly, kSettingsKey, "OpenReadOnly", 0, OneIfSet, true, 0, nullptr},
+    {Setting::kOpenMaximized, kSettingsKey, "OpenMaximized", 0, OneIfSet, true, 0, nullptr},
+    {Setting::kMarginLeft, kPageSetupKey, "MarginLeft", 500, HalfInchIfZero, true, 0, nullptr},
+    {Setting::kMarginTop, kPageSetupKey, "MarginTop", 500, HalfInchIfZero, true, 0, nullptr},
+    {Setting::kMarginRight, kPageSetupKey, "MarginRight", 500, HalfInchIfZero, true, 0, nullptr},
+    {Setting::kMarginBottom, kPageSetupKey, "MarginBottom", 500, HalfInchIfZero, true, 0, nullptr},
+    {Setting::kSplitSize, kSettingsKey, "SplitSize", 100, HundredIfZero, true, 0, nullptr},
+    {Setting::kParamDocOpenReadOnly, kSettingsKey, "ParamDocOpenReadOnly", 0, nullptr, false, 1,
+     "ParamDocOpenReadOnlyOwner"},
+    {Setting::kParamDocOrientation, kPageSetupKey, "ParamDocOrientation", 0, nullptr, false, 2,
+     "ParamDocOrientationOwner"},
+};
+static_assert(std::size(kRows) == static_cast<size_t>(Setting::kCount));
+
+constexpr bool RowsInOrder() {
+  for (size_t i = 0; i < std::size(kRows); ++i)
+    if (static_cast<size_t>(kRows[i].id) != i) return false;
+  return true;
+}
+static_assert(RowsInOrder(), "the settings table is indexed by Setting");
+
+constexpr int kAny = std::numeric_limits<int>::min();
+constexpr int kAll = std::numeric_limits<int>::max();
+
+constexpr ProfileRow kProfileRows[] = {
+    {ProfileValue::kWindowPos, "Settings", "WindowPos", 0, "", kAny, kAll},
+    {ProfileValue::kOpenFolder, "Settings", "OpenFolder", 0, "", kAny, kAll},
+    {ProfileValue::kWordWrap, "Settings", "WordWrap", 0, nullptr, kAny, kAll},
+    // The font dialog's weights go up to 1000; the height's limit depends on
+    // the screen, which the view knows.
+    {ProfileValue::kFontHeight, "Font", "Height", 14, nullptr, kAny, kAll},
+    {ProfileValue::kFontWeight, "Font", "Weight", 400, nullptr, 0, 1000},
+    {ProfileValue::kFontItalic, "Font", "Italic", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontUnderline, "Font", "Underline", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontPitchAndFamily, "Font", "PitchAndFamily", 0, nullptr, kAny, kAll},
+    {ProfileValue::kFontCharSet, "Font", "CharSet", 1, nullptr, kAny, kAll},
+    {ProfileValue::kFontFaceName, "Font", "FaceName", 0, "Courier New", kAny, kAll},
+};
+static_assert(std::size(kProfileRows) == static_cast<size_t>(ProfileValue::kCount));
+
+constexpr bool ProfileRowsInOrder() {
+  for (size_t i = 0; i < std::size(kProfileRows); ++i)
+    if (static_cast<size_t>(kProfileRows[i].id) != i) return false;
+  return true;
+}
+static_assert(ProfileRowsInOrder(), "the profile table is indexed by ProfileValue");
+
+bool IsRunRequest(const SettingRow& row) { return row.owner != nullptr; }
+
+RegResult WriteSetting(const SettingRow& row, uint32_t value) {
   if (t_holdWrites) return ERROR_BUSY;
-  return CRegistryStore::Instance().WriteDword(nullptr, HKEY_CURRENT_USER, key, name, value);
+  return CRegistryStore::Instance().WriteDword(nullptr, HKEY_CURRENT_USER, row.key, row.name, value);
 }
 
-// A value read from a key: `start` when the read fails before the key opened, 0
-// when the value is missing.
-uint32_t ReadSetting(const char* key, const char* name, uint32_t start, RegResult* rc = nullptr) {
-  uint32_t value = start;
-  RegResult r = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, key, name, &value);
-  if (r == ERROR_BUSY) t_holdWrites = true;
-  if (rc) *rc = r;
-  return value;
+// The value the program takes for a row: the stored one through the row's
+// check, or the row's fallback when the read fails.
+uint32_t ReadSetting(const SettingRow& row) {
+  uint32_t stored = 0;
+  const RegResult rc = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, row.key, row.name, &stored);
+  if (rc == ERROR_BUSY) t_holdWrites = true;
+  if (rc != ERROR_SUCCESS) return row.fallback;
+  return row.check ? row.check(stored) : stored;
 }
 
 // All reads of the load together wait at most this long for a locked store.
@@ -70,41 +133,77 @@ void CAppSettings::LoadSettings() {
       t_holdWrites = false;
     }
   } release{this};
-  m_pDocPrefs->SetOrientation(static_cast<int>(ReadSetting(kPageSetupKey, "Orientation", 0)));
+  // Every value is read before any is written back: when the store turns out
+  // to be locked, none of the defaults goes over a value that was not read.
+  uint32_t values[static_cast<size_t>(Setting::kCount)] = {};
+  for (const SettingRow& row : kRows)
+    if (!IsRunRequest(row)) values[static_cast<size_t>(row.id)] = ReadSetting(row);
+  for (const SettingRow& row : kRows)
+    if (!IsRunRequest(row)) Hold(row.id, values[static_cast<size_t>(row.id)]);
+  for (const SettingRow& row : kRows)
+    if (row.loadWritesBack) WriteSetting(row, values[static_cast<size_t>(row.id)]);
+}
 
-  RegResult rc = ERROR_SUCCESS;
-  uint32_t copies = ReadSetting(kSettingsKey, "PrintCopies", 0, &rc);
-  m_pDocPrefs->SetCopies(rc == ERROR_SUCCESS ? static_cast<int>(copies) : 1);
+const SettingRow& SettingOf(Setting id) { return kRows[static_cast<size_t>(id)]; }
 
-  SetOpenChildMaximized(ReadSetting(kSettingsKey, "OpenChildMaximized", 0) != 0 ? 1 : 0);
-  SetOpenReadOnly(ReadSetting(kSettingsKey, "OpenReadOnly", 0) != 0 ? 1 : 0);
-  SetOpenMaximized(ReadSetting(kSettingsKey, "OpenMaximized", 0) != 0 ? 1 : 0);
+const SettingRow* SettingRows() { return kRows; }
 
-  Rect margins;
-  margins.left = static_cast<int32_t>(ReadSetting(kPageSetupKey, "MarginLeft", 0));
-  margins.top = static_cast<int32_t>(ReadSetting(kPageSetupKey, "MarginTop", 0));
-  margins.right = static_cast<int32_t>(ReadSetting(kPageSetupKey, "MarginRight", 0));
-  margins.bottom = static_cast<int32_t>(ReadSetting(kPageSetupKey, "MarginBottom", 0));
-  for (int32_t* m : {&margins.left, &margins.top, &margins.right, &margins.bottom})
-    if (*m == 0) *m = 500;
-  SetMargins(margins);
+const ProfileRow& ProfileOf(ProfileValue id) { return kProfileRows[static_cast<size_t>(id)]; }
 
-  int32_t split = static_cast<int32_t>(ReadSetting(kSettingsKey, "SplitSize", 0));
-  SetSplitSize(split == 0 ? 100 : split);
+int ReadProfileValue(ProfileValue id) {
+  const ProfileRow& row = ProfileOf(id);
+  return std::clamp(GetProfileInt(row.section, row.entry, row.number), row.min, row.max);
+}
+
+bool WriteProfileValue(ProfileValue id, int value) {
+  const ProfileRow& row = ProfileOf(id);
+  return WriteProfileInt(row.section, row.entry, value);
+}
+
+std::string ReadProfileText(ProfileValue id) {
+  const ProfileRow& row = ProfileOf(id);
+  return GetProfileString(row.section, row.entry, row.text);
+}
+
+bool WriteProfileText(ProfileValue id, const char* text) {
+  const ProfileRow& row = ProfileOf(id);
+  return WriteProfileString(row.section, row.entry, text);
+}
+
+void CAppSettings::Hold(Setting id, uint32_t value) {
+  Rect margins = m_pDocPrefs->GetMargins();
+  const auto i32 = static_cast<int32_t>(value);
+  switch (id) {
+    case Setting::kOrientation: m_pDocPrefs->SetOrientation(static_cast<int>(value)); return;
+    case Setting::kPrintCopies: m_pDocPrefs->SetCopies(static_cast<int>(value)); return;
+    case Setting::kOpenChildMaximized: m_bOpenChildMaximized = static_cast<uint8_t>(value); return;
+    case Setting::kOpenReadOnly: m_bOpenReadOnly = static_cast<uint8_t>(value); return;
+    case Setting::kOpenMaximized: m_bOpenMaximized = static_cast<uint8_t>(value); return;
+    case Setting::kMarginLeft: margins.left = i32; break;
+    case Setting::kMarginTop: margins.top = i32; break;
+    case Setting::kMarginRight: margins.right = i32; break;
+    case Setting::kMarginBottom: margins.bottom = i32; break;
+    case Setting::kSplitSize: m_nSplitSize = i32; return;
+    default: return;
+  }
+  m_pDocPrefs->SetMargins(margins);
+}
+
+RegResult CAppSettings::Store(Setting id, uint32_t value) {
+  Hold(id, value);
+  return WriteSetting(SettingOf(id), value);
 }
 
 int CAppSettings::GetOrientation() const { return m_pDocPrefs->GetOrientation(); }
 
 RegResult CAppSettings::SetOrientation(int orientation) {
-  m_pDocPrefs->SetOrientation(orientation);
-  return WriteSetting(kPageSetupKey, "Orientation", static_cast<uint32_t>(orientation));
+  return Store(Setting::kOrientation, static_cast<uint32_t>(orientation));
 }
 
 int CAppSettings::GetPrintCopies() const { return m_pDocPrefs->CopiesOf(); }
 
 RegResult CAppSettings::SetPrintCopies(int copies) {
-  m_pDocPrefs->SetCopies(copies);
-  return WriteSetting(kSettingsKey, "PrintCopies", static_cast<uint32_t>(copies));
+  return Store(Setting::kPrintCopies, static_cast<uint32_t>(copies));
 }
 
 Rect CAppSettings::GetMargins() const { return m_pDocPrefs->GetMargins(); }
@@ -113,36 +212,45 @@ RegResult CAppSettings::SetMargins(const Rect& m) {
   m_pDocPrefs->SetMargins(m);
   // All four are written even when one fails; the first failure is reported.
   RegResult rc = ERROR_SUCCESS;
-  const struct {
-    const char* name;
-    int32_t value;
-  } kMargins[] = {{"MarginLeft", m.left}, {"MarginTop", m.top}, {"MarginRight", m.right},
-                  {"MarginBottom", m.bottom}};
-  for (const auto& margin : kMargins) {
-    RegResult r = WriteSetting(kPageSetupKey, margin.name, static_cast<uint32_t>(margin.value));
+  const std::pair<Setting, int32_t> kMargins[] = {{Setting::kMarginLeft, m.left},
+                                                  {Setting::kMarginTop, m.top},
+                                                  {Setting::kMarginRight, m.right},
+                                                  {Setting::kMarginBottom, m.bottom}};
+  for (const auto& [id, value] : kMargins) {
+    const RegResult r = WriteSetting(SettingOf(id), static_cast<uint32_t>(value));
     if (rc == ERROR_SUCCESS) rc = r;
   }
   return rc;
 }
 
-RegResult CAppSettings::SetOpenReadOnly(uint8_t flag) {
-  m_bOpenReadOnly = flag;
-  return WriteSetting(kSettingsKey, "OpenReadOnly", flag);
-}
+RegResult CAppSettings::SetOpenReadOnly(uint8_t flag) { return Store(Setting::kOpenReadOnly, flag); }
 
-RegResult CAppSettings::SetOpenMaximized(uint8_t flag) {
-  m_bOpenMaximized = flag;
-  return WriteSetting(kSettingsKey, "OpenMaximized", flag);
-}
+RegResult CAppSettings::SetOpenMaximized(uint8_t flag) { return Store(Setting::kOpenMaximized, flag); }
 
-RegResult CAppSettings::SetOpenChildMaximized(uint8_t flag) {
-  m_bOpenChildMaximized = flag;
-  return WriteSetting(kSettingsKey, "OpenChildMaximized", flag);
-}
+RegResult CAppSettings::SetOpenChildMaximized(uint8_t flag) { return Store(Setting::kOpenChildMaximized, flag); }
 
 RegResult CAppSettings::SetSplitSize(int32_t megabytes) {
-  m_nSplitSize = megabytes;
-  return WriteSetting(kSettingsKey, "SplitSize", static_cast<uint32_t>(megabytes));
+  return Store(Setting::kSplitSize, static_cast<uint32_t>(megabytes));
+}
+
+DocumentDefaults CAppSettings::GetDocumentDefaults() const {
+  DocumentDefaults d;
+  d.orientation = GetOrientation();
+  d.margins = GetMargins();
+  d.openReadOnly = GetOpenReadOnly() != 0;
+  d.splitSizeMb = GetSplitSize();
+  return d;
+}
+
+bool CAppSettings::LandscapeRequested() const {
+  uint32_t value = 0;
+  return ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS &&
+         value == SettingOf(Setting::kParamDocOrientation).requestValue;
+}
+
+bool CAppSettings::ReadOnlyRequested() const {
+  uint32_t value = 0;
+  return ReadRunRequest(RunRequest::kReadOnly, &value) == ERROR_SUCCESS && value != 0;
 }
 
 void CAppSettings::SetSuiteVersion(const char* text) { m_strSuiteVersion = CutText(text); }

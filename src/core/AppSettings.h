@@ -1,13 +1,10 @@
 // The application's lasting preferences and the flags and texts that the command
 // line sets, without any display: the Qt application object owns one instance and
-// forwards its accessors to it. Settings are read from the registry store once, at
-// construction (LoadSettings), and each setter writes its value back at once.
-//
-// Registry (HKEY_CURRENT_USER, all REG_DWORD):
-//   Software\TAVORA\TVEdit32\Settings   PrintCopies OpenReadOnly OpenMaximized
-//                                        OpenChildMaximized SplitSize ParamDocOpenReadOnly
-//   Software\TAVORA\TVEdit32\PageSetup  Orientation MarginLeft MarginTop MarginRight
-//                                        MarginBottom ParamDocOrientation
+// forwards its accessors to it. Every value the program keeps under its own keys is
+// one row of the settings table (SettingRows): key, value name, the value a failed
+// read gives and what the load makes of a stored value. LoadSettings and every
+// setter walk that table; nothing else names these values. Settings are read once,
+// at construction, and each setter writes its value back at once.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +24,91 @@ inline constexpr int32_t kProductFilterSuiteVersion = 1999;  // set by the "A:" 
 
 // Texts of the application live in 260-byte buffers: at most this many characters.
 inline constexpr size_t kMaxTextChars = 259;
+
+// The values of the settings table, in the order LoadSettings reads them.
+enum class Setting : int {
+  kOrientation,         // PageSetup: 1 portrait, 2 landscape, 0 never set
+  kPrintCopies,         // Settings
+  kOpenChildMaximized,  // Settings: 0 or 1
+  kOpenReadOnly,        // Settings: 0 or 1
+  kOpenMaximized,       // Settings: 0 or 1
+  kMarginLeft,          // PageSetup: thousandths of an inch
+  kMarginTop,
+  kMarginRight,
+  kMarginBottom,
+  kSplitSize,           // Settings: megabytes
+  kParamDocOpenReadOnly,  // Settings: the one-run request of -R
+  kParamDocOrientation,   // PageSetup: the one-run request of -L
+  kCount
+};
+
+// One lasting value (HKEY_CURRENT_USER, REG_DWORD).
+struct SettingRow {
+  Setting id;
+  const char* key;   // kSettingsKey or kPageSetupKey
+  const char* name;  // the value's name
+  // The value the program takes when the read fails (absent, unreadable).
+  uint32_t fallback;
+  // What the program makes of a value that was read; null keeps it as stored.
+  // Out-of-range values are kept (a split size of 5 stays 5): the preferences
+  // sheet checks what it writes.
+  uint32_t (*check)(uint32_t stored);
+  // Whether the load writes the value back (so that it exists after the first
+  // run), or only reads it.
+  bool loadWritesBack;
+  // One-run requests of the command line: not loaded; the value the option
+  // writes, and the name of the owner tag written beside it (core/RunRequests.h).
+  uint32_t requestValue;
+  const char* owner;
+};
+
+// The settings table, indexed by Setting.
+const SettingRow& SettingOf(Setting id);
+const SettingRow* SettingRows();  // kCount rows
+
+// The values the program keeps in the framework's profile (core/Profile.h).
+enum class ProfileValue : int {
+  kWindowPos,  // "Settings": the main window's placement (text)
+  kOpenFolder, // "Settings": the folder File Open used last (text)
+  kWordWrap,   // "Settings"
+  kFontHeight, // "Font": the screen font, as a logical font
+  kFontWeight,
+  kFontItalic,
+  kFontUnderline,
+  kFontPitchAndFamily,
+  kFontCharSet,
+  kFontFaceName,  // text
+  kCount
+};
+
+struct ProfileRow {
+  ProfileValue id;
+  const char* section;
+  const char* entry;
+  int number;        // a number's default (when missing or not a number)
+  const char* text;  // a text's default; null for numbers
+  // A number read is kept within these (inclusive).
+  int min;
+  int max;
+};
+
+// The profile table, indexed by ProfileValue.
+const ProfileRow& ProfileOf(ProfileValue id);
+// A number of the profile: its default when missing, kept within its row's limits.
+int ReadProfileValue(ProfileValue id);
+bool WriteProfileValue(ProfileValue id, int value);
+// A text of the profile: its default when missing.
+std::string ReadProfileText(ProfileValue id);
+bool WriteProfileText(ProfileValue id, const char* text);
+
+// What a document takes from the application's settings when it is created
+// and opened.
+struct DocumentDefaults {
+  int orientation = 0;        // the print orientation new documents start with
+  Rect margins;               // thousandths of an inch
+  bool openReadOnly = false;  // documents open read-only
+  int32_t splitSizeMb = 100;  // project reports larger than this open in split mode
+};
 
 class CAppSettings {
  public:
@@ -74,6 +156,15 @@ class CAppSettings {
   // The application-wide print preferences (owned).
   CDocPrefs* GetDocPrefs() const { return m_pDocPrefs; }
 
+  // What new documents start from (see DocumentDefaults).
+  DocumentDefaults GetDocumentDefaults() const;
+  // The one-run requests as they stand in the store now (another program may
+  // have written them before a hand-off): `-L` asks for landscape documents
+  // (ParamDocOrientation 2), `-R` for read-only ones (ParamDocOpenReadOnly not
+  // 0). A request whose writer has ended, or that cannot be read, is not there.
+  bool LandscapeRequested() const;
+  bool ReadOnlyRequested() const;
+
   // `-D`: the debug log is written.
   bool GetDebug() const { return m_bDebug != 0; }
   void SetDebug(bool on) { m_bDebug = on ? 1 : 0; }
@@ -101,6 +192,12 @@ class CAppSettings {
   void WriteLog(const char* message) const;
 
  private:
+  // Puts a row's value where memory holds it: the print values in the
+  // application-wide CDocPrefs, the others in members.
+  void Hold(Setting id, uint32_t value);
+  // Holds the value, then writes it under the row's key and name.
+  RegResult Store(Setting id, uint32_t value);
+
   bool m_bLoadBusy = false;
   uint8_t m_bDebug = 0;
   uint8_t m_bOpenMaximized = 0;

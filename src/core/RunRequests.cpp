@@ -9,25 +9,16 @@
 #include <sstream>
 #include <vector>
 
-#include "core/RegistryKeys.h"
+#include "core/AppSettings.h"
 
 namespace tv {
 
 namespace {
 
-struct RequestRow {
-  const char* key;
-  const char* value;
-  const char* owner;
-  uint32_t set;
-};
-
-const RequestRow& Row(RunRequest request) {
-  static const RequestRow kRows[] = {
-      {kSettingsKey, "ParamDocOpenReadOnly", "ParamDocOpenReadOnlyOwner", 1},
-      {kPageSetupKey, "ParamDocOrientation", "ParamDocOrientationOwner", 2},
-  };
-  return kRows[request == RunRequest::kReadOnly ? 0 : 1];
+// A request's row of the settings table: key, value, owner tag and the value
+// the option sets.
+const SettingRow& Row(RunRequest request) {
+  return SettingOf(request == RunRequest::kReadOnly ? Setting::kParamDocOpenReadOnly : Setting::kParamDocOrientation);
 }
 
 std::string ReadLine(const char* path) {
@@ -58,7 +49,7 @@ std::string StartTime(long pid) {
 }
 
 // The tag this process wrote, when the stored owner value is a REG_SZ tag.
-bool ReadOwner(const RequestRow& row, std::string* tag) {
+bool ReadOwner(const SettingRow& row, std::string* tag) {
   RegValue v;
   if (CRegistryStore::Instance().ReadValue(nullptr, HKEY_CURRENT_USER, row.key, row.owner, &v) != ERROR_SUCCESS)
     return false;
@@ -68,16 +59,16 @@ bool ReadOwner(const RequestRow& row, std::string* tag) {
   return true;
 }
 
-void Reset(const RequestRow& row) {
+void Reset(const SettingRow& row) {
   auto& store = CRegistryStore::Instance();
-  store.WriteDword(nullptr, HKEY_CURRENT_USER, row.key, row.value, 0);
+  store.WriteDword(nullptr, HKEY_CURRENT_USER, row.key, row.name, 0);
   store.DeleteValue(nullptr, HKEY_CURRENT_USER, row.key, row.owner);
 }
 
 }  // namespace
 
 const char* RunRequestKey(RunRequest request) { return Row(request).key; }
-const char* RunRequestValue(RunRequest request) { return Row(request).value; }
+const char* RunRequestValue(RunRequest request) { return Row(request).name; }
 const char* RunRequestOwnerValue(RunRequest request) { return Row(request).owner; }
 
 std::string ProcessTag(long pid) {
@@ -94,17 +85,17 @@ bool ProcessTagAlive(const std::string& tag) {
 }
 
 RegResult SetRunRequest(RunRequest request) {
-  const RequestRow& row = Row(request);
+  const SettingRow& row = Row(request);
   return CRegistryStore::Instance().WriteValues(
       nullptr, HKEY_CURRENT_USER, row.key,
-      {RegValue::Dword(row.value, row.set), RegValue::String(row.owner, ProcessTag(::getpid()))});
+      {RegValue::Dword(row.name, row.requestValue), RegValue::String(row.owner, ProcessTag(::getpid()))});
 }
 
 RegResult ReadRunRequest(RunRequest request, uint32_t* value) {
-  const RequestRow& row = Row(request);
+  const SettingRow& row = Row(request);
   *value = 0;
   uint32_t stored = 0;
-  const RegResult rc = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, row.key, row.value, &stored);
+  const RegResult rc = CRegistryStore::Instance().ReadDword(nullptr, HKEY_CURRENT_USER, row.key, row.name, &stored);
   if (rc != ERROR_SUCCESS) return rc;
   std::string tag;
   if (ReadOwner(row, &tag) && !ProcessTagAlive(tag)) stored = 0;
@@ -119,7 +110,7 @@ bool OwnsRunRequest(RunRequest request) {
 
 void ResetStaleRunRequests() {
   for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape}) {
-    const RequestRow& row = Row(r);
+    const SettingRow& row = Row(r);
     std::string tag;
     if (ReadOwner(row, &tag) && !ProcessTagAlive(tag)) Reset(row);
   }
@@ -128,7 +119,7 @@ void ResetStaleRunRequests() {
 void ResetOwnRunRequests() {
   const std::string self = ProcessTag(::getpid());
   for (RunRequest r : {RunRequest::kReadOnly, RunRequest::kLandscape}) {
-    const RequestRow& row = Row(r);
+    const SettingRow& row = Row(r);
     std::string tag;
     const bool tagged = ReadOwner(row, &tag);
     if (tagged ? (tag == self || !ProcessTagAlive(tag)) : r == RunRequest::kReadOnly) Reset(row);

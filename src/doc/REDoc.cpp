@@ -1,17 +1,14 @@
 #include "doc/REDoc.h"
 
-#include "core/AppSettings.h"
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
-#include "core/RegistryKeys.h"
-#include "core/RegistryStore.h"
-#include "core/RunRequests.h"
 #include "core/SafeFileWriter.h"
 #include "core/StreamInBlock.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
 #include "docview/FilePath.h"
 #include "docview/MessageBox.h"
+#include "docview/Prompts.h"
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
@@ -23,7 +20,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -36,20 +32,8 @@ namespace tv {
 
 namespace {
 
-CREDoc::SaveAsDialogHook& SaveAsHook() {
-  static CREDoc::SaveAsDialogHook hook;
-  return hook;
-}
-
-CREDoc::SaveProgressHook& SaveProgress() {
-  static CREDoc::SaveProgressHook hook;
-  return hook;
-}
-
-// Save As writes in pieces of this size, with a progress dialog from the
-// second size on.
+// Save As writes in pieces of this size.
 constexpr int64_t kSaveChunk = int64_t(4) << 20;
-constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;
 
 // Reports from this size on load in the background after their first bytes.
 constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
@@ -112,24 +96,15 @@ class SaveAsDialog : public QFileDialog {
 
 }  // namespace
 
-CAppSettings* HostSettings() {
-  AppHost* host = AppHost::Instance();
-  return host ? host->Settings() : nullptr;
-}
-
 CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
-  CAppSettings* settings = HostSettings();
-  m_pDocPrefs->SetOrientation(settings ? settings->GetOrientation() : m_pDocPrefs->GetOrientation());
-  if (m_pDocPrefs->GetOrientation() == 1) {
-    uint32_t value = 0;
-    if (ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS && value == 2)
-      m_pDocPrefs->SetOrientation(2);
-  }
-  m_pDocPrefs->SetReadOnly(settings ? settings->GetOpenReadOnly() : 0);
-  if (!m_pDocPrefs->IsReadOnly()) {
-    uint32_t value = 0;
-    if (ReadRunRequest(RunRequest::kReadOnly, &value) == ERROR_SUCCESS && value != 0)
-      m_pDocPrefs->SetReadOnly(1);
+  // Without an application (tests of the class alone) the record keeps what it
+  // copied, and no one-run request applies.
+  if (AppHost* host = AppHost::Instance()) {
+    const DocumentDefaults defaults = host->GetDocumentDefaults();
+    m_pDocPrefs->SetOrientation(defaults.orientation);
+    if (m_pDocPrefs->GetOrientation() == 1 && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
+    m_pDocPrefs->SetReadOnly(defaults.openReadOnly ? 1 : 0);
+    if (!m_pDocPrefs->IsReadOnly() && host->ReadOnlyRequested()) m_pDocPrefs->SetReadOnly(1);
   }
 
   OnCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
@@ -173,9 +148,10 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
 
-  if (CAppSettings* settings = HostSettings()) {
-    m_pDocPrefs->SetMargins(settings->GetMargins());
-    m_pDocPrefs->SetOrientation(settings->GetOrientation());
+  if (AppHost* host = AppHost::Instance()) {
+    const DocumentDefaults defaults = host->GetDocumentDefaults();
+    m_pDocPrefs->SetMargins(defaults.margins);
+    m_pDocPrefs->SetOrientation(defaults.orientation);
   }
 
   m_bCrLf = FirstLineEndsInCrLf(fd);
@@ -222,7 +198,7 @@ bool CREDoc::OnOpenDocument(const QString& path) {
 }
 
 void CREDoc::SetTitle(const QString& title) {
-  Document::SetTitle(TitleWithPending(HostSettings(), title));
+  Document::SetTitle(TitleWithPending(title));
 }
 
 bool CREDoc::AcceptSaveAsPath(const QString& path, QWidget* parent) const {
@@ -269,22 +245,9 @@ bool CREDoc::SaveTextAs(const QString& path) {
   };
   if (!writer.Open(EncodePath(AbsolutePath(path)).toStdString())) return failed();
 
-  std::unique_ptr<QProgressDialog> progress;
-  if (!SaveProgress() && total >= kSaveProgressFrom) {
-    AppHost* host = AppHost::Instance();
-    progress = std::make_unique<QProgressDialog>(QStringLiteral("Saving %1...").arg(shown), QStringLiteral("Cancel"),
-                                                 0, 1000, host ? host->MainWindow() : nullptr);
-    progress->setWindowTitle(QString::fromLatin1(kAppCaption));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
-    progress->setValue(0);
-  }
-  const auto goOn = [&](int64_t done) {
-    if (SaveProgress()) return SaveProgress()(done, total);
-    if (!progress) return true;
-    progress->setValue(static_cast<int>(done * 1000 / std::max<int64_t>(total, 1)));
-    return !progress->wasCanceled();
-  };
+  AppHost* host = AppHost::Instance();
+  const std::unique_ptr<ProgressPrompt> progress =
+      AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
 
   QByteArray carry;
   for (int64_t pos = 0; pos < total;) {
@@ -302,7 +265,7 @@ bool CREDoc::SaveTextAs(const QString& path) {
     }
     if (!writer.Write(chunk.constData(), static_cast<size_t>(chunk.size()))) return failed();
     pos = end;
-    if (!goOn(pos)) {
+    if (!progress->Step(pos)) {
       writer.Abort();  // a cancelled save leaves no file behind
       return false;
     }
@@ -311,27 +274,13 @@ bool CREDoc::SaveTextAs(const QString& path) {
   return true;
 }
 
-CREDoc::SaveAsDialogHook CREDoc::SetSaveAsDialogHook(SaveAsDialogHook hook) {
-  SaveAsDialogHook old = std::move(SaveAsHook());
-  SaveAsHook() = std::move(hook);
-  return old;
-}
-
-CREDoc::SaveProgressHook CREDoc::SetSaveProgressHook(SaveProgressHook hook) {
-  SaveProgressHook old = std::move(SaveProgress());
-  SaveProgress() = std::move(hook);
-  return old;
-}
-
-CREDoc::MailStarter CREDoc::SetMailStarter(MailStarter starter) { return tv::SetMailStarter(std::move(starter)); }
-
 QString CREDoc::MailProgram() { return tv::MailProgram(); }
 
 bool CREDoc::DoSaveAs() {
   if (!GetTextView()) return false;
   AppHost* host = AppHost::Instance();
   SaveAsDialog dialog(*this, host ? host->MainWindow() : nullptr);
-  const int result = SaveAsHook() ? SaveAsHook()(dialog) : dialog.exec();
+  const int result = AppPrompts().ChooseSaveAsPath(dialog);
   // When the replace question and the dialog close together, the window
   // manager can leave no window active and the keyboard dead until a click.
   if (host && host->MainWindow()) host->MainWindow()->activateWindow();

@@ -12,15 +12,12 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
-class QFileDialog;
 class QWidget;
 
 namespace tv {
 
-class CAppSettings;
 class CDocPrefs;
 class TextView;
 
@@ -28,7 +25,7 @@ class CREDoc : public Document, public ReportDocument {
   Q_OBJECT
  public:
   // Takes orientation and read-only state from the application's settings and
-  // the one-run requests of the command line (ParamDocOrientation, ParamDocOpenReadOnly).
+  // the one-run requests of the command line (-L, -R), through the application host.
   CREDoc();
   ~CREDoc() override;
 
@@ -72,24 +69,12 @@ class CREDoc : public Document, public ReportDocument {
   // modified. False when cancelled or failed (the document stays modified).
   bool DoSaveAs();
 
-  // Runs instead of the modal Save As dialog when set (tests): gets the
-  // prepared dialog and returns its result. The dialog refuses the report's
-  // own path in its accept(), staying open as it would on screen.
-  using SaveAsDialogHook = std::function<int(QFileDialog& dialog)>;
-  static SaveAsDialogHook SetSaveAsDialogHook(SaveAsDialogHook hook);
-  // Hears the progress of a save (bytes done, bytes in all) instead of the
-  // progress dialog; returning false cancels the save (tests).
-  using SaveProgressHook = std::function<bool(int64_t done, int64_t total)>;
-  static SaveProgressHook SetSaveProgressHook(SaveProgressHook hook);
-
   // Closing a changed document offers Save As..., Discard or Cancel.
   bool SaveModified() override;
 
-  // Starts the mail program with the report attached; the program and its
-  // arguments go to the system as a list, never through a shell.
-  using MailStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-  static MailStarter SetMailStarter(MailStarter starter);
-  // The mail helper's full path, or empty when it is not installed.
+  // Send starts the mail program with the report attached (docview/SendMail.h):
+  // the program and its arguments go to the system as a list, never through a
+  // shell. The mail helper's full path, or empty when it is not installed.
   static QString MailProgram();
 
  private:
@@ -102,9 +87,5 @@ class CREDoc : public Document, public ReportDocument {
   QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
 };
-
-// The application's settings object through the application host; null when
-// no application runs (tests of single classes).
-CAppSettings* HostSettings();
 
 }  // namespace tv

@@ -4,11 +4,10 @@
 // not depend on either class.
 #pragma once
 
-#include "core/AppSettings.h"
+#include "docview/AppHost.h"
 
 #include <QString>
 
-#include <string>
 
 namespace tv {
 
@@ -16,9 +15,10 @@ class CDocPrefs;
 
 // The title a report document shows: the pending title of the command line's
 // -T when one is waiting (the first document to be titled takes it), else `title`.
-inline QString TitleWithPending(CAppSettings* settings, const QString& title) {
-  const std::string pending = settings ? settings->TakePendingTitle() : std::string();
-  return pending.empty() ? title : QString::fromLocal8Bit(pending.c_str());
+inline QString TitleWithPending(const QString& title) {
+  AppHost* host = AppHost::Instance();
+  const QString pending = host ? host->TakePendingTitle() : QString();
+  return pending.isEmpty() ? title : pending;
 }
 
 class ReportDocument {

@@ -1,8 +1,12 @@
 // What the document/view layer needs of the application that hosts it: the
-// main window's document area, the status bar, and the one setting the child
-// frames read. The application object implements it; documents, views and
-// frames reach it through Instance() without depending on the application.
+// main window's document area, the status bar, what documents take from the
+// application's settings, and the prompts that put questions to the user. The
+// application object implements it; documents, views and frames reach it
+// through Instance() without depending on the application, and never read the
+// settings store themselves.
 #pragma once
+
+#include "core/AppSettings.h"  // DocumentDefaults
 
 #include <QString>
 
@@ -11,8 +15,8 @@ class QWidget;
 
 namespace tv {
 
-class CAppSettings;  // core/AppSettings.h
 class DocManager;
+class Prompts;
 
 class AppHost {
  public:
@@ -25,8 +29,20 @@ class AppHost {
   // The main window (owner of dialogs and message boxes); may be null.
   virtual QWidget* MainWindow() const = 0;
   virtual DocManager* GetDocManager() = 0;
-  // The application's settings (print defaults, open flags, the pending -T title).
+  // The application's settings (the preferences sheet edits them).
   virtual CAppSettings* Settings() = 0;
+  // What new documents start from: print orientation and margins, whether
+  // they open read-only, the split size.
+  virtual DocumentDefaults GetDocumentDefaults() = 0;
+  // The command line's one-run requests for documents, as they stand now:
+  // landscape (-L) and read-only (-R).
+  virtual bool LandscapeRequested() = 0;
+  virtual bool ReadOnlyRequested() = 0;
+  // The pending -T title for the first document that sets its title, then
+  // cleared; empty when none is waiting.
+  virtual QString TakePendingTitle() = 0;
+  // One line to the debug log (written only when the log is on).
+  virtual void WriteLog(const char* message) const = 0;
   // Runs a command through the routing chain (active view, its document, its
   // frame, the main frame, the application); false when nobody ran it.
   virtual bool RunCommand(int id) = 0;
@@ -40,11 +56,22 @@ class AppHost {
   // date; call after a change that the user should see at once.
   virtual void UpdateCommandUI() = 0;
 
+  // The prompts that put the program's questions to the user: the real
+  // dialogs unless others have been installed.
+  Prompts& GetPrompts() const;
+  // Installs `prompts` (not owned; it must outlive its installation), or with
+  // null the real dialogs again. Returns the prompts installed before (null
+  // for the real ones).
+  Prompts* SetPrompts(Prompts* prompts);
+
  protected:
   AppHost();
   virtual ~AppHost();
   AppHost(const AppHost&) = delete;
   AppHost& operator=(const AppHost&) = delete;
+
+ private:
+  Prompts* m_prompts = nullptr;
 };
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 
 #include "docview/CommandTarget.h"
 #include "docview/MessageBox.h"
+#include "docview/Prompts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,11 +14,6 @@
 namespace tv {
 
 namespace {
-
-MailStarter& StarterHook() {
-  static MailStarter starter;
-  return starter;
-}
 
 const char* const kMailFailed = "Mail failed to send message.";
 
@@ -37,12 +33,6 @@ QString MailProgram() { return QStandardPaths::findExecutable(QStringLiteral("xd
 
 void UpdateSendMail(CmdUI& ui, const QString& path) { ui.Enable(!path.isEmpty() && !MailProgram().isEmpty()); }
 
-MailStarter SetMailStarter(MailStarter starter) {
-  MailStarter old = std::move(StarterHook());
-  StarterHook() = std::move(starter);
-  return old;
-}
-
 QString MailFailureText(int exitCode, const QString& helperOutput) {
   QString text = QString::fromLatin1(kMailFailed);
   const QString said = LastLines(helperOutput, 10);
@@ -58,10 +48,10 @@ void SendFileByMail(const QString& path, const QString& subject) {
   if (program.isEmpty() || path.isEmpty()) return;
   const QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
                               QStringLiteral("--attach"), QFileInfo(path).absoluteFilePath()};
-  if (StarterHook()) {
-    if (!StarterHook()(program, arguments)) ShowMessage(QString::fromLatin1(kMailFailed), QMessageBox::Warning);
-    return;
-  }
+  if (!AppPrompts().StartMail(program, arguments)) ShowMessage(QString::fromLatin1(kMailFailed), QMessageBox::Warning);
+}
+
+void RunMailHelper(const QString& program, const QStringList& arguments) {
   // The helper may wait for the mail client it starts: it runs beside the
   // viewer, and its end is looked at when it comes. What it says goes to a
   // file, not a pipe: the mail client inherits the descriptor and must not

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace tv {
 
 struct CmdUI;
@@ -20,13 +18,14 @@ QString MailProgram();
 // Enables Send for a document with a file while a mail helper is installed.
 void UpdateSendMail(CmdUI& ui, const QString& path);
 
-// Starts a new message with `path` attached and `subject` as its subject.
+// Starts a new message with `path` attached and `subject` as its subject,
+// through the application's prompts (Prompts::StartMail).
 void SendFileByMail(const QString& path, const QString& subject);
 
-// Starts the helper instead of running it (tests); returns whether it started.
-// An empty function runs the real helper again. Returns the previous starter.
-using MailStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-MailStarter SetMailStarter(MailStarter starter);
+// Runs the helper beside the viewer (what Prompts::StartMail does by
+// default); a helper that cannot start or ends in failure is reported to the
+// user when that is known.
+void RunMailHelper(const QString& program, const QStringList& arguments);
 
 // The message shown when the helper cannot start or ends in failure: the
 // program's own text, then what the helper said (or its exit code).

@@ -1,13 +1,9 @@
 #include "project/ProjectDoc.h"
 
-#include "core/AppSettings.h"
 #include "core/ContentsParser.h"
 #include "core/DocPrefs.h"
 #include "core/ProjectDocTable.h"
-#include "core/RegistryKeys.h"
-#include "core/RegistryStore.h"
 #include "core/ReportTitle.h"
-#include "core/RunRequests.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
@@ -28,25 +24,20 @@ namespace tv {
 
 namespace {
 
-// The split size when no application is running (tests of the document alone).
-constexpr int32_t kDefaultSplitSizeMb = 100;
-
-CAppSettings* Settings() {
+// What the document takes from the application's settings; the defaults when
+// no application is running.
+DocumentDefaults Defaults() {
   AppHost* host = AppHost::Instance();
-  return host ? host->Settings() : nullptr;
+  return host ? host->GetDocumentDefaults() : DocumentDefaults{};
 }
 
 }  // namespace
 
 CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
-  CAppSettings* settings = Settings();
-  if (settings) m_pDocPrefs->SetOrientation(settings->GetOrientation());
-  if (m_pDocPrefs->GetOrientation() == 0) {
-    // -L asks for landscape for the documents of one run.
-    uint32_t value = 0;
-    if (ReadRunRequest(RunRequest::kLandscape, &value) == ERROR_SUCCESS && value == 2)
-      m_pDocPrefs->SetOrientation(2);
-  }
+  AppHost* host = AppHost::Instance();
+  if (host) m_pDocPrefs->SetOrientation(host->GetDocumentDefaults().orientation);
+  // -L asks for landscape for the documents of one run.
+  if (m_pDocPrefs->GetOrientation() == 0 && host && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
   m_pDocPrefs->SetReadOnly(1);
   RegisterCommands();
 }
@@ -96,8 +87,8 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   m_table.info.pathName = native.toStdString();
   m_pDocPrefs->SetDocName(cpath);
 
-  CAppSettings* settings = Settings();
-  const int32_t splitSize = settings ? settings->GetSplitSize() : kDefaultSplitSizeMb;
+  const DocumentDefaults defaults = Defaults();
+  const int32_t splitSize = defaults.splitSizeMb;
   m_table.splitMode = DecideSplitMode(cpath, static_cast<uint32_t>(splitSize));
 
   // Outside split mode the view gets the whole file: it is read on a worker
@@ -106,7 +97,8 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   const bool loading = m_table.splitMode == 0 && loader.Start(native.toStdString());
 
   const ParseResult result = ParseContents(m_table, cpath);
-  if (settings && !m_table.pieceFileNote.empty()) settings->WriteLog(m_table.pieceFileNote.c_str());
+  if (AppHost* host = AppHost::Instance(); host && !m_table.pieceFileNote.empty())
+    host->WriteLog(m_table.pieceFileNote.c_str());
   if (result != kParseOk) {
     loader.Cancel();
     wait.Restore();
@@ -123,7 +115,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
     return false;
   }
 
-  if (settings) m_pDocPrefs->SetMargins(settings->GetMargins());
+  if (AppHost::Instance()) m_pDocPrefs->SetMargins(defaults.margins);
 
   m_nCurrentSection = 0;
   if (TextView* view = GetReportView()) {
@@ -168,7 +160,7 @@ bool CProjectDoc::StreamSectionIntoView(int32_t index) {
 }
 
 void CProjectDoc::SetTitle(const QString& title) {
-  Document::SetTitle(TitleWithPending(Settings(), title));
+  Document::SetTitle(TitleWithPending(title));
 }
 
 void CProjectDoc::SetModifiedFlag(bool /*modified*/) { Document::SetModifiedFlag(false); }

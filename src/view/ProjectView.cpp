@@ -7,11 +7,11 @@
 #include "docview/CommandIds.h"
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
+#include "docview/Prompts.h"
 #include "view/ViewSettings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -30,16 +30,6 @@ const char* const kWrappedDownText = "Find reached the end of the text and conti
 const char* const kWrappedUpText = "Find reached the beginning of the text and continued from the end.";
 // Face of the control's default character format (string 117).
 const char* const kDefaultFace = "Terminal";
-
-CProjectView::FontChooser& FontChooserHook() {
-  static CProjectView::FontChooser chooser;
-  return chooser;
-}
-
-CProjectView::PropertiesShower& PropertiesHook() {
-  static CProjectView::PropertiesShower shower;
-  return shower;
-}
 
 void ShowStatusMessage(const char* text) {
   if (AppHost* host = AppHost::Instance()) host->SetMessageText(QString::fromLatin1(text));
@@ -184,18 +174,6 @@ void CProjectView::WrapChanged() {
   QApplication::restoreOverrideCursor();
 }
 
-CProjectView::FontChooser CProjectView::SetFontChooser(FontChooser chooser) {
-  FontChooser old = std::move(FontChooserHook());
-  FontChooserHook() = std::move(chooser);
-  return old;
-}
-
-CProjectView::PropertiesShower CProjectView::SetPropertiesShower(PropertiesShower shower) {
-  PropertiesShower old = std::move(PropertiesHook());
-  PropertiesHook() = std::move(shower);
-  return old;
-}
-
 void CProjectView::OnSetFont() {
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
   const CharRange sel = selection();
@@ -228,18 +206,7 @@ void CProjectView::OnSetFont() {
   // screen, not at the dialog's first entry.
   font.setFamily(QFontInfo(font).family());
   QFont startFont = font;
-  bool accepted = false;
-  if (FontChooserHook()) {
-    accepted = FontChooserHook()(font, DialogOwner(this));
-  } else {
-    QFontDialog dialog(font, DialogOwner(this));
-    dialog.setWindowTitle(QStringLiteral("Font"));
-    // The dialog shows sizes in whole points: 10.5 shows, and comes back, as 11.
-    startFont = dialog.currentFont();
-    accepted = dialog.exec() == QDialog::Accepted;
-    font = dialog.selectedFont();
-  }
-  if (!accepted) return;
+  if (!AppPrompts().ChooseFont(startFont, font, DialogOwner(this))) return;
   // OK on the font it started from changes nothing, not even the stored face.
   if (SameChoice(font, startFont)) return;
   // The dialog's sizes are limited to 1 ... 1638 points.
@@ -304,11 +271,7 @@ void CProjectView::OnFileProperties() {
   if (!doc || doc->GetReportPath().isEmpty()) return;
   const QString path = doc->GetReportPath();
   CAttrDlg dialog(path, CAttrDlg::AttributeText(path), DialogOwner(this));
-  if (PropertiesHook()) {
-    PropertiesHook()(dialog);
-  } else {
-    dialog.exec();
-  }
+  AppPrompts().ShowFileProperties(dialog);
 }
 
 void CProjectView::keyPressEvent(QKeyEvent* event) {

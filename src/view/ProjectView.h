@@ -10,11 +10,8 @@
 
 #include <QFont>
 
-#include <functional>
-
 namespace tv {
 
-class CAttrDlg;
 class ReportDocument;
 
 class CProjectView : public TextView, public View {
@@ -38,25 +35,17 @@ class CProjectView : public TextView, public View {
   virtual void WrapChanged();
   bool IsWordWrap() const { return m_bWordWrap != 0; }
 
-  // Set Font (1005): asks for a font starting from the selection's format (or
-  // the default format) and applies it to the selection, or to the whole text
+  // Set Font (1005): asks for a font (Prompts::ChooseFont) starting from the
+  // selection's format (or the default format) and applies it to the selection, or to the whole text
   // without counting that as a change of the report.
   void OnSetFont();
-  // File Properties (32781) for the document's file.
+  // File Properties (32781) for the document's file (Prompts::ShowFileProperties).
   void OnFileProperties();
 
   // The document's print margins in twips (taken at the initial update).
   Rect PrintMarginsTwips() const { return m_rectMargin; }
   // The character format the control was created with.
   const CharFormat& DefaultCharFormat() const { return m_defaultFormat; }
-
-  // Seams for the dialogs. The font chooser gets the start font and returns
-  // false when cancelled; the default is the platform's font dialog.
-  using FontChooser = std::function<bool(QFont& font, QWidget* owner)>;
-  static FontChooser SetFontChooser(FontChooser chooser);
-  // Shows the File Properties dialog; the default runs it modally.
-  using PropertiesShower = std::function<void(CAttrDlg& dialog)>;
-  static PropertiesShower SetPropertiesShower(PropertiesShower shower);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,6 @@
 #include "view/ViewSettings.h"
 
-#include "core/Profile.h"
+#include "core/AppSettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,12 +9,6 @@
 #include <cstring>
 
 namespace tv {
-
-namespace {
-constexpr const char* kSettings = "Settings";
-constexpr const char* kWordWrap = "WordWrap";
-constexpr const char* kFont = "Font";
-}  // namespace
 
 int32_t MaxFontHeight() {
   int dpi = 96;
@@ -30,19 +24,19 @@ SharedViewSettings& SharedViewSettings::Get() {
 }
 
 void SharedViewSettings::Load() {
-  wordWrap = GetProfileInt(kSettings, kWordWrap, 0);
+  wordWrap = ReadProfileValue(ProfileValue::kWordWrap);
   wordWrapLoaded = wordWrap;
 
   // The store may hold anything; keep what the font dialog could have chosen
   // (1 to 512 points at the screen's resolution, weights up to 1000).
   const int32_t maxHeight = MaxFontHeight();
-  font.height = std::clamp<int32_t>(GetProfileInt(kFont, "Height", 14), -maxHeight, maxHeight);
-  font.weight = std::clamp<int32_t>(GetProfileInt(kFont, "Weight", 400), 0, 1000);
-  font.italic = static_cast<uint8_t>(GetProfileInt(kFont, "Italic", 0));
-  font.underline = static_cast<uint8_t>(GetProfileInt(kFont, "Underline", 0));
-  font.pitchAndFamily = static_cast<uint8_t>(GetProfileInt(kFont, "PitchAndFamily", 0));
-  font.charSet = static_cast<uint8_t>(GetProfileInt(kFont, "CharSet", 1));
-  const std::string face = GetProfileString(kFont, "FaceName", "Courier New");
+  font.height = std::clamp<int32_t>(ReadProfileValue(ProfileValue::kFontHeight), -maxHeight, maxHeight);
+  font.weight = ReadProfileValue(ProfileValue::kFontWeight);
+  font.italic = static_cast<uint8_t>(ReadProfileValue(ProfileValue::kFontItalic));
+  font.underline = static_cast<uint8_t>(ReadProfileValue(ProfileValue::kFontUnderline));
+  font.pitchAndFamily = static_cast<uint8_t>(ReadProfileValue(ProfileValue::kFontPitchAndFamily));
+  font.charSet = static_cast<uint8_t>(ReadProfileValue(ProfileValue::kFontCharSet));
+  const std::string face = ReadProfileText(ProfileValue::kFontFaceName);
   std::memset(font.faceName, 0, sizeof font.faceName);
   std::strncpy(font.faceName, face.c_str(), sizeof font.faceName - 1);
   savedFont = font;
@@ -50,18 +44,18 @@ void SharedViewSettings::Load() {
 
 void SharedViewSettings::Save(int viewWordWrap) {
   wordWrap = viewWordWrap;
-  if (wordWrap != wordWrapLoaded) WriteProfileInt(kSettings, kWordWrap, wordWrap);
+  if (wordWrap != wordWrapLoaded) WriteProfileValue(ProfileValue::kWordWrap, wordWrap);
 
-  if (font.height != savedFont.height) WriteProfileInt(kFont, "Height", font.height);
+  if (font.height != savedFont.height) WriteProfileValue(ProfileValue::kFontHeight, font.height);
   if (font.height != 0) {
-    if (font.weight != savedFont.weight) WriteProfileInt(kFont, "Weight", font.weight);
-    if (font.italic != savedFont.italic) WriteProfileInt(kFont, "Italic", font.italic);
-    if (font.underline != savedFont.underline) WriteProfileInt(kFont, "Underline", font.underline);
+    if (font.weight != savedFont.weight) WriteProfileValue(ProfileValue::kFontWeight, font.weight);
+    if (font.italic != savedFont.italic) WriteProfileValue(ProfileValue::kFontItalic, font.italic);
+    if (font.underline != savedFont.underline) WriteProfileValue(ProfileValue::kFontUnderline, font.underline);
     if (font.pitchAndFamily != savedFont.pitchAndFamily)
-      WriteProfileInt(kFont, "PitchAndFamily", font.pitchAndFamily);
-    if (font.charSet != savedFont.charSet) WriteProfileInt(kFont, "CharSet", font.charSet);
+      WriteProfileValue(ProfileValue::kFontPitchAndFamily, font.pitchAndFamily);
+    if (font.charSet != savedFont.charSet) WriteProfileValue(ProfileValue::kFontCharSet, font.charSet);
     if (std::strncmp(font.faceName, savedFont.faceName, sizeof font.faceName) != 0)
-      WriteProfileString(kFont, "FaceName", font.faceName);
+      WriteProfileText(ProfileValue::kFontFaceName, font.faceName);
   }
   savedFont = font;
 }

@@ -1,5 +1,6 @@
 // A fresh application object per test, on the offscreen platform, with the
-// registry in a temporary folder and message boxes captured instead of shown.
+// registry in a temporary folder, message boxes captured and dialogs answered
+// (TestPrompts) instead of shown.
 #pragma once
 
 #include "app/MainFrame.h"
@@ -12,6 +13,7 @@
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
+#include "TestPrompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +121,7 @@ class AppTest : public ::testing::Test {
     for (auto& a : args) argv.push_back(a.data());
     argc = static_cast<int>(argv.size());
     app = std::make_unique<tv::CTheApp>(argc, argv.data());
+    app->SetPrompts(&prompts);  // dialogs are answered by the test, never shown
     return *app;
   }
 
@@ -135,6 +138,7 @@ class AppTest : public ::testing::Test {
   std::vector<tv::Document*> Docs() { return app->GetDocManager()->GetDocuments(); }
 
   QTemporaryDir files;
+  TestPrompts prompts;
   std::vector<std::string> args;
   std::vector<char*> argv;
   int argc = 0;

@@ -333,7 +333,7 @@ TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
   ASSERT_TRUE(a.InitInstance());
   QStringList seenFilters, seenPatterns;
   QString seenTitle, seenSelected;
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+  prompts.openFile = [&](QFileDialog& dlg) {
     auto* combo = dlg.findChild<QComboBox*>("fileTypeCombo");
     for (int i = 0; combo && i < combo->count(); ++i) seenFilters << combo->itemText(i);
     seenTitle = dlg.windowTitle();
@@ -341,9 +341,8 @@ TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
     seenSelected = dlg.selectedNameFilter();
     dlg.selectFile(path);
     return int(QDialog::Accepted);
-  });
+  };
   a.RunCommand(tv::cmd::kFileOpen);
-  tv::SetOpenDialogHook({});
   EXPECT_EQ(seenTitle, "Select File");
   EXPECT_EQ(seenFilters, tv::OpenDialogFilters(0));
   EXPECT_EQ(seenPatterns.last(), "All files (*)");  // also names without a dot
@@ -370,14 +369,13 @@ TEST_F(AppTest, OpenDialogOptionRunsOnceAfterStartUpDocument) {
   const QString path = MakeFile("first.srp");
   int shown = 0;
   size_t docsWhenShown = 0;
-  tv::SetOpenDialogHook([&](QFileDialog&) {
+  prompts.openFile = [&](QFileDialog&) {
     ++shown;
     docsWhenShown = Docs().size();
     return int(QDialog::Rejected);
-  });
+  };
   auto& a = Start({"-O", path.toStdString()});
   ASSERT_TRUE(a.InitInstance());
-  tv::SetOpenDialogHook({});
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(docsWhenShown, 1u);
 }

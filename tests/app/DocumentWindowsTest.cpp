@@ -175,24 +175,26 @@ TEST_F(AppTest, WindowListMarksOnlyTheActiveWindow) {
 // The folder File > Open shows first (the dialog is cancelled).
 static QString FolderTheNextOpenStartsIn(tv::CTheApp& app) {
   QString startedIn;
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+  TestPrompts prompts;
+  prompts.openFile = [&](QFileDialog& dlg) {
     startedIn = dlg.directory().absolutePath();
     return int(QDialog::Rejected);
-  });
+  };
+  tv::Prompts* installed = app.SetPrompts(&prompts);
   app.RunCommand(tv::cmd::kFileOpen);
-  tv::SetOpenDialogHook({});
+  app.SetPrompts(installed);
   return startedIn;
 }
 
 TEST_F(AppTest, OpenDialogStartsInTheFolderUsedLastEvenInTheNextRun) {
   const QString chosen = MakeFile("sub/folder/r.srp");
   QString startedIn;
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+  prompts.openFile = [&](QFileDialog& dlg) {
     startedIn = dlg.directory().absolutePath();
     dlg.setDirectory(QFileInfo(chosen).absolutePath());
     dlg.selectFile(chosen);
     return int(QDialog::Accepted);
-  });
+  };
   Start();
   ASSERT_TRUE(app->InitInstance());
   app->RunCommand(tv::cmd::kFileOpen);
@@ -210,11 +212,11 @@ TEST_F(AppTest, OpenDialogRemembersTheFolderOfAFileTypedWithItsPath) {
   const QString chosen = MakeFile("typed/elsewhere/r.srp");
   Start();
   ASSERT_TRUE(app->InitInstance());
-  tv::SetOpenDialogHook([&](QFileDialog& dlg) {
+  prompts.openFile = [&](QFileDialog& dlg) {
     dlg.setDirectory(QDir::rootPath());
     if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(chosen);
     return int(QDialog::Accepted);
-  });
+  };
   app->RunCommand(tv::cmd::kFileOpen);
   EXPECT_EQ(FolderTheNextOpenStartsIn(*app), QFileInfo(chosen).absolutePath());
 }

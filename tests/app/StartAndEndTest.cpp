@@ -43,11 +43,10 @@ TEST_F(AppTest, ReportOpensWhateverOrderItsOptionsComeIn) {
   const QString path = MakeFile("order.srp");
   for (const char* option : {"-R", "-L", "-D", "-O", "-Ttitle", "-2", "-A1"}) {
     auto& a = Start({path.toStdString(), option});
-    tv::SetOpenDialogHook([](QFileDialog&) { return int(QDialog::Rejected); });  // -O
+    prompts.openFile = [](QFileDialog&) { return int(QDialog::Rejected); };  // -O
     ASSERT_TRUE(a.InitInstance()) << option;
     EXPECT_EQ(Docs().size(), 1u) << option;
     app.reset();
-    tv::SetOpenDialogHook({});
   }
 }
 

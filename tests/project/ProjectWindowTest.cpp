@@ -6,6 +6,7 @@
 
 #include "docview/CommandIds.h"
 #include "docview/CommandTarget.h"
+#include "docview/Prompts.h"
 #include "docview/SendMail.h"
 
 #include <QElapsedTimer>
@@ -137,6 +138,8 @@ TEST_F(ProjectFixture, SendMailsTheReportAndReportsAFailingHelper) {
     ~PathGuard() { qputenv("PATH", saved); }
   } path;
   qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path.saved);
+  // The real prompts run the helper (a script stands in for it).
+  tv::Prompts* testPrompts = host->SetPrompts(nullptr);
   struct Case {
     const char* name;
     const char* script;
@@ -172,13 +175,13 @@ TEST_F(ProjectFixture, SendMailsTheReportAndReportsAFailingHelper) {
   }
 
   // What the helper is given: the report's full path as an attachment.
+  host->SetPrompts(testPrompts);
   QStringList arguments;
-  tv::SetMailStarter([&](const QString&, const QStringList& a) {
+  host->prompts.mail = [&](const QString&, const QStringList& a) {
     arguments = a;
     return true;
-  });
+  };
   doc->OnCmdMsg(tv::cmd::kFileSendMail);
-  tv::SetMailStarter({});
   ASSERT_GE(arguments.size(), 2);
   EXPECT_EQ(arguments.mid(arguments.size() - 2), (QStringList{"--attach", doc->GetReportPath()}));
 }

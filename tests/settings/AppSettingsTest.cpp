@@ -111,6 +111,32 @@ TEST_F(AppSettingsTest, SettersWriteAtOnceAndProductFilterIsNeverStored) {
   EXPECT_EQ(s.GetSplitSize(), 12);
 }
 
+// What documents are told of the one-run requests: landscape only for the 2
+// that -L writes, read-only for any value but 0, and neither when the process
+// that wrote it has ended.
+TEST_F(AppSettingsTest, OneRunRequestsAsDocumentsSeeThem) {
+  CAppSettings s;
+  const struct {
+    int64_t orientation, readOnly;  // -1: absent
+    const char* owner;              // owner tag of both; null: none
+    bool landscape, readOnlyAsked;
+  } cases[] = {
+      {-1, -1, nullptr, false, false}, {2, 1, nullptr, true, true},   {1, 7, nullptr, false, true},
+      {0, 0, nullptr, false, false},   {2, 1, "999999 1 gone", false, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {kSettingsKey, kPageSetupKey}) reg.DeleteKey(nullptr, HKEY_CURRENT_USER, key);
+    if (c.orientation >= 0) Put(kPageSetupKey, "ParamDocOrientation", static_cast<uint32_t>(c.orientation));
+    if (c.readOnly >= 0) Put(kSettingsKey, "ParamDocOpenReadOnly", static_cast<uint32_t>(c.readOnly));
+    if (c.owner) {
+      reg.WriteString(nullptr, HKEY_CURRENT_USER, kPageSetupKey, "ParamDocOrientationOwner", c.owner);
+      reg.WriteString(nullptr, HKEY_CURRENT_USER, kSettingsKey, "ParamDocOpenReadOnlyOwner", c.owner);
+    }
+    EXPECT_EQ(s.LandscapeRequested(), c.landscape) << c.orientation << " " << (c.owner ? c.owner : "");
+    EXPECT_EQ(s.ReadOnlyRequested(), c.readOnlyAsked) << c.readOnly << " " << (c.owner ? c.owner : "");
+  }
+}
+
 TEST_F(AppSettingsTest, EndOfRunResetsTheReadOnlyRequest) {
   {
     CAppSettings s;

@@ -1,6 +1,7 @@
 // A stand-in for the application around documents, frames and views: an MDI
-// area in a main window, the settings object, and a record of what the views
-// told the status bar and which commands they sent. Tests, benchmarks and the
+// area in a main window, the settings object, prompts that answer instead of a
+// person (TestPrompts), and a record of what the views told the status bar and
+// which commands they sent. Tests, benchmarks and the
 // screenshot programs open documents inside it without the whole program.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "core/RegistryStore.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
+#include "TestPrompts.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -38,6 +40,7 @@ class StandInHost : public tv::AppHost {
       reg.DeleteKey(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey);
     }
     settings = std::make_unique<tv::CAppSettings>();
+    SetPrompts(&prompts);
     area = new QMdiArea;
     window.setCentralWidget(area);
     window.setWindowTitle(QStringLiteral("TVEdit32"));
@@ -59,12 +62,18 @@ class StandInHost : public tv::AppHost {
   void SetMessageText(const QString& text) override { messages << text; }
   void UpdateCommandUI() override {}
   tv::CAppSettings* Settings() override { return settings.get(); }
+  tv::DocumentDefaults GetDocumentDefaults() override { return settings->GetDocumentDefaults(); }
+  bool LandscapeRequested() override { return settings->LandscapeRequested(); }
+  bool ReadOnlyRequested() override { return settings->ReadOnlyRequested(); }
+  QString TakePendingTitle() override { return QString::fromLocal8Bit(settings->TakePendingTitle().c_str()); }
+  void WriteLog(const char* message) const override { settings->WriteLog(message); }
   bool RunCommand(int id) override {
     commands.push_back(id);
     if (id == tv::cmd::kToggleInsert) insert = !insert;
     return true;
   }
 
+  TestPrompts prompts;
   QMainWindow window;
   QMdiArea* area = nullptr;
   std::unique_ptr<tv::CAppSettings> settings;

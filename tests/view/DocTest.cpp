@@ -3,11 +3,13 @@
 #include "core/DocPrefs.h"
 
 #include "core/SafeFileWriter.h"
+#include "docview/Prompts.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QtTest/QTest>
 
 #include <cerrno>
@@ -53,6 +55,43 @@ TEST_F(ReportDoc, OrientationAtConstructionAndAfterOpening) {
   EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
   EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{500, 500, 500, 500}));
   EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(dir.filePath("a.srp")).constData());
+}
+
+// A host whose answers differ from the store: what a document takes comes
+// from the application host alone.
+class ScriptedHost : public StandInHost {
+ public:
+  tv::DocumentDefaults GetDocumentDefaults() override { return defaults; }
+  bool LandscapeRequested() override { return landscape; }
+  bool ReadOnlyRequested() override { return readOnly; }
+  tv::DocumentDefaults defaults;
+  bool landscape = false;
+  bool readOnly = false;
+};
+
+TEST_F(ReportDoc, SettingsAndOneRunRequestsComeThroughTheHost) {
+  host.reset();
+  auto scripted = std::make_unique<ScriptedHost>();
+  ScriptedHost& h = *scripted;
+  host = std::move(scripted);
+  ASSERT_EQ(host->settings->GetOrientation(), 0) << "the store says: no orientation, default margins";
+  h.defaults.orientation = 1;
+  h.defaults.margins = {100, 200, 300, 400};
+  h.landscape = true;
+  h.readOnly = true;
+  CREDoc* doc = Open(WriteFile("a.srp", "a\r\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(ViewOf(doc)->isReadOnly());
+  EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{100, 200, 300, 400}));
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
+  CREDoc fresh;
+  EXPECT_EQ(fresh.GetDocPrefs()->GetOrientation(), 2);
+  EXPECT_TRUE(fresh.GetDocPrefs()->IsReadOnly());
+  h.landscape = h.readOnly = false;
+  h.defaults.openReadOnly = true;
+  CREDoc plain;
+  EXPECT_EQ(plain.GetDocPrefs()->GetOrientation(), 1);
+  EXPECT_TRUE(plain.GetDocPrefs()->IsReadOnly());
 }
 
 TEST_F(ReportDoc, ReadOnlyFromSettingOrOneRunRequest) {
@@ -154,19 +193,18 @@ TEST_F(ReportDoc, ClosingAChangedReportOffersSaveAsDiscardOrCancel) {
   // Save As... from the prompt: a cancelled dialog keeps the window, a saved
   // copy lets it close.
   answer = QMessageBox::Save;
-  CREDoc::SetSaveAsDialogHook([](QFileDialog&) { return int(QDialog::Rejected); });
+  host->prompts.saveAs = [](QFileDialog&) { return int(QDialog::Rejected); };
   FrameOf(doc)->close();
   QApplication::processEvents();
   EXPECT_EQ(host->area->subWindowList().size(), 1);
   const QString copy = dir.filePath("kept.txt");
-  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+  host->prompts.saveAs = [&](QFileDialog& d) {
     d.selectFile(copy);
     static_cast<QDialog&>(d).accept();
     return d.result();
-  });
+  };
   FrameOf(doc)->close();
   QApplication::processEvents();
-  CREDoc::SetSaveAsDialogHook({});
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
   EXPECT_EQ(ReadAll(copy), QByteArray("zzabc\r\n"));
   doc = Open(path);
@@ -189,7 +227,7 @@ TEST_F(ReportDoc, SaveAsProposesAnEditedCopyRefusesTheReportAndNamesTheWindowAft
   QString proposed;
   int resultOnReport = -1;
   size_t messagesOnReport = 0;
-  CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+  host->prompts.saveAs = [&](QFileDialog& d) {
     proposed = d.selectedFiles().value(0);
     // The report's own name is refused while the dialog stays open...
     d.selectFile(path);
@@ -200,9 +238,8 @@ TEST_F(ReportDoc, SaveAsProposesAnEditedCopyRefusesTheReportAndNamesTheWindowAft
     d.selectFile(target);
     static_cast<QDialog&>(d).accept();
     return d.result();
-  });
+  };
   ASSERT_TRUE(doc->OnCmdMsg(tv::cmd::kFileSaveAs));
-  CREDoc::SetSaveAsDialogHook({});
   EXPECT_EQ(proposed, dir.filePath("a (edited).srp"));
   EXPECT_NE(resultOnReport, QDialog::Accepted);
   EXPECT_EQ(messagesOnReport, 1u);
@@ -297,14 +334,14 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
     messages.clear();
     tv::SafeFileWriter::SetWriteFunctionForTest(c.write);
     tv::SafeFileWriter::SetSyncFunctionForTest(c.sync);
-    CREDoc::SetSaveAsDialogHook([&](QFileDialog& d) {
+    host->prompts.saveAs = [&](QFileDialog& d) {
       d.setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
       d.selectFile(target);
       static_cast<QDialog&>(d).accept();
       return d.result();
-    });
+    };
     const bool saved = doc->DoSaveAs();
-    CREDoc::SetSaveAsDialogHook({});
+    host->prompts.saveAs = nullptr;
     tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
     tv::SafeFileWriter::SetSyncFunctionForTest(nullptr);
     EXPECT_FALSE(saved) << c.what;
@@ -330,11 +367,11 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   CREDoc* doc = Open(path);
   std::vector<int64_t> seen;
   int64_t total = 0;
-  CREDoc::SetSaveProgressHook([&](int64_t done, int64_t all) {
+  host->prompts.saveProgress = [&](int64_t done, int64_t all) {
     seen.push_back(done);
     total = all;
     return true;
-  });
+  };
   const QString copy = dir.filePath("big copy.srp");
   ASSERT_TRUE(doc->SaveTextAs(copy));
   EXPECT_EQ(total, ViewOf(doc)->textLength());
@@ -342,13 +379,40 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   EXPECT_EQ(seen.back(), total);
   EXPECT_TRUE(ReadAll(copy) == text) << "every line end back as CR LF";
 
-  CREDoc::SetSaveProgressHook([](int64_t, int64_t) { return false; });
+  host->prompts.saveProgress = [](int64_t, int64_t) { return false; };
   const QString cancelled = dir.filePath("cancelled.srp");
   EXPECT_FALSE(doc->SaveTextAs(cancelled));
-  CREDoc::SetSaveProgressHook({});
   EXPECT_FALSE(QFileInfo::exists(cancelled));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"big copy.srp", "big.srp"}));
   EXPECT_TRUE(messages.empty()) << "a cancel is no failure to report";
+}
+
+// The real prompts: a small save shows nothing, a big one a dialog whose
+// Cancel stops the save.
+TEST_F(ReportDoc, RealSaveProgressIsADialogWithCancelForBigSavesOnly) {
+  tv::Prompts real;
+  const auto progressDialogs = [] {
+    QList<QProgressDialog*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown << d;
+    return shown;
+  };
+  {
+    auto small = real.SaveProgress("Saving a...", tv::Prompts::kSaveProgressFrom - 1, host->MainWindow());
+    EXPECT_TRUE(small->Step(1));
+    EXPECT_TRUE(progressDialogs().isEmpty());
+  }
+  auto big = real.SaveProgress("Saving b...", tv::Prompts::kSaveProgressFrom * 2, nullptr);
+  EXPECT_TRUE(big->Step(tv::Prompts::kSaveProgressFrom));
+  const auto shown = progressDialogs();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0]->windowTitle(), "TVEdit32");
+  EXPECT_EQ(shown[0]->labelText(), "Saving b...");
+  EXPECT_EQ(shown[0]->value(), 500);
+  shown[0]->cancel();
+  EXPECT_FALSE(big->Step(tv::Prompts::kSaveProgressFrom + 1));
+  big.reset();
+  EXPECT_TRUE(progressDialogs().isEmpty());
 }
 
 TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {
@@ -356,18 +420,17 @@ TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {
   CREDoc* doc = Open(path);
   QString program;
   QStringList arguments;
-  CREDoc::SetMailStarter([&](const QString& p, const QStringList& a) {
+  host->prompts.mail = [&](const QString& p, const QStringList& a) {
     program = p;
     arguments = a;
     return true;
-  });
+  };
   tv::CmdUI ui;
   ui.id = tv::cmd::kFileSendMail;
   doc->OnUpdateCmdUI(ui);
   const bool available = !CREDoc::MailProgram().isEmpty();
   EXPECT_EQ(ui.enabled, available);
   doc->OnCmdMsg(tv::cmd::kFileSendMail);
-  CREDoc::SetMailStarter({});
   if (available) {
     EXPECT_TRUE(program.endsWith(QStringLiteral("xdg-email")));
     ASSERT_GE(arguments.size(), 2);

@@ -84,15 +84,14 @@ TEST_F(ReportView, SetFontWithoutSelectionKeepsDocumentUnmodifiedAndPersists) {
   tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\nsecond line\r\n"));
   CProjectView* view = ViewOf(doc);
   QFont offered;
-  CProjectView::SetFontChooser([&](QFont& font, QWidget*) {
+  host->prompts.font = [&](QFont& font, QWidget*) {
     offered = font;
     font = QFont(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSizeF(10.5);
     font.setBold(true);
     return true;
-  });
+  };
   ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kSetFont));
-  CProjectView::SetFontChooser({});
 
   EXPECT_FALSE(doc->IsModified());
   view->setSelection(0, -1);
@@ -118,16 +117,15 @@ TEST_F(ReportView, SetFontOnSelectionModifiesDocumentAndCancelChangesNothing) {
   tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\nsecond line\r\n"));
   CProjectView* view = ViewOf(doc);
   view->setSelection(0, 5);
-  CProjectView::SetFontChooser([](QFont&, QWidget*) { return false; });
+  host->prompts.font = [](QFont&, QWidget*) { return false; };
   view->OnSetFont();
   EXPECT_FALSE(doc->IsModified());
 
-  CProjectView::SetFontChooser([](QFont& font, QWidget*) {
+  host->prompts.font = [](QFont& font, QWidget*) {
     font.setPointSize(12);
     return true;
-  });
+  };
   view->OnSetFont();
-  CProjectView::SetFontChooser({});
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(view->charFormat(tv::FormatTarget::Selection).height, 240);
 }
@@ -188,13 +186,13 @@ TEST_F(ReportView, FilePropertiesShowsTheReportsFile) {
   tv::CREDoc* doc = Open(path);
   QString shownPath, shownSize;
   bool boxes[4] = {};
-  CProjectView::SetPropertiesShower([&](tv::CAttrDlg& dlg) {
+  host->prompts.properties = [&](QDialog& shown) {
+    auto& dlg = dynamic_cast<tv::CAttrDlg&>(shown);
     shownPath = dlg.PathText();
     shownSize = dlg.SizeText();
     for (int i = 0; i < 4; ++i) boxes[i] = dlg.FlagBox(i)->isChecked();
-  });
+  };
   ASSERT_TRUE(ViewOf(doc)->OnCmdMsg(tv::cmd::kFileProperties));
-  CProjectView::SetPropertiesShower({});
   EXPECT_EQ(shownPath, path);
   EXPECT_EQ(shownSize, QStringLiteral("321 bytes"));
   EXPECT_FALSE(boxes[0] || boxes[1] || boxes[2] || boxes[3]);
@@ -206,9 +204,8 @@ TEST_F(ReportView, FilePropertiesShowsTheReportsFile) {
   ViewOf(untitled)->OnUpdateCmdUI(ui);
   EXPECT_FALSE(ui.enabled);
   bool shown = false;
-  CProjectView::SetPropertiesShower([&](tv::CAttrDlg&) { shown = true; });
+  host->prompts.properties = [&](QDialog&) { shown = true; };
   ViewOf(untitled)->OnCmdMsg(tv::cmd::kFileProperties);
-  CProjectView::SetPropertiesShower({});
   EXPECT_FALSE(shown);
 }
 
@@ -264,12 +261,11 @@ TEST_F(ReportView, SetFontWorksOnAReadOnlyReport) {
   tv::CREDoc* doc = Open(WriteFile("a.srp", "first line\r\n"));
   CProjectView* view = ViewOf(doc);
   ASSERT_TRUE(view->isReadOnly());
-  CProjectView::SetFontChooser([](QFont& font, QWidget*) {
+  host->prompts.font = [](QFont& font, QWidget*) {
     font.setPointSize(9);
     return true;
-  });
+  };
   view->OnSetFont();
-  CProjectView::SetFontChooser({});
   EXPECT_TRUE(messages.empty()) << "no \"Error setting character format.\"";
   EXPECT_FALSE(doc->IsModified());
   view->setSelection(0, -1);
@@ -340,10 +336,10 @@ TEST_F(ReportView, SetFontStartsFromTheCurrentFormatAndUnchangedOkChangesNothing
   view->setSelection(0, 0);
 
   QFont offered;
-  CProjectView::SetFontChooser([&](QFont& font, QWidget*) {
+  host->prompts.font = [&](QFont& font, QWidget*) {
     offered = font;
     return true;
-  });
+  };
   view->OnSetFont();
   EXPECT_EQ(offered.family(), QFontInfo(view->screenFont()).family()) << "a family the dialog lists";
   EXPECT_NEAR(offered.pointSizeF(), before.height / 20.0, 0.5);
@@ -357,6 +353,5 @@ TEST_F(ReportView, SetFontStartsFromTheCurrentFormatAndUnchangedOkChangesNothing
   view->setSelection(0, 5);
   ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kCharBold));
   view->OnSetFont();
-  CProjectView::SetFontChooser({});
   EXPECT_TRUE(offered.bold());
 }
