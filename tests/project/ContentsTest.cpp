@@ -3,6 +3,7 @@
 // menu text, the Contents toggle and the keyboard split.
 #include "ProjectFixture.h"
 
+#include "core/DocKind.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandTarget.h"
 #include "view/REFrame.h"
@@ -330,7 +331,7 @@ TEST_F(ProjectFixture, TheBundledSamplesOpenWithTheirWholeTrees) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) ++items;
     EXPECT_EQ(items, doc->Table().entryCount() + 1) << name;  // the root and every section
     EXPECT_GT(doc->Table().entryCount(), 10) << name;
-    EXPECT_EQ(doc->Kind(), name[7] == 'c' ? 7 : 4) << name;
+    EXPECT_EQ(doc->Kind(), name[7] == 'c' ? tv::DOCKIND_CCPROJECT : tv::DOCKIND_PROJECT) << name;
   }
   EXPECT_TRUE(messages.empty());
 }
