@@ -227,7 +227,6 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const auto [action, extend] = *found;
-  const Pos len = d.buf.length();
   const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
   switch (action) {
     case KeyAction::CharBack:
@@ -254,59 +253,20 @@ void TextView::keyPressEvent(QKeyEvent* e) {
       d.verticalMove(dir * rows, extend);
       return;
     }
-    case KeyAction::LineStart: {
-      d.validateCache();
-      d.moveCaret(d.rowAt(d.caret).pos(), extend);
-      return;
-    }
-    case KeyAction::LineEnd: {
-      // The end of a wrapped row is the start of the next: stop before its last character.
-      d.validateCache();
-      const RowRef r = d.rowAt(d.caret);
-      const BlockLayout& L = *r.block->layout;
-      const bool lastRow = r.row + 1 == static_cast<int>(L.rows().size());
-      const int32_t end = L.rows()[r.row].end;
-      d.moveCaret(r.block->ref.start + (lastRow || end == L.rows()[r.row].begin ? end : end - 1), extend);
-      return;
-    }
+    case KeyAction::LineStart: d.moveCaret(d.rowStart(d.caret), extend); return;
+    case KeyAction::LineEnd: d.moveCaret(d.rowEnd(d.caret), extend); return;
     case KeyAction::TextStart: d.moveCaret(0, extend); return;
     case KeyAction::TextEnd:
-      d.moveCaret(len, extend);
+      d.moveCaret(d.buf.length(), extend);
       if (d.buf.isLoading()) d.pendingEnd = extend ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
       return;
     case KeyAction::ScrollUp: d.scrollRows(-1); return;
     case KeyAction::ScrollDown: d.scrollRows(1); return;
-    case KeyAction::DeleteChar:
-    case KeyAction::DeleteWord:
-      if (d.refuseChange()) return;
-      if (selMin != selMax) {
-        d.eraseRange(selMin, selMax, true, EditKind::Delete);
-      } else if (d.caret < len) {
-        const Pos to = action == KeyAction::DeleteWord ? std::max(d.caret + 1, d.nextWordStart(d.caret))
-                                                       : d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret));
-        d.eraseRange(d.caret, to, false, EditKind::Delete);
-      }
-      return;
-    case KeyAction::BackspaceChar:
-    case KeyAction::BackspaceWord:
-      if (d.refuseChange()) return;
-      if (selMin != selMax) {
-        d.eraseRange(selMin, selMax, true, EditKind::Backspace);
-      } else if (d.caret > 0) {
-        const Pos from = action == KeyAction::BackspaceWord
-                             ? std::min(d.caret - 1, d.prevWordStart(d.caret))
-                             : d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret));
-        d.eraseRange(from, d.caret, false, EditKind::Backspace);
-      }
-      return;
-    case KeyAction::NewLine: {
-      // A new line ends like the line it splits.
-      const Pos lineEnd = d.blockFrom(d.blockStartOf(d.caret)).lineEnd;
-      const bool crlf = lineEnd < len && lineEnd > 0 && d.buf.at(lineEnd - 1) == '\r';
-      if (d.refuseChange()) return;
-      d.edit(selMin, selMax, crlf ? "\r\n" : "\n", selMin == selMax ? EditKind::Typing : EditKind::Other);
-      return;
-    }
+    case KeyAction::DeleteChar: d.deleteForward(false); return;
+    case KeyAction::DeleteWord: d.deleteForward(true); return;
+    case KeyAction::BackspaceChar: d.deleteBackward(false); return;
+    case KeyAction::BackspaceWord: d.deleteBackward(true); return;
+    case KeyAction::NewLine: d.insertLineBreak(); return;
     case KeyAction::TypeTab: d.typeText(QStringLiteral("\t")); return;
     case KeyAction::ToggleOvertype: setOvertype(!d.overtype); return;
     case KeyAction::Cut: cut(); return;
@@ -317,6 +277,54 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case KeyAction::Redo: redo(); return;
     case KeyAction::FindNext: repeatLastFind(); return;
   }
+}
+
+Pos TextView::Impl::rowStart(Pos pos) const {
+  validateCache();
+  return rowAt(pos).pos();
+}
+
+Pos TextView::Impl::rowEnd(Pos pos) const {
+  // The end of a wrapped row is the start of the next: stop before its last character.
+  validateCache();
+  const RowRef r = rowAt(pos);
+  const BlockLayout& L = *r.block->layout;
+  const bool lastRow = r.row + 1 == static_cast<int>(L.rows().size());
+  const int32_t end = L.rows()[r.row].end;
+  return r.block->ref.start + (lastRow || end == L.rows()[r.row].begin ? end : end - 1);
+}
+
+void TextView::Impl::deleteForward(bool word) {
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  if (selMin != selMax) {
+    eraseRange(selMin, selMax, true, EditKind::Delete);
+  } else if (caret < buf.length()) {
+    const Pos to = word ? std::max(caret + 1, nextWordStart(caret)) : caret + std::max<Pos>(1, lineBreakAt(caret));
+    eraseRange(caret, to, false, EditKind::Delete);
+  }
+}
+
+void TextView::Impl::deleteBackward(bool word) {
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  if (selMin != selMax) {
+    eraseRange(selMin, selMax, true, EditKind::Backspace);
+  } else if (caret > 0) {
+    const Pos from =
+        word ? std::min(caret - 1, prevWordStart(caret)) : caret - std::max<Pos>(1, lineBreakBefore(caret));
+    eraseRange(from, caret, false, EditKind::Backspace);
+  }
+}
+
+void TextView::Impl::insertLineBreak() {
+  // A new line ends like the line it splits.
+  const Pos len = buf.length();
+  const Pos lineEnd = blockFrom(blockStartOf(caret)).lineEnd;
+  const bool crlf = lineEnd < len && lineEnd > 0 && buf.at(lineEnd - 1) == '\r';
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  edit(selMin, selMax, crlf ? "\r\n" : "\n", selMin == selMax ? EditKind::Typing : EditKind::Other);
 }
 
 void TextView::inputMethodEvent(QInputMethodEvent* e) {
