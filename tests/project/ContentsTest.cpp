@@ -281,10 +281,13 @@ TEST_F(ProjectFixture, ContentsToggleAndTheCheckMarkFollowingThePane) {
 
   // Window > Split: the arrows move the divider, Escape puts it back, Enter keeps it.
   EXPECT_TRUE(frame->OnCmdMsg(tv::cmd::kWindowSplit));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SplitHCursor);  // the splitter cursor while tracking
   QTest::keyClick(ViewOf(doc), Qt::Key_Right);
   EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth + 16);
   QTest::keyClick(ViewOf(doc), Qt::Key_Escape);
   EXPECT_FALSE(frame->IsSplitTracking());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
   frame->OnCmdMsg(tv::cmd::kWindowSplit);
   QTest::keyClick(ViewOf(doc), Qt::Key_Left, Qt::ControlModifier);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "richedit/view/TextView.h"
+#include "richedit/view/WaitCursor.h"
 
 using tv::TextView;
 
@@ -224,6 +225,28 @@ TEST_F(TextViewTest, ScrollKeysMoveTheViewByLinesAndPages) {
   key(Qt::Key_PageUp, kShift);
   EXPECT_EQ(view.lineFromChar(-1), 20);
   EXPECT_EQ(view.anchorPosition(), view.lineIndex(20 + page));
+}
+
+// Cursors stack: an arrow over a box shown during a long step gives the wait
+// cursor back, an early Restore is not repeated by the destructor, and a
+// cursor told not to show leaves the stack alone.
+TEST(WaitCursorTest, StacksRestoresOnceAndCanShowNothing) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    tv::WaitCursor wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      tv::WaitCursor arrow(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr);
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+      arrow.Restore();
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    tv::WaitCursor none(Qt::ArrowCursor, false);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TextViewTest, TypingDeletingAndUndo) {
