@@ -5,6 +5,7 @@
 #include "core/Profile.h"
 #include "docview/DocManager.h"
 #include "docview/Prompts.h"
+#include "docview/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,20 +97,18 @@ void CTheApp::ShowOpenDialog() {
   }
   FitDetailColumns(dialog);
   // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  WaitCursor arrow(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr);
   const int result = GetPrompts().ChooseFileToOpen(dialog);
-  if (busy) QApplication::restoreOverrideCursor();
+  arrow.Restore();
   if (result != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;
   const QString path = chosen.first();
   // The chosen file's own folder: a path typed in full leaves the dialog where it was.
   WriteProfileText(ProfileValue::kOpenFolder, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   m_settings->SetChosenFileName(QFile::encodeName(path).constData());
   m_docManager->OpenDocumentFile(path);
-  QApplication::restoreOverrideCursor();
 }
 
 }  // namespace tv

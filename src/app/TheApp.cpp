@@ -15,6 +15,7 @@
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
+#include "docview/WaitCursor.h"
 
 #include "doc/REDoc.h"
 #include "project/ProjectDoc.h"
@@ -210,10 +211,7 @@ void CTheApp::CreateTemplates() {
 }
 
 bool CTheApp::InitInstance() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct CursorGuard {
-    ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-  } cursorGuard;
+  WaitCursor wait;
 
   InitShellResources();
   setWindowIcon(ProgramIcon());
@@ -237,27 +235,8 @@ bool CTheApp::InitInstance() {
   }
   m_pMainFrame = frame;
   m_docManager->SetMdiArea(frame->MdiArea());
-  // The timer's second part: a report handed over through the registry. The
-  // request is opened (or refused) after the tick has returned: a message box
-  // it shows runs its own event loop, and the timer must keep taking requests
-  // meanwhile.
-  frame->onHandOff = [this] {
-    const HandOffOutcome outcome = PollHandOffRequest(
-        MainWindowReady(), *m_handOffInfo,
-        [this](CTVEdit32CommandLineInfo& r) {
-          QTimer::singleShot(0, this, [this, request = r] { ProcessHandOff(request); });
-          return true;
-        },
-        [this](const std::string& message) {
-          WriteLog(("Hand-off refused: " + message).c_str());
-          // The message quotes the path's bytes: shown as every other path is.
-          QTimer::singleShot(0, this, [message] {
-            ShowMessage(DisplayPath(DecodePath(QByteArray::fromStdString(message))), QMessageBox::Warning);
-          });
-        });
-    if (outcome == HandOffOutcome::kBusy)
-      WriteLog("Hand-off: the settings store is locked by another program; looking again next tick.");
-  };
+  // The timer's second part: a report handed over through the registry.
+  frame->onHandOff = [this] { PollHandOff(); };
   connect(m_docManager.get(), &DocManager::recentFilesChanged, frame, [frame] { frame->UpdateCommandUI(); });
   // 8-9. Help folder (uses the product filter and the suite version), then the
   // product filter back to 0.
@@ -303,6 +282,27 @@ bool CTheApp::InitInstance() {
   // A -T title that no start-up document took is not handed to a later one.
   m_settings->TakePendingTitle();
   return true;
+}
+
+// The request is opened (or refused) after the tick has returned: a message box
+// it shows runs its own event loop, and the timer must keep taking requests
+// meanwhile.
+void CTheApp::PollHandOff() {
+  const HandOffOutcome outcome = PollHandOffRequest(
+      MainWindowReady(), *m_handOffInfo,
+      [this](CTVEdit32CommandLineInfo& r) {
+        QTimer::singleShot(0, this, [this, request = r] { ProcessHandOff(request); });
+        return true;
+      },
+      [this](const std::string& message) {
+        WriteLog(("Hand-off refused: " + message).c_str());
+        // The message quotes the path's bytes: shown as every other path is.
+        QTimer::singleShot(0, this, [message] {
+          ShowMessage(DisplayPath(DecodePath(QByteArray::fromStdString(message))), QMessageBox::Warning);
+        });
+      });
+  if (outcome == HandOffOutcome::kBusy)
+    WriteLog("Hand-off: the settings store is locked by another program; looking again next tick.");
 }
 
 void CTheApp::ProcessHandOff(CTVEdit32CommandLineInfo request) {

@@ -109,6 +109,9 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   static constexpr int kStartupStoreWaitMs = 500;
   // Opens a request taken from the hand-off block.
   void ProcessHandOff(CTVEdit32CommandLineInfo request);
+  // The main frame's timer tick: takes a request waiting in the hand-off
+  // block, to be opened (or refused) once the tick has returned.
+  void PollHandOff();
 
   // Processes a command-line record as a shell request (open, print, new,
   // register...): false when it failed or the request ends the program.

@@ -3,6 +3,7 @@
 #include "docview/CommandIds.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -255,13 +256,21 @@ const IconRow kIcons[] = {
 }  // namespace
 
 QIcon CommandIcon(int id) {
+  // Each icon is found or drawn once: menus, the toolbar and every later main
+  // window share it.
+  static QHash<int, QIcon> made;
+  if (const auto it = made.constFind(id); it != made.constEnd()) return *it;
+  QIcon icon;
   for (const IconRow& row : kIcons) {
     if (row.id != id) continue;
     if (row.themeName && QIcon::hasThemeIcon(QString::fromLatin1(row.themeName)))
-      return QIcon::fromTheme(QString::fromLatin1(row.themeName));
-    return Drawn(row.draw);
+      icon = QIcon::fromTheme(QString::fromLatin1(row.themeName));
+    else
+      icon = Drawn(row.draw);
+    break;
   }
-  return QIcon();
+  made.insert(id, icon);
+  return icon;
 }
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "core/CompoundFile.h"
 #include "core/Converter.h"
@@ -59,8 +60,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 }
 
 // The kind an empty file takes from the last four characters of its name, or
-// -1 to let the content tests decide.
-int KindOfEmptyFile(const std::string& path) {
+// nothing to let the content tests decide.
+std::optional<DocKind> KindOfEmptyFile(const std::string& path) {
   const std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : path;
   if (tail.empty() || tail[0] != '.') return DOCKIND_TEXT;
   static const struct {
@@ -71,7 +72,7 @@ int KindOfEmptyFile(const std::string& path) {
   for (const auto& e : kExtensions) {
     if (EqualsNoCase(tail, e.ext)) return e.kind;
   }
-  return -1;
+  return std::nullopt;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -139,10 +140,9 @@ DocKind GetDocKindFromFile(const std::string& path, FileError* error,
   }
 
   if (st.st_size == 0) {
-    const int byName = KindOfEmptyFile(path);
-    if (byName >= 0) {
+    if (const std::optional<DocKind> byName = KindOfEmptyFile(path)) {
       close(fd);
-      return static_cast<DocKind>(byName);
+      return *byName;
     }
   }
 

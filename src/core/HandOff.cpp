@@ -83,27 +83,15 @@ std::string Shortened(const std::string& text) {
 
 std::uint32_t HandOffFlagVariable() { return g_flag; }
 
-HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
-                                  std::string* refusal) {
-  CRegistryStore& store = CRegistryStore::Instance();
-  // A first look without waiting at all: nearly every tick finds nothing.
-  RegResult rc;
-  {
-    StoreWaitLimit noWait(0);
-    rc = store.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, &g_flag);
-  }
-  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
-  if (rc != ERROR_SUCCESS || g_flag != 0) return HandOffOutcome::kNoRequest;
-  if (!mainWindowReady) return HandOffOutcome::kNotReady;
+namespace {
 
-  // Look again and mark the request taken in one transaction: a writer that
-  // writes its next request the moment it sees CommandProcessed change, or a
-  // second instance polling the same store, cannot slip in between.
-  std::vector<RegValue> block;
-  bool taken = false;
-  {
-    StoreWaitLimit shortWait(kHandOffWaitMs);
-    rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+// Looks again and marks the request taken in one transaction: a writer that
+// writes its next request the moment it sees CommandProcessed change, or a
+// second instance polling the same store, cannot slip in between. `block`
+// receives the values as they were; `taken` whether a request was waiting.
+RegResult MarkRequestTaken(CRegistryStore& store, std::vector<RegValue>& block, bool& taken) {
+  StoreWaitLimit shortWait(kHandOffWaitMs);
+  return store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
                             [&](const std::vector<RegValue>& current, std::vector<RegValue>* writes,
                                 std::vector<std::string>* deletes) {
                               block = current;
@@ -118,12 +106,13 @@ HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo
                                   kHandOffTakenRequestIds,
                                   WithTakenId(IdOf(id), Find(current, kHandOffTakenRequestIds))));
                             });
-  }
-  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
-  if (rc != ERROR_SUCCESS) return HandOffOutcome::kNotTaken;
-  if (!taken) return HandOffOutcome::kNoRequest;
-  g_flag = kHandOffTaken;
+}
 
+// The request of a taken block into `record`: kTaken, or kRefused (with the
+// reason in `refusal`) when it names no report or a text is longer than the
+// record holds, which is never cut.
+HandOffOutcome RecordFromBlock(const std::vector<RegValue>& block, CTVEdit32CommandLineInfo& record,
+                               std::string* refusal) {
   bool whole = true;
   int flags[3];
   const char* flagNames[3] = {kHandOffShowSplash, kHandOffRunEmbedded, kHandOffRunAutomated};
@@ -160,6 +149,31 @@ HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo
   // (its path, its options) plays no part in it.
   record.m_nShellCommand = CCommandLineInfo::FileOpen;
   return HandOffOutcome::kTaken;
+}
+
+}  // namespace
+
+HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
+                                  std::string* refusal) {
+  CRegistryStore& store = CRegistryStore::Instance();
+  // A first look without waiting at all: nearly every tick finds nothing.
+  RegResult rc;
+  {
+    StoreWaitLimit noWait(0);
+    rc = store.ReadDword(nullptr, HKEY_CURRENT_USER, kHandOffKey, kHandOffCommandProcessed, &g_flag);
+  }
+  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
+  if (rc != ERROR_SUCCESS || g_flag != 0) return HandOffOutcome::kNoRequest;
+  if (!mainWindowReady) return HandOffOutcome::kNotReady;
+
+  std::vector<RegValue> block;
+  bool taken = false;
+  rc = MarkRequestTaken(store, block, taken);
+  if (rc == ERROR_BUSY) return HandOffOutcome::kBusy;
+  if (rc != ERROR_SUCCESS) return HandOffOutcome::kNotTaken;
+  if (!taken) return HandOffOutcome::kNoRequest;
+  g_flag = kHandOffTaken;
+  return RecordFromBlock(block, record, refusal);
 }
 
 HandOffOutcome PollHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/DocKind.h"
 #include "core/ReportReader.h"
 #include "core/TextUtil.h"
 
@@ -32,21 +33,21 @@ void TakeTitle(ReportInfo& info, const ReportLine& line) {
 }  // namespace
 
 int32_t ProjectKindFromPath(const char* path) {
-  if (path == nullptr) return 0;
+  if (path == nullptr) return DOCKIND_TEXT;
   // The file's own name decides: a folder such as "runs.ccp.d" says nothing.
   const char* slash = std::strrchr(path, '/');
   const char* name = slash ? slash + 1 : path;
-  if (::strcasestr(name, ".ccp")) return 7;
-  if (::strcasestr(name, ".prp")) return 4;
-  if (::strcasestr(name, ".rtf")) return 1;
-  return 0;
+  if (::strcasestr(name, ".ccp")) return DOCKIND_CCPROJECT;
+  if (::strcasestr(name, ".prp")) return DOCKIND_PROJECT;
+  if (::strcasestr(name, ".rtf")) return DOCKIND_RICHTEXT;
+  return DOCKIND_TEXT;
 }
 
 void ReadReportTitle(ReportInfo& info, const char* path, int32_t kind) {
   ReportReader in;
   if (!in.Open(path)) return;
   ReportLine line;
-  if (kind == 1 || kind == 4) {
+  if (kind == DOCKIND_RICHTEXT || kind == DOCKIND_PROJECT) {
     if (!in.ReadLine(line, kTitleLineChars)) return;
     for (;;) {
       if (line.hitEnd) return;

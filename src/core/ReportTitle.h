@@ -8,15 +8,17 @@
 
 namespace tv {
 
-// The document kind the project document's open derives from a path: 7 when
-// its file name (the part after the last '/') contains ".ccp", else 4 for
-// ".prp", else 1 for ".rtf", else 0; compared without regard to case.
+// The document kind the project document's open derives from a path:
+// DOCKIND_CCPROJECT when its file name (the part after the last '/') contains
+// ".ccp", else DOCKIND_PROJECT for ".prp", else DOCKIND_RICHTEXT for ".rtf",
+// else DOCKIND_TEXT; compared without regard to case.
 int32_t ProjectKindFromPath(const char* path);
 
 // Finds the report's title and stores it (at most 63 characters) in
-// `info.title`. Kinds 1 and 4: the line after the one containing "LICENSED FOR
-// USE"; any other kind: the first line with content. Leaves the title as it
-// was when the file cannot be opened or no title is found. `path` not null.
+// `info.title`. DOCKIND_RICHTEXT and DOCKIND_PROJECT: the line after the one
+// containing "LICENSED FOR USE"; any other kind: the first line with content.
+// Leaves the title as it was when the file cannot be opened or no title is
+// found. `path` not null.
 void ReadReportTitle(ReportInfo& info, const char* path, int32_t kind);
 
 }  // namespace tv

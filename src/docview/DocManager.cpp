@@ -4,6 +4,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/Document.h"
 #include "docview/FilePath.h"
+#include "docview/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,10 +65,8 @@ Document* DocManager::OpenDocumentFile(const QString& given, bool addToMRU) {
   }
   DocTemplate* t = TemplateForPath(path);
   if (!t) return nullptr;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  Document* doc = t->OpenDocumentFile(path, m_pArea, addToMRU);
-  QApplication::restoreOverrideCursor();
-  return doc;
+  WaitCursor wait;
+  return t->OpenDocumentFile(path, m_pArea, addToMRU);
 }
 
 Document* DocManager::OnFileNew() {

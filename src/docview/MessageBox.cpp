@@ -1,6 +1,7 @@
 #include "docview/MessageBox.h"
 
 #include "docview/AppHost.h"
+#include "docview/WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,11 +69,8 @@ QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* 
     if (QAbstractButton* b = box.button(button)) b->setText(text);
   // A message during a long step (opening a report) asks for an answer: an
   // arrow over the box, the busy cursor back afterwards.
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
-  if (busy) QApplication::restoreOverrideCursor();
-  return answer;
+  WaitCursor arrow(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace tv

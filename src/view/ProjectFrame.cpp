@@ -55,7 +55,6 @@ CProjectFrame::CProjectFrame() {
 
 CProjectFrame::~CProjectFrame() {
   if (m_bTracking) qApp->removeEventFilter(this);
-  if (m_bTracking) QApplication::restoreOverrideCursor();
 }
 
 bool CProjectFrame::OnCreateClient(CreateContext& context) {
@@ -115,7 +114,7 @@ void CProjectFrame::BeginSplitTracking() {
   if (!m_pSplitter || m_bTracking) return;
   m_bTracking = true;
   m_trackStart = m_pSplitter->sizes();
-  QApplication::setOverrideCursor(Qt::SplitHCursor);
+  m_splitCursor = std::make_unique<WaitCursor>(Qt::SplitHCursor);
   qApp->installEventFilter(this);
 }
 
@@ -123,7 +122,7 @@ void CProjectFrame::EndSplitTracking(bool keep) {
   if (!m_bTracking) return;
   m_bTracking = false;
   qApp->removeEventFilter(this);
-  QApplication::restoreOverrideCursor();
+  m_splitCursor.reset();
   if (!keep) m_pSplitter->setSizes(m_trackStart);
   FitTree();
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "docview/ChildFrame.h"
+#include "docview/WaitCursor.h"
+
+#include <memory>
 
 class QSplitter;
 
@@ -56,6 +59,7 @@ class CProjectFrame : public ChildFrame {
   int m_bPanesCreated = 0;
   bool m_bTracking = false;
   QList<int> m_trackStart;  // the sizes to go back to on Escape
+  std::unique_ptr<WaitCursor> m_splitCursor;  // while tracking
 };
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
+#include "docview/WaitCursor.h"
 #include "view/ViewSettings.h"
 
 #include <QApplication>
@@ -166,13 +167,49 @@ void CProjectView::UpdateLineDisplay() {
 }
 
 void CProjectView::WrapChanged() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   ShowStatusMessage(kFormattingText);
   m_bWordWrap = m_bWordWrap ? 0 : 1;
   setWrapMode(m_bWordWrap ? WrapMode::Window : WrapMode::None);
   ShowStatusMessage(kIdleText);
-  QApplication::restoreOverrideCursor();
 }
+
+namespace {
+
+// The font dialog's starting point: the face, size and effects of a format.
+LogFont LogFontFromFormat(const CharFormat& format, int dpi) {
+  LogFont start;
+  start.height = LogHeightFromTwips(format.height, dpi);
+  start.weight = (format.effects & CFE_BOLD) ? 700 : 400;
+  start.italic = (format.effects & CFE_ITALIC) ? 1 : 0;
+  start.underline = (format.effects & CFE_UNDERLINE) ? 1 : 0;
+  start.strikeOut = (format.effects & CFE_STRIKEOUT) ? 1 : 0;
+  start.charSet = format.charSet;
+  start.pitchAndFamily = format.pitchAndFamily;
+  start.quality = 1;
+  SetFaceName(start, QString::fromLatin1(format.face().data(), static_cast<qsizetype>(format.face().size())));
+  return start;
+}
+
+// The format that applies a chosen font to text now in `current`.
+CharFormat FormatFromChoice(const CharFormat& current, const LogFont& chosen, const QFont& font) {
+  CharFormat format = current;
+  format.mask = CFM_ALL;
+  format.effects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+  if (chosen.weight < 700) format.effects &= ~CFE_BOLD;
+  if (!chosen.italic) format.effects &= ~CFE_ITALIC;
+  if (!chosen.underline) format.effects &= ~CFE_UNDERLINE;
+  if (!chosen.strikeOut) format.effects &= ~CFE_STRIKEOUT;
+  // The font dialog offers no colour: the text keeps its colour, automatic or not.
+  format.effects |= current.effects & CFE_AUTOCOLOR;
+  format.height = TwipsFromPointTenths(PointTenths(font));
+  format.charSet = chosen.charSet;
+  format.pitchAndFamily = chosen.pitchAndFamily;
+  std::copy(std::begin(chosen.faceName), std::end(chosen.faceName), std::begin(format.faceName));
+  return format;
+}
+
+}  // namespace
 
 void CProjectView::OnSetFont() {
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
@@ -188,17 +225,7 @@ void CProjectView::OnSetFont() {
   if (!(current.mask & CFM_CHARSET)) current.charSet = fallback.charSet;
   if (!(current.mask & CFM_SIZE) || current.height <= 0) current.height = fallback.height;
 
-  LogFont start;
-  start.height = LogHeightFromTwips(current.height, dpi);
-  start.weight = (current.effects & CFE_BOLD) ? 700 : 400;
-  start.italic = (current.effects & CFE_ITALIC) ? 1 : 0;
-  start.underline = (current.effects & CFE_UNDERLINE) ? 1 : 0;
-  start.strikeOut = (current.effects & CFE_STRIKEOUT) ? 1 : 0;
-  start.charSet = current.charSet;
-  start.pitchAndFamily = current.pitchAndFamily;
-  start.quality = 1;
-  SetFaceName(start, QString::fromLatin1(current.face().data(), static_cast<qsizetype>(current.face().size())));
-
+  const LogFont start = LogFontFromFormat(current, dpi);
   QFont font = FontFromLogFont(start);
   if (start.height != 0) font.setPointSizeF(std::abs(start.height) * 72.0 / dpi);
   // The dialog lists installed families only: a face that is not installed
@@ -212,22 +239,9 @@ void CProjectView::OnSetFont() {
   // The dialog's sizes are limited to 1 ... 1638 points.
   if (font.pointSizeF() > 0) font.setPointSizeF(std::clamp(font.pointSizeF(), 1.0, 1638.0));
 
-  LogFont chosen = LogFontFromQFont(font, dpi);
+  const LogFont chosen = LogFontFromQFont(font, dpi);
   SharedViewSettings::Get().font = chosen;
-
-  CharFormat format = current;
-  format.mask = CFM_ALL;
-  format.effects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
-  if (chosen.weight < 700) format.effects &= ~CFE_BOLD;
-  if (!chosen.italic) format.effects &= ~CFE_ITALIC;
-  if (!chosen.underline) format.effects &= ~CFE_UNDERLINE;
-  if (!chosen.strikeOut) format.effects &= ~CFE_STRIKEOUT;
-  // The font dialog offers no colour: the text keeps its colour, automatic or not.
-  format.effects |= current.effects & CFE_AUTOCOLOR;
-  format.height = TwipsFromPointTenths(PointTenths(font));
-  format.charSet = chosen.charSet;
-  format.pitchAndFamily = chosen.pitchAndFamily;
-  std::copy(std::begin(chosen.faceName), std::end(chosen.faceName), std::begin(format.faceName));
+  const CharFormat format = FormatFromChoice(current, chosen, font);
 
   const CharRange now = selection();
   const bool wholeText = now.max - now.min == 0;

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "app/OpenDialog.h"
+#include "app/ToolIcons.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "core/RunRequests.h"
@@ -45,6 +46,19 @@ TEST_F(AppTest, StartWithoutPathShowsMainWindowWithNoDocument) {
   EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneOvr), "");
   EXPECT_EQ(Frame()->PaneText(tv::cmd::kPaneLine), " ");
   EXPECT_EQ(Frame()->MessageText(), "For Help, press F1");
+}
+
+// A command's icon is made on the first request; the menus, the toolbar and a
+// later main window get that same icon.
+TEST_F(AppTest, EachCommandIconIsMadeOnceAndShared) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  const QIcon shown = Frame()->ActionFor(tv::cmd::kFileNew)->icon();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(tv::CommandIcon(tv::cmd::kFileNew).cacheKey(), shown.cacheKey());
+  EXPECT_EQ(tv::CommandIcon(tv::cmd::kFileNew).cacheKey(), tv::CommandIcon(tv::cmd::kFileNew).cacheKey());
+  EXPECT_NE(tv::CommandIcon(tv::cmd::kFileOpen).cacheKey(), shown.cacheKey());
+  EXPECT_TRUE(tv::CommandIcon(tv::cmd::kAppExit).isNull());  // a command without an icon
 }
 
 TEST_F(AppTest, StartWithPathOpensTheReportInItsTemplate) {

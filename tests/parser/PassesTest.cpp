@@ -5,6 +5,7 @@
 #include "ReportGenerator.h"
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
+#include "core/DocKind.h"
 #include "core/ReportTitle.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST(ParseContents, ParsingTwiceGivesTheSameTable) {
   const std::string path = dir.File("PLANT.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
   tv::SectionTable doc;
-  doc.kind = 4;
+  doc.kind = tv::DOCKIND_PROJECT;
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
   EXPECT_EQ(doc.entryCount(), 17);

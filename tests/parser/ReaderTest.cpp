@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "core/DocKind.h"
 #include "core/ReportReader.h"
 #include "core/ReportTitle.h"
 #include "core/StreamInBlock.h"
@@ -218,7 +219,7 @@ TEST(ReadReportTitle, Cases) {
   }
   tv::ReportInfo kept;
   std::snprintf(kept.title, sizeof kept.title, "OLD");
-  tv::ReadReportTitle(kept, dir.File("missing.prp").c_str(), 4);
+  tv::ReadReportTitle(kept, dir.File("missing.prp").c_str(), tv::DOCKIND_PROJECT);
   EXPECT_STREQ(kept.title, "OLD");
 }
 
@@ -226,9 +227,11 @@ TEST(ProjectKindFromPath, Cases) {
   const struct {
     const char* path;
     int32_t kind;
-  } cases[] = {{"/r/PLANT.ccp", 7},   {"/r/PLANT.prp", 4},       {"/r.prp/PLANT.ccp", 7}, {"/r/PLANT.rtf", 1},
-               {"/r/PLANT.PRP", 4},   {"/r/Plant.cCp", 7},       {"/runs.ccp.d/plant.prp", 4},
-               {"/r.prp/notes.txt", 0}, {"PLANT.prp", 4},        {"/r/a.prp.ccp", 7}};
+  } cases[] = {{"/r/PLANT.ccp", tv::DOCKIND_CCPROJECT},      {"/r/PLANT.prp", tv::DOCKIND_PROJECT},
+               {"/r.prp/PLANT.ccp", tv::DOCKIND_CCPROJECT},  {"/r/PLANT.rtf", tv::DOCKIND_RICHTEXT},
+               {"/r/PLANT.PRP", tv::DOCKIND_PROJECT},        {"/r/Plant.cCp", tv::DOCKIND_CCPROJECT},
+               {"/runs.ccp.d/plant.prp", tv::DOCKIND_PROJECT}, {"/r.prp/notes.txt", tv::DOCKIND_TEXT},
+               {"PLANT.prp", tv::DOCKIND_PROJECT},           {"/r/a.prp.ccp", tv::DOCKIND_CCPROJECT}};
   for (const auto& c : cases) EXPECT_EQ(tv::ProjectKindFromPath(c.path), c.kind) << c.path;
 }
 

@@ -12,6 +12,7 @@
 #include "ReportGenerator.h"
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
+#include "core/DocKind.h"
 #include "core/ReportTitle.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST(ResultCodes, FilesThatAreNoReports) {
       }
       EXPECT_TRUE(rc == 0 || (rc >= 7 && rc <= 24)) << rc;
       tv::ReportInfo info;
-      tv::ReadReportTitle(info, path.c_str(), 4);
+      tv::ReadReportTitle(info, path.c_str(), tv::DOCKIND_PROJECT);
     }
     for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
       const std::string name = f.path().filename().string();

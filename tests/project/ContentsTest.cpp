@@ -3,6 +3,7 @@
 // menu text, the Contents toggle and the keyboard split.
 #include "ProjectFixture.h"
 
+#include "core/DocKind.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandTarget.h"
 #include "view/REFrame.h"
@@ -280,10 +281,13 @@ TEST_F(ProjectFixture, ContentsToggleAndTheCheckMarkFollowingThePane) {
 
   // Window > Split: the arrows move the divider, Escape puts it back, Enter keeps it.
   EXPECT_TRUE(frame->OnCmdMsg(tv::cmd::kWindowSplit));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SplitHCursor);  // the splitter cursor while tracking
   QTest::keyClick(ViewOf(doc), Qt::Key_Right);
   EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth + 16);
   QTest::keyClick(ViewOf(doc), Qt::Key_Escape);
   EXPECT_FALSE(frame->IsSplitTracking());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(splitter->sizes().value(0), tv::CProjectFrame::kContentsWidth);
   frame->OnCmdMsg(tv::cmd::kWindowSplit);
   QTest::keyClick(ViewOf(doc), Qt::Key_Left, Qt::ControlModifier);
@@ -330,7 +334,7 @@ TEST_F(ProjectFixture, TheBundledSamplesOpenWithTheirWholeTrees) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) ++items;
     EXPECT_EQ(items, doc->Table().entryCount() + 1) << name;  // the root and every section
     EXPECT_GT(doc->Table().entryCount(), 10) << name;
-    EXPECT_EQ(doc->Kind(), name[7] == 'c' ? 7 : 4) << name;
+    EXPECT_EQ(doc->Kind(), name[7] == 'c' ? tv::DOCKIND_CCPROJECT : tv::DOCKIND_PROJECT) << name;
   }
   EXPECT_TRUE(messages.empty());
 }

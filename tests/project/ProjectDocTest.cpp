@@ -2,6 +2,7 @@
 // split mode, the parse-failure message, the pending title and orientation.
 #include "ProjectFixture.h"
 
+#include "core/DocKind.h"
 #include "core/DocPrefs.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
@@ -32,7 +33,7 @@ TEST_F(ProjectFixture, OpensTheWorkedExampleReadOnlyWithTheFileByteForByte) {
   tv::CProjectDoc* doc = Open(path);
   ASSERT_NE(doc, nullptr);
   EXPECT_STREQ(doc->Info().title, "ACME PLANT DESIGN");
-  EXPECT_EQ(doc->Kind(), 4);
+  EXPECT_EQ(doc->Kind(), tv::DOCKIND_PROJECT);
   EXPECT_EQ(doc->Slot(), slotsBefore);
   EXPECT_EQ(tv::ProjectDocs().count(), slotsBefore + 1);
   EXPECT_FALSE(doc->IsSplitMode());

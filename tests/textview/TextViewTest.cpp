@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "richedit/view/TextView.h"
+#include "richedit/view/WaitCursor.h"
 
 using tv::TextView;
 
@@ -105,6 +106,147 @@ TEST_F(TextViewTest, NavigationKeysMoveAndExtend) {
     EXPECT_EQ(view.anchorPosition(), c.anchor) << c.name;
     EXPECT_EQ(view.caretPosition(), c.caret) << c.name;
   }
+}
+
+// Every key the view acts on, one press each from a known caret and selection:
+// what the text, the selection and the clipboard are afterwards. A key that
+// does nothing in the view leaves all three as they were.
+TEST_F(TextViewTest, EveryEditingKeyFromOneTable) {
+  //                 0123456 7 890123 4 5678
+  const char* kText = "one two\nthree\n\nfour";
+  const Qt::KeyboardModifiers kAlt = Qt::AltModifier, kKeypad = Qt::KeypadModifier;
+  struct Press {
+    int key;
+    Qt::KeyboardModifiers mods;
+  };
+  struct Case {
+    const char* name;
+    int64_t anchor, caret;  // before the first press
+    std::vector<Press> presses;
+    const char* text;        // afterwards; nullptr: unchanged
+    int64_t endAnchor, endCaret;
+    const char* clipboard;   // afterwards; nullptr: still "XY"
+  };
+  const std::vector<Case> cases = {
+      {"Left", 5, 5, {{Qt::Key_Left, kNone}}, nullptr, 4, 4, nullptr},
+      {"Left collapses to the start", 2, 5, {{Qt::Key_Left, kNone}}, nullptr, 2, 2, nullptr},
+      {"Shift+Left", 5, 5, {{Qt::Key_Left, kShift}}, nullptr, 5, 4, nullptr},
+      {"Ctrl+Left", 6, 6, {{Qt::Key_Left, kCtrl}}, nullptr, 4, 4, nullptr},
+      {"Ctrl+Shift+Left", 6, 6, {{Qt::Key_Left, kCtrl | kShift}}, nullptr, 6, 4, nullptr},
+      {"Alt+Left does nothing", 5, 5, {{Qt::Key_Left, kAlt}}, nullptr, 5, 5, nullptr},
+      {"Right", 5, 5, {{Qt::Key_Right, kNone}}, nullptr, 6, 6, nullptr},
+      {"Right collapses to the end", 2, 5, {{Qt::Key_Right, kNone}}, nullptr, 5, 5, nullptr},
+      {"Shift+Right", 5, 5, {{Qt::Key_Right, kShift}}, nullptr, 5, 6, nullptr},
+      {"Ctrl+Right", 0, 0, {{Qt::Key_Right, kCtrl}}, nullptr, 4, 4, nullptr},
+      {"Ctrl+Shift+Right", 0, 0, {{Qt::Key_Right, kCtrl | kShift}}, nullptr, 0, 4, nullptr},
+      {"Keypad Right", 5, 5, {{Qt::Key_Right, kKeypad}}, nullptr, 6, 6, nullptr},
+      {"Down", 1, 1, {{Qt::Key_Down, kNone}}, nullptr, 9, 9, nullptr},
+      {"Shift+Down", 1, 1, {{Qt::Key_Down, kShift}}, nullptr, 1, 9, nullptr},
+      {"Up", 9, 9, {{Qt::Key_Up, kNone}}, nullptr, 1, 1, nullptr},
+      {"Shift+Up", 9, 9, {{Qt::Key_Up, kShift}}, nullptr, 9, 1, nullptr},
+      {"Ctrl+Down scrolls, the caret stays", 9, 9, {{Qt::Key_Down, kCtrl}}, nullptr, 9, 9, nullptr},
+      {"Home", 10, 10, {{Qt::Key_Home, kNone}}, nullptr, 8, 8, nullptr},
+      {"Shift+Home", 10, 10, {{Qt::Key_Home, kShift}}, nullptr, 10, 8, nullptr},
+      {"End", 9, 9, {{Qt::Key_End, kNone}}, nullptr, 13, 13, nullptr},
+      {"Shift+End", 9, 9, {{Qt::Key_End, kShift}}, nullptr, 9, 13, nullptr},
+      {"Ctrl+Home", 10, 10, {{Qt::Key_Home, kCtrl}}, nullptr, 0, 0, nullptr},
+      {"Ctrl+Shift+Home", 10, 10, {{Qt::Key_Home, kCtrl | kShift}}, nullptr, 10, 0, nullptr},
+      {"Ctrl+End", 1, 1, {{Qt::Key_End, kCtrl}}, nullptr, 19, 19, nullptr},
+      {"Ctrl+Shift+End", 1, 1, {{Qt::Key_End, kCtrl | kShift}}, nullptr, 1, 19, nullptr},
+      {"Page Down", 1, 1, {{Qt::Key_PageDown, kNone}}, nullptr, 19, 19, nullptr},
+      {"Shift+Page Down", 1, 1, {{Qt::Key_PageDown, kShift}}, nullptr, 1, 19, nullptr},
+      {"Ctrl+Page Down", 1, 1, {{Qt::Key_PageDown, kCtrl}}, nullptr, 19, 19, nullptr},
+      {"Page Up", 17, 17, {{Qt::Key_PageUp, kNone}}, nullptr, 0, 0, nullptr},
+      {"Shift+Page Up", 17, 17, {{Qt::Key_PageUp, kShift}}, nullptr, 17, 0, nullptr},
+      {"Delete", 0, 0, {{Qt::Key_Delete, kNone}}, "ne two\nthree\n\nfour", 0, 0, nullptr},
+      {"Delete a selection", 0, 4, {{Qt::Key_Delete, kNone}}, "two\nthree\n\nfour", 0, 0, nullptr},
+      {"Delete the line break", 7, 7, {{Qt::Key_Delete, kNone}}, "one twothree\n\nfour", 7, 7, nullptr},
+      {"Ctrl+Delete", 0, 0, {{Qt::Key_Delete, kCtrl}}, "two\nthree\n\nfour", 0, 0, nullptr},
+      {"Ctrl+Shift+Delete", 0, 0, {{Qt::Key_Delete, kCtrl | kShift}}, "two\nthree\n\nfour", 0, 0, nullptr},
+      {"Shift+Delete cuts", 0, 4, {{Qt::Key_Delete, kShift}}, "two\nthree\n\nfour", 0, 0, "one "},
+      {"Backspace", 5, 5, {{Qt::Key_Backspace, kNone}}, "one wo\nthree\n\nfour", 4, 4, nullptr},
+      {"Shift+Backspace", 5, 5, {{Qt::Key_Backspace, kShift}}, "one wo\nthree\n\nfour", 4, 4, nullptr},
+      {"Backspace a selection", 0, 4, {{Qt::Key_Backspace, kNone}}, "two\nthree\n\nfour", 0, 0, nullptr},
+      {"Ctrl+Backspace", 7, 7, {{Qt::Key_Backspace, kCtrl}}, "one \nthree\n\nfour", 4, 4, nullptr},
+      {"Ctrl+Shift+Backspace", 7, 7, {{Qt::Key_Backspace, kCtrl | kShift}}, "one \nthree\n\nfour", 4, 4, nullptr},
+      {"Return", 3, 3, {{Qt::Key_Return, kNone}}, "one\n two\nthree\n\nfour", 4, 4, nullptr},
+      {"Shift+Return", 3, 3, {{Qt::Key_Return, kShift}}, "one\n two\nthree\n\nfour", 4, 4, nullptr},
+      {"Keypad Enter", 3, 3, {{Qt::Key_Enter, kKeypad}}, "one\n two\nthree\n\nfour", 4, 4, nullptr},
+      {"Return over a selection", 0, 4, {{Qt::Key_Return, kNone}}, "\ntwo\nthree\n\nfour", 1, 1, nullptr},
+      {"Ctrl+Return does nothing", 3, 3, {{Qt::Key_Return, kCtrl}}, nullptr, 3, 3, nullptr},
+      {"Tab", 3, 3, {{Qt::Key_Tab, kNone}}, "one\t two\nthree\n\nfour", 4, 4, nullptr},
+      {"Shift+Tab", 3, 3, {{Qt::Key_Tab, kShift}}, "one\t two\nthree\n\nfour", 4, 4, nullptr},
+      {"Typing", 3, 3, {{Qt::Key_X, kNone}}, "onex two\nthree\n\nfour", 4, 4, nullptr},
+      {"Typing over a selection", 0, 3, {{Qt::Key_X, kNone}}, "x two\nthree\n\nfour", 1, 1, nullptr},
+      {"Ctrl+A", 5, 5, {{Qt::Key_A, kCtrl}}, nullptr, 0, 19, nullptr},
+      {"Ctrl+C", 0, 3, {{Qt::Key_C, kCtrl}}, nullptr, 0, 3, "one"},
+      {"Ctrl+Insert copies", 0, 3, {{Qt::Key_Insert, kCtrl}}, nullptr, 0, 3, "one"},
+      {"Ctrl+X", 0, 4, {{Qt::Key_X, kCtrl}}, "two\nthree\n\nfour", 0, 0, "one "},
+      {"Ctrl+V", 0, 3, {{Qt::Key_V, kCtrl}}, "XY two\nthree\n\nfour", 2, 2, nullptr},
+      {"Shift+Insert pastes", 3, 3, {{Qt::Key_Insert, kShift}}, "oneXY two\nthree\n\nfour", 5, 5, nullptr},
+      {"Ctrl+Z", 0, 0, {{Qt::Key_Q, kNone}, {Qt::Key_Z, kCtrl}}, nullptr, 0, 0, nullptr},
+      {"Alt+Backspace undoes", 0, 0, {{Qt::Key_Q, kNone}, {Qt::Key_Backspace, kAlt}}, nullptr, 0, 0, nullptr},
+      {"Ctrl+Y", 0, 0, {{Qt::Key_Q, kNone}, {Qt::Key_Z, kCtrl}, {Qt::Key_Y, kCtrl}},
+       "qone two\nthree\n\nfour", 1, 1, nullptr},
+      {"Ctrl+Shift+Z", 0, 0, {{Qt::Key_Q, kNone}, {Qt::Key_Z, kCtrl}, {Qt::Key_Z, kCtrl | kShift}},
+       "qone two\nthree\n\nfour", 1, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    view.setText(kText);
+    view.setSelection(c.anchor, c.caret);
+    QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+    for (const Press& p : c.presses) key(p.key, p.mods);
+    EXPECT_EQ(text(), c.text ? c.text : kText) << c.name;
+    EXPECT_EQ(view.anchorPosition(), c.endAnchor) << c.name;
+    EXPECT_EQ(view.caretPosition(), c.endCaret) << c.name;
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.clipboard ? c.clipboard : "XY") << c.name;
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
+// Ctrl+Up and Ctrl+Down scroll by a line and leave the caret; Page Down moves
+// the caret a page less a line and scrolls with it.
+TEST_F(TextViewTest, ScrollKeysMoveTheViewByLinesAndPages) {
+  std::string t;
+  for (int i = 0; i < 200; ++i) t += "line " + std::to_string(i) + "\n";
+  view.setText(t);
+  view.setSelection(view.lineIndex(20), view.lineIndex(20));
+  view.setFirstVisibleLine(10);
+  key(Qt::Key_Down, kCtrl);
+  EXPECT_EQ(view.firstVisibleLine(), 11);
+  key(Qt::Key_Up, kCtrl | kShift);
+  key(Qt::Key_Up, kCtrl);
+  EXPECT_EQ(view.firstVisibleLine(), 9);
+  EXPECT_EQ(view.caretPosition(), view.lineIndex(20));
+  EXPECT_EQ(view.anchorPosition(), view.lineIndex(20));
+  const int page = visibleRows() - 1;
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(view.lineFromChar(-1), 20 + page);
+  key(Qt::Key_PageUp, kShift);
+  EXPECT_EQ(view.lineFromChar(-1), 20);
+  EXPECT_EQ(view.anchorPosition(), view.lineIndex(20 + page));
+}
+
+// Cursors stack: an arrow over a box shown during a long step gives the wait
+// cursor back, an early Restore is not repeated by the destructor, and a
+// cursor told not to show leaves the stack alone.
+TEST(WaitCursorTest, StacksRestoresOnceAndCanShowNothing) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    tv::WaitCursor wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      tv::WaitCursor arrow(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr);
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+      arrow.Restore();
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    tv::WaitCursor none(Qt::ArrowCursor, false);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TextViewTest, TypingDeletingAndUndo) {

@@ -205,102 +205,133 @@ int32_t BlockLayout::offsetAt(int row, qreal x) const {
   return maxOffset;
 }
 
+// One row of the fixed-pitch path as it is drawn.
+struct BlockLayout::FastRow {
+  QString line;                                       // the visible columns, one character each
+  std::vector<std::pair<int, uint8_t>> placeholders;  // column and byte of each placeholder
+  int startCol = -1;                                  // column where `line` starts
+  int selCol0 = -1, selCol1 = -1;                     // selected columns [selCol0, selCol1); -1: none
+};
+
+namespace {
+
+// The selected stretch of a row: the highlight, and the row's text drawn again
+// over it in the highlighted-text colour.
+void drawSelectedText(QPainter& painter, const QRectF& sel, QPointF origin, const QString& line,
+                      const BlockPaintOptions& o) {
+  painter.fillRect(sel, o.highlight);
+  painter.save();
+  painter.setClipRect(sel, Qt::IntersectClip);
+  painter.setPen(o.highlightedText);
+  painter.drawText(origin, line);
+  painter.restore();
+}
+
+// A chip with the byte's caret letter cut out (^A as "A", DEL as "?"): never read as text.
+void drawPlaceholders(QPainter& painter, qreal left, qreal y, qreal height, qreal advance,
+                      const std::vector<std::pair<int, uint8_t>>& placeholders, const BlockPaintOptions& o) {
+  for (auto [pc, b] : placeholders) {
+    const QRectF cell(left + pc * advance + 0.5, y + 1, advance - 1, height - 2);
+    painter.fillRect(cell, o.placeholder);
+    const QChar letter = b < 32 ? QChar(char16_t('@' + b)) : b == 127 ? QChar(u'?') : QChar(u'\u00BF');
+    painter.setPen(o.placeholderText);
+    painter.drawText(cell, Qt::AlignCenter, QString(letter));
+  }
+}
+
+}  // namespace
+
 void BlockLayout::draw(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
                        const BlockPaintOptions& o) const {
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, static_cast<int>(rows_.size()) - 1);
   if (firstRow > lastRow) return;
+  if (fast_)
+    drawFastRows(painter, left, top, firstRow, lastRow, o);
+  else
+    drawTextLayout(painter, left, top, firstRow, lastRow, o);
+}
 
-  if (!fast_) {
-    QList<QTextLayout::FormatRange> selections;
-    if (o.selEnd > o.selBegin) {
-      QTextCharFormat f;
-      f.setBackground(o.highlight);
-      f.setForeground(o.highlightedText);
-      selections.append({o.selBegin, std::min(o.selEnd, size()) - o.selBegin, f});
-    }
-    const QRectF clip(left - 1, top + rows_[firstRow].y, 1e9,
-                      rows_[lastRow].y + rows_[lastRow].height - rows_[firstRow].y);
-    painter.setPen(o.text);
-    layout_->draw(&painter, QPointF(left, top), selections, clip);
-    if (o.selEnd > size() && lastRow + 1 == static_cast<int>(rows_.size())) {
-      const LayoutRow& r = rows_[lastRow];
-      const qreal x = left + layout_->lineAt(lastRow).naturalTextWidth();
-      painter.fillRect(QRectF(x, top + r.y, r.height / 3, r.height), o.highlight);
-    }
-    return;
+void BlockLayout::drawTextLayout(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
+                                 const BlockPaintOptions& o) const {
+  QList<QTextLayout::FormatRange> selections;
+  if (o.selEnd > o.selBegin) {
+    QTextCharFormat f;
+    f.setBackground(o.highlight);
+    f.setForeground(o.highlightedText);
+    selections.append({o.selBegin, std::min(o.selEnd, size()) - o.selBegin, f});
   }
+  const QRectF clip(left - 1, top + rows_[firstRow].y, 1e9,
+                    rows_[lastRow].y + rows_[lastRow].height - rows_[firstRow].y);
+  painter.setPen(o.text);
+  layout_->draw(&painter, QPointF(left, top), selections, clip);
+  // A selection that runs on past the block's end shows its line break.
+  if (o.selEnd > size() && lastRow + 1 == static_cast<int>(rows_.size())) {
+    const LayoutRow& r = rows_[lastRow];
+    const qreal x = left + layout_->lineAt(lastRow).naturalTextWidth();
+    painter.fillRect(QRectF(x, top + r.y, r.height / 3, r.height), o.highlight);
+  }
+}
 
+void BlockLayout::buildFastRow(int ri, int colMin, int colMax, const BlockPaintOptions& o, FastRow& row) const {
+  const LayoutRow& r = rows_[ri];
+  row.line.clear();
+  row.placeholders.clear();
+  row.startCol = row.selCol0 = row.selCol1 = -1;
+  int col = 0;
+  for (int32_t i = r.begin; i < r.end; ++i) {
+    if (i == o.selBegin) row.selCol0 = col;
+    if (i == o.selEnd) row.selCol1 = col;
+    const auto b = static_cast<uint8_t>(bytes_[i]);
+    const int w = columnsOf(b, col);
+    if (col + w <= colMin) {
+      col += w;
+      continue;
+    }
+    if (col >= colMax) break;
+    if (row.startCol < 0) row.startCol = col;
+    if (b == '\t') {
+      row.line.append(QString(w, QLatin1Char(' ')));
+    } else if (b == '\f') {
+    } else if (isPlaceholderByte(b)) {
+      row.placeholders.emplace_back(col, b);
+      row.line.append(QLatin1Char(' '));
+    } else {
+      row.line.append(QChar(cp1252ToUnicode(b)));
+    }
+    col += w;
+  }
+  if (row.selCol0 >= 0 && row.selCol1 < 0 && col >= colMax) row.selCol1 = col;  // runs on past the clip
+  if (o.selBegin <= r.begin && o.selEnd > r.begin) row.selCol0 = 0;
+  if (row.selCol0 < 0 && o.selBegin == r.end && o.selEnd > size() && ri + 1 == static_cast<int>(rows_.size()))
+    row.selCol0 = col;  // only the line break is selected
+  if (row.selCol0 >= 0 && row.selCol1 < 0) row.selCol1 = o.selEnd >= r.end ? col : row.selCol1;
+}
+
+void BlockLayout::drawFastRows(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
+                               const BlockPaintOptions& o) const {
   painter.setFont(spans_[0].font);
   const QColor textColor = spans_[0].color.isValid() ? spans_[0].color : o.text;
   // Only the columns inside the clip are built and drawn: an unwrapped row can be
   // a whole block wide (a report with no line ends at all).
   const int colMin = std::max(0, static_cast<int>(std::floor((o.clipLeft - left) / advance_)) - 1);
   const int colMax = static_cast<int>(std::min<qreal>(1e9, std::ceil((o.clipRight - left) / advance_) + 1));
-  QString line;
-  std::vector<std::pair<int, uint8_t>> placeholders;  // column and byte of each placeholder
+  FastRow row;  // one for all rows: its buffers are reused
   for (int ri = firstRow; ri <= lastRow; ++ri) {
+    buildFastRow(ri, colMin, colMax, o, row);
     const LayoutRow& r = rows_[ri];
-    line.clear();
-    placeholders.clear();
-    int col = 0;
-    int startCol = -1;  // column where `line` starts
-    int selCol0 = -1, selCol1 = -1;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (i == o.selBegin) selCol0 = col;
-      if (i == o.selEnd) selCol1 = col;
-      const auto b = static_cast<uint8_t>(bytes_[i]);
-      const int w = columnsOf(b, col);
-      if (col + w <= colMin) {
-        col += w;
-        continue;
-      }
-      if (col >= colMax) break;
-      if (startCol < 0) startCol = col;
-      if (b == '\t') {
-        line.append(QString(w, QLatin1Char(' ')));
-      } else if (b == '\f') {
-      } else if (isPlaceholderByte(b)) {
-        placeholders.emplace_back(col, b);
-        line.append(QLatin1Char(' '));
-      } else {
-        line.append(QChar(cp1252ToUnicode(b)));
-      }
-      col += w;
-    }
-    if (selCol0 >= 0 && selCol1 < 0 && col >= colMax) selCol1 = col;  // runs on past the clip
-    const qreal textLeft = left + std::max(startCol, 0) * advance_;
-    if (o.selBegin <= r.begin && o.selEnd > r.begin) selCol0 = 0;
-    if (selCol0 < 0 && o.selBegin == r.end && o.selEnd > size() && ri + 1 == static_cast<int>(rows_.size()))
-      selCol0 = col;  // only the line break is selected
-    if (selCol0 >= 0 && selCol1 < 0) selCol1 = o.selEnd >= r.end ? col : selCol1;
     const qreal y = top + r.y;
-    const qreal baseline = y + r.ascent;
+    const QPointF origin(left + std::max(row.startCol, 0) * advance_, y + r.ascent);
     painter.setPen(textColor);
-    painter.drawText(QPointF(textLeft, baseline), line);
-    if (selCol0 >= 0 && selCol1 >= selCol0) {
-      qreal x0 = left + selCol0 * advance_;
-      qreal x1 = left + selCol1 * advance_;
+    painter.drawText(origin, row.line);
+    if (row.selCol0 >= 0 && row.selCol1 >= row.selCol0) {
+      const qreal x0 = left + row.selCol0 * advance_;
+      qreal x1 = left + row.selCol1 * advance_;
       // A selection that runs on past the row's last character shows the break too.
       if (o.selEnd > size() && ri + 1 == static_cast<int>(rows_.size())) x1 += advance_ / 2;
-      if (x1 > x0) {
-        const QRectF sel(x0, y, x1 - x0, r.height);
-        painter.fillRect(sel, o.highlight);
-        painter.save();
-        painter.setClipRect(sel, Qt::IntersectClip);
-        painter.setPen(o.highlightedText);
-        painter.drawText(QPointF(textLeft, baseline), line);
-        painter.restore();
-      }
+      if (x1 > x0) drawSelectedText(painter, QRectF(x0, y, x1 - x0, r.height), origin, row.line, o);
     }
-    for (auto [pc, b] : placeholders) {
-      // A chip with the byte's caret letter cut out (^A as "A", DEL as "?"): never read as text.
-      const QRectF cell(left + pc * advance_ + 0.5, y + 1, advance_ - 1, r.height - 2);
-      painter.fillRect(cell, o.placeholder);
-      const QChar letter = b < 32 ? QChar(char16_t('@' + b)) : b == 127 ? QChar(u'?') : QChar(u'\u00BF');
-      painter.setPen(o.placeholderText);
-      painter.drawText(cell, Qt::AlignCenter, QString(letter));
-    }
+    drawPlaceholders(painter, left, y, r.height, advance_, row.placeholders, o);
   }
 }
 

@@ -87,6 +87,13 @@ class BlockLayout {
   void layoutFast(qreal wrapWidth);
   void layoutText(qreal wrapWidth);
   int columnsOf(uint8_t byte, int column) const;  // cells a byte takes at `column`
+  // Drawing, by path: Qt's text layout, or rows of fixed-pitch cells.
+  struct FastRow;
+  void drawTextLayout(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
+                      const BlockPaintOptions& options) const;
+  void drawFastRows(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
+                    const BlockPaintOptions& options) const;
+  void buildFastRow(int row, int colMin, int colMax, const BlockPaintOptions& options, FastRow& out) const;
 
   std::string bytes_;
   std::vector<FormatSpan> spans_;

@@ -29,20 +29,52 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   setWindowTitle(mode == Mode::Find ? tr("Find") : tr("Replace"));
   setModal(false);
 
+  // Fields and options on the left, the buttons down the right (made in
+  // this order, which is also the order Tab goes through them).
+  auto* left = new QVBoxLayout;
+  left->addLayout(makeFields());
+  left->addLayout(makeOptions());
+  notice_ = new QLabel(this);
+  notice_->setWordWrap(true);
+  left->addWidget(notice_);
+  left->addStretch();
+  auto* top = new QHBoxLayout(this);
+  top->addLayout(left, 1);
+  top->addLayout(makeButtons());
+
+  auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  connect(f3, &QShortcut::activated, this, &FindReplaceDialog::findNext);
+  connect(what_, &QLineEdit::textChanged, this, [this] {
+    notice_->clear();
+    updateButtons();
+  });
+
+  const FindOptions& last = lastFind();
+  what_->setText(last.what);
+  matchCase_->setChecked(last.matchCase);
+  wholeWord_->setChecked(last.wholeWord);
+  (last.down ? down_ : up_)->setChecked(true);
+  updateButtons();
+}
+
+QGridLayout* FindReplaceDialog::makeFields() {
   auto* fields = new QGridLayout;
   what_ = new QLineEdit(this);
   auto* whatLabel = new QLabel(tr("Fi&nd what:"), this);
   whatLabel->setBuddy(what_);
   fields->addWidget(whatLabel, 0, 0);
   fields->addWidget(what_, 0, 1);
-  if (mode == Mode::Replace) {
+  if (mode_ == Mode::Replace) {
     with_ = new QLineEdit(this);
     auto* withLabel = new QLabel(tr("Re&place with:"), this);
     withLabel->setBuddy(with_);
     fields->addWidget(withLabel, 1, 0);
     fields->addWidget(with_, 1, 1);
   }
+  return fields;
+}
 
+QHBoxLayout* FindReplaceDialog::makeOptions() {
   wholeWord_ = new QCheckBox(tr("Match &whole word only"), this);
   matchCase_ = new QCheckBox(tr("Match &case"), this);
   auto* checks = new QVBoxLayout;
@@ -60,22 +92,18 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   auto* options = new QHBoxLayout;
   options->addLayout(checks);
   options->addWidget(direction);
+  return options;
+}
 
-  notice_ = new QLabel(this);
-  notice_->setWordWrap(true);
-
-  auto* left = new QVBoxLayout;
-  left->addLayout(fields);
-  left->addLayout(options);
-  left->addWidget(notice_);
-  left->addStretch();
-
+QVBoxLayout* FindReplaceDialog::makeButtons() {
   findNext_ = new QPushButton(tr("&Find Next"), this);
   findNext_->setDefault(true);
+  connect(findNext_, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
   auto* cancel = new QPushButton(tr("Cancel"), this);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(findNext_);
-  if (mode == Mode::Replace) {
+  if (mode_ == Mode::Replace) {
     replace_ = new QPushButton(tr("&Replace"), this);
     replaceAll_ = new QPushButton(tr("Replace &All"), this);
     buttons->addWidget(replace_);
@@ -85,26 +113,7 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   }
   buttons->addWidget(cancel);
   buttons->addStretch();
-
-  auto* top = new QHBoxLayout(this);
-  top->addLayout(left, 1);
-  top->addLayout(buttons);
-
-  connect(findNext_, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
-  auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
-  connect(f3, &QShortcut::activated, this, &FindReplaceDialog::findNext);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  connect(what_, &QLineEdit::textChanged, this, [this] {
-    notice_->clear();
-    updateButtons();
-  });
-
-  const FindOptions& last = lastFind();
-  what_->setText(last.what);
-  matchCase_->setChecked(last.matchCase);
-  wholeWord_->setChecked(last.wholeWord);
-  (last.down ? down_ : up_)->setChecked(true);
-  updateButtons();
+  return buttons;
 }
 
 void FindReplaceDialog::setView(TextView* view) {

@@ -13,10 +13,13 @@
 #include "richedit/view/FindOptions.h"
 
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace tv {
 
@@ -53,6 +56,10 @@ class FindReplaceDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The dialog's parts, made by the constructor in this order.
+  QGridLayout* makeFields();
+  QHBoxLayout* makeOptions();
+  QVBoxLayout* makeButtons();
   void updateButtons();
   void showNotice(const QString& text);
   // Finds lastFind() in `v` and says what came of it (not found, wrapped).

@@ -12,6 +12,7 @@
 
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextViewPrivate.h"
+#include "richedit/view/WaitCursor.h"
 
 namespace tv {
 
@@ -540,9 +541,8 @@ void TextView::Impl::pollIndex() {
 
 void TextView::Impl::waitForLoad() const {
   if (!buf.isLoading()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   buf.waitForLoad();
-  QApplication::restoreOverrideCursor();
 }
 
 void TextView::Impl::settlePendingEnd(bool wait) {

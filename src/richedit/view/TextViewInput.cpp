@@ -6,12 +6,15 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextViewPrivate.h"
@@ -83,165 +86,245 @@ bool TextView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
+namespace {
+
+// What a key does in the view; the tables below say which keys do it.
+enum class KeyAction {
+  CharBack, CharForward, WordBack, WordForward, LineUp, LineDown, PageUp, PageDown,
+  LineStart, LineEnd, TextStart, TextEnd, ScrollUp, ScrollDown,
+  DeleteChar, DeleteWord, BackspaceChar, BackspaceWord, NewLine, TypeTab,
+  ToggleOvertype, Cut, Copy, Paste, SelectAll, Undo, Redo, FindNext,
+};
+
+struct StandardKeyRule {
+  QKeySequence::StandardKey keys;
+  KeyAction action;
+  bool extend;  // moves the caret with the selection's anchor left where it is
+};
+
+struct FixedKeyRule {
+  QKeyCombination keys;
+  KeyAction action;
+  bool extend;
+};
+
+// The keys the platform names: moving, selecting, deleting, the clipboard.
+constexpr StandardKeyRule kStandardKeys[] = {
+    {QKeySequence::MoveToPreviousChar, KeyAction::CharBack, false},
+    {QKeySequence::SelectPreviousChar, KeyAction::CharBack, true},
+    {QKeySequence::MoveToNextChar, KeyAction::CharForward, false},
+    {QKeySequence::SelectNextChar, KeyAction::CharForward, true},
+    {QKeySequence::MoveToPreviousWord, KeyAction::WordBack, false},
+    {QKeySequence::SelectPreviousWord, KeyAction::WordBack, true},
+    {QKeySequence::MoveToNextWord, KeyAction::WordForward, false},
+    {QKeySequence::SelectNextWord, KeyAction::WordForward, true},
+    {QKeySequence::MoveToPreviousLine, KeyAction::LineUp, false},
+    {QKeySequence::SelectPreviousLine, KeyAction::LineUp, true},
+    {QKeySequence::MoveToNextLine, KeyAction::LineDown, false},
+    {QKeySequence::SelectNextLine, KeyAction::LineDown, true},
+    {QKeySequence::MoveToPreviousPage, KeyAction::PageUp, false},
+    {QKeySequence::SelectPreviousPage, KeyAction::PageUp, true},
+    {QKeySequence::MoveToNextPage, KeyAction::PageDown, false},
+    {QKeySequence::SelectNextPage, KeyAction::PageDown, true},
+    {QKeySequence::MoveToStartOfLine, KeyAction::LineStart, false},
+    {QKeySequence::SelectStartOfLine, KeyAction::LineStart, true},
+    {QKeySequence::MoveToEndOfLine, KeyAction::LineEnd, false},
+    {QKeySequence::SelectEndOfLine, KeyAction::LineEnd, true},
+    {QKeySequence::MoveToStartOfDocument, KeyAction::TextStart, false},
+    {QKeySequence::SelectStartOfDocument, KeyAction::TextStart, true},
+    {QKeySequence::MoveToEndOfDocument, KeyAction::TextEnd, false},
+    {QKeySequence::SelectEndOfDocument, KeyAction::TextEnd, true},
+    {QKeySequence::Delete, KeyAction::DeleteChar, false},
+    {QKeySequence::DeleteEndOfWord, KeyAction::DeleteWord, false},
+    {QKeySequence::DeleteStartOfWord, KeyAction::BackspaceWord, false},
+    {QKeySequence::InsertParagraphSeparator, KeyAction::NewLine, false},
+    {QKeySequence::InsertLineSeparator, KeyAction::NewLine, false},
+    {QKeySequence::SelectAll, KeyAction::SelectAll, false},
+    {QKeySequence::Cut, KeyAction::Cut, false},
+    {QKeySequence::Copy, KeyAction::Copy, false},
+    {QKeySequence::Paste, KeyAction::Paste, false},
+    {QKeySequence::Undo, KeyAction::Undo, false},
+    {QKeySequence::Redo, KeyAction::Redo, false},
+};
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
+// Keys without a standard sequence, and the edit-control keys that some
+// platforms leave out of theirs (Ctrl+Y, Alt+Backspace, Shift+Delete, ...), so
+// that they act alike everywhere. Looked at before the standard keys.
+constexpr FixedKeyRule kFixedKeys[] = {
+    {Qt::Key_Insert, KeyAction::ToggleOvertype, false},
+    {kShift | Qt::Key_Insert, KeyAction::Paste, false},
+    {kCtrl | Qt::Key_Insert, KeyAction::Copy, false},
+    {kShift | Qt::Key_Delete, KeyAction::Cut, false},
+    {kCtrl | kShift | Qt::Key_Delete, KeyAction::DeleteWord, false},
+    {Qt::Key_Backspace, KeyAction::BackspaceChar, false},
+    {kShift | Qt::Key_Backspace, KeyAction::BackspaceChar, false},
+    {kCtrl | kShift | Qt::Key_Backspace, KeyAction::BackspaceWord, false},
+    {kAlt | Qt::Key_Backspace, KeyAction::Undo, false},
+    {kAlt | kShift | Qt::Key_Backspace, KeyAction::Undo, false},
+    {kCtrl | Qt::Key_Y, KeyAction::Redo, false},
+    {kCtrl | kShift | Qt::Key_Y, KeyAction::Redo, false},
+    {kCtrl | kShift | Qt::Key_Z, KeyAction::Redo, false},
+    // Shift changes nothing with these.
+    {kCtrl | kShift | Qt::Key_A, KeyAction::SelectAll, false},
+    {kCtrl | kShift | Qt::Key_C, KeyAction::Copy, false},
+    {kCtrl | kShift | Qt::Key_X, KeyAction::Cut, false},
+    {kCtrl | kShift | Qt::Key_V, KeyAction::Paste, false},
+    // Ctrl+Up and Ctrl+Down scroll the text and leave the caret.
+    {kCtrl | Qt::Key_Up, KeyAction::ScrollUp, false},
+    {kCtrl | kShift | Qt::Key_Up, KeyAction::ScrollUp, false},
+    {kCtrl | Qt::Key_Down, KeyAction::ScrollDown, false},
+    {kCtrl | kShift | Qt::Key_Down, KeyAction::ScrollDown, false},
+    {kCtrl | Qt::Key_PageUp, KeyAction::PageUp, false},
+    {kCtrl | kShift | Qt::Key_PageUp, KeyAction::PageUp, true},
+    {kCtrl | Qt::Key_PageDown, KeyAction::PageDown, false},
+    {kCtrl | kShift | Qt::Key_PageDown, KeyAction::PageDown, true},
+    // Tab is typed into the text; F3 repeats the last search.
+    {Qt::Key_Tab, KeyAction::TypeTab, false},
+    {kShift | Qt::Key_Tab, KeyAction::TypeTab, false},
+    {Qt::Key_F3, KeyAction::FindNext, false},
+};
+
+const FixedKeyRule* fixedRuleFor(const QKeyEvent* e) {
+  const QKeyCombination pressed(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key()));
+  for (const FixedKeyRule& r : kFixedKeys)
+    if (r.keys == pressed) return &r;
+  return nullptr;
+}
+
+// The action of a key press, or nothing for a key the view leaves alone.
+std::optional<std::pair<KeyAction, bool>> keyActionFor(const QKeyEvent* e) {
+  if (const FixedKeyRule* r = fixedRuleFor(e)) return std::pair(r->action, r->extend);
+  for (const StandardKeyRule& r : kStandardKeys)
+    if (e->matches(r.keys)) return std::pair(r.action, r.extend);
+  return std::nullopt;
+}
+
+bool isModifierKey(int key) {
+  return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
+}  // namespace
+
 void TextView::keyPressEvent(QKeyEvent* e) {
   Impl& d = *d_;
-  const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-  const bool shift = mods & Qt::ShiftModifier;
-  const bool ctrl = mods & Qt::ControlModifier;
-  const bool alt = mods & Qt::AltModifier;
   // Whatever key follows a Ctrl+End that waits for the load acts at the true
   // end: the request is finished first (a modifier pressed on its own is no key).
-  if (d.pendingEnd != Impl::PendingEnd::None && e->key() != Qt::Key_Control && e->key() != Qt::Key_Shift &&
-      e->key() != Qt::Key_Alt && e->key() != Qt::Key_Meta)
-    d.settlePendingEnd(true);
-  const Pos len = d.buf.length();
-  const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
+  if (d.pendingEnd != Impl::PendingEnd::None && !isModifierKey(e->key())) d.settlePendingEnd(true);
 
-  switch (e->key()) {
-    case Qt::Key_Left:
-      if (alt) break;
-      if (!shift && !ctrl && selMin != selMax)
-        d.moveCaret(selMin, false);
-      else if (ctrl)
-        d.moveCaret(d.prevWordStart(d.caret), shift);
-      else
-        d.moveCaret(d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret)), shift);
-      return;
-    case Qt::Key_Right:
-      if (alt) break;
-      if (!shift && !ctrl && selMin != selMax)
-        d.moveCaret(selMax, false);
-      else if (ctrl)
-        d.moveCaret(d.nextWordStart(d.caret), shift);
-      else
-        d.moveCaret(d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret)), shift);
-      return;
-    case Qt::Key_Up:
-      if (alt) break;
-      if (ctrl) {
-        d.scrollRows(-1);
-        return;
-      }
-      d.verticalMove(-1, shift);
-      return;
-    case Qt::Key_Down:
-      if (alt) break;
-      if (ctrl) {
-        d.scrollRows(1);
-        return;
-      }
-      d.verticalMove(1, shift);
-      return;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-      const int rows = std::max(1, d.pageRows() - 1);
-      const int dir = e->key() == Qt::Key_PageDown ? 1 : -1;
-      d.scrollRows(dir * rows);
-      d.verticalMove(dir * rows, shift);
+  const auto found = keyActionFor(e);
+  if (!found) {
+    const QString text = e->text();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (!ctrl && !text.isEmpty() && text.at(0).isPrint()) {
+      if (!d.refuseChange()) d.typeText(text);
       return;
     }
-    case Qt::Key_Home:
-      if (ctrl) {
-        d.moveCaret(0, shift);
-      } else {
-        d.validateCache();
-        const RowRef r = d.rowAt(d.caret);
-        d.moveCaret(r.pos(), shift);
-      }
-      return;
-    case Qt::Key_End:
-      if (ctrl) {
-        d.moveCaret(len, shift);
-        if (d.buf.isLoading()) d.pendingEnd = shift ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
-      } else {
-        d.validateCache();
-        const RowRef r = d.rowAt(d.caret);
-        const BlockLayout& L = *r.block->layout;
-        const bool lastRow = r.row + 1 == static_cast<int>(L.rows().size());
-        const int32_t end = L.rows()[r.row].end;
-        d.moveCaret(r.block->ref.start + (lastRow || end == L.rows()[r.row].begin ? end : end - 1), shift);
-      }
-      return;
-    case Qt::Key_Insert:
-      if (mods == Qt::NoModifier) setOvertype(!d.overtype);
-      else if (shift && !ctrl) paste();
-      else if (ctrl && !shift) copy();
-      return;
-    case Qt::Key_Delete:
-      if (shift && !ctrl) {
-        cut();
-        return;
-      }
-      if (d.refuseChange()) return;
-      if (selMin != selMax) {
-        d.eraseRange(selMin, selMax, true, EditKind::Delete);
-      } else if (d.caret < len) {
-        const Pos to = ctrl ? std::max(d.caret + 1, d.nextWordStart(d.caret))
-                            : d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret));
-        d.eraseRange(d.caret, to, false, EditKind::Delete);
-      }
-      return;
-    case Qt::Key_Backspace:
-      if (alt && !ctrl) {
-        undo();
-        return;
-      }
-      if (d.refuseChange()) return;
-      if (selMin != selMax) {
-        d.eraseRange(selMin, selMax, true, EditKind::Backspace);
-      } else if (d.caret > 0) {
-        const Pos from = ctrl ? std::min(d.caret - 1, d.prevWordStart(d.caret))
-                              : d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret));
-        d.eraseRange(from, d.caret, false, EditKind::Backspace);
-      }
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-      if (ctrl || alt) break;
-      // A new line ends like the line it splits.
-      const Pos lineEnd = d.blockFrom(d.blockStartOf(d.caret)).lineEnd;
-      const bool crlf = lineEnd < len && lineEnd > 0 && d.buf.at(lineEnd - 1) == '\r';
-      if (d.refuseChange()) return;
-      const Pos a = std::min(d.anchor, d.caret), b = std::max(d.anchor, d.caret);
-      d.edit(a, b, crlf ? "\r\n" : "\n", a == b ? EditKind::Typing : EditKind::Other);
-      return;
-    }
-    case Qt::Key_Tab:
-      if (ctrl || alt) break;
-      d.typeText(QStringLiteral("\t"));
-      return;
-    case Qt::Key_F3:
-      if (mods == Qt::NoModifier) {
-        repeatLastFind();
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-
-  if (ctrl && !alt) {
-    switch (e->key()) {
-      case Qt::Key_A: selectAll(); return;
-      case Qt::Key_C: copy(); return;
-      case Qt::Key_X: cut(); return;
-      case Qt::Key_V: paste(); return;
-      case Qt::Key_Y: redo(); return;
-      case Qt::Key_Z:
-        if (shift) redo(); else undo();
-        return;
-      default:
-        break;
-    }
-  }
-
-  const QString text = e->text();
-  if (!ctrl && !text.isEmpty() && text.at(0).isPrint()) {
-    if (d.refuseChange()) return;
-    d.typeText(text);
+    QAbstractScrollArea::keyPressEvent(e);
     return;
   }
-  QAbstractScrollArea::keyPressEvent(e);
+  const auto [action, extend] = *found;
+  const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
+  switch (action) {
+    case KeyAction::CharBack:
+      if (!extend && selMin != selMax)
+        d.moveCaret(selMin, false);
+      else
+        d.moveCaret(d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret)), extend);
+      return;
+    case KeyAction::CharForward:
+      if (!extend && selMin != selMax)
+        d.moveCaret(selMax, false);
+      else
+        d.moveCaret(d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret)), extend);
+      return;
+    case KeyAction::WordBack: d.moveCaret(d.prevWordStart(d.caret), extend); return;
+    case KeyAction::WordForward: d.moveCaret(d.nextWordStart(d.caret), extend); return;
+    case KeyAction::LineUp: d.verticalMove(-1, extend); return;
+    case KeyAction::LineDown: d.verticalMove(1, extend); return;
+    case KeyAction::PageUp:
+    case KeyAction::PageDown: {
+      const int rows = std::max(1, d.pageRows() - 1);
+      const int dir = action == KeyAction::PageDown ? 1 : -1;
+      d.scrollRows(dir * rows);
+      d.verticalMove(dir * rows, extend);
+      return;
+    }
+    case KeyAction::LineStart: d.moveCaret(d.rowStart(d.caret), extend); return;
+    case KeyAction::LineEnd: d.moveCaret(d.rowEnd(d.caret), extend); return;
+    case KeyAction::TextStart: d.moveCaret(0, extend); return;
+    case KeyAction::TextEnd:
+      d.moveCaret(d.buf.length(), extend);
+      if (d.buf.isLoading()) d.pendingEnd = extend ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
+      return;
+    case KeyAction::ScrollUp: d.scrollRows(-1); return;
+    case KeyAction::ScrollDown: d.scrollRows(1); return;
+    case KeyAction::DeleteChar: d.deleteForward(false); return;
+    case KeyAction::DeleteWord: d.deleteForward(true); return;
+    case KeyAction::BackspaceChar: d.deleteBackward(false); return;
+    case KeyAction::BackspaceWord: d.deleteBackward(true); return;
+    case KeyAction::NewLine: d.insertLineBreak(); return;
+    case KeyAction::TypeTab: d.typeText(QStringLiteral("\t")); return;
+    case KeyAction::ToggleOvertype: setOvertype(!d.overtype); return;
+    case KeyAction::Cut: cut(); return;
+    case KeyAction::Copy: copy(); return;
+    case KeyAction::Paste: paste(); return;
+    case KeyAction::SelectAll: selectAll(); return;
+    case KeyAction::Undo: undo(); return;
+    case KeyAction::Redo: redo(); return;
+    case KeyAction::FindNext: repeatLastFind(); return;
+  }
+}
+
+Pos TextView::Impl::rowStart(Pos pos) const {
+  validateCache();
+  return rowAt(pos).pos();
+}
+
+Pos TextView::Impl::rowEnd(Pos pos) const {
+  // The end of a wrapped row is the start of the next: stop before its last character.
+  validateCache();
+  const RowRef r = rowAt(pos);
+  const BlockLayout& L = *r.block->layout;
+  const bool lastRow = r.row + 1 == static_cast<int>(L.rows().size());
+  const int32_t end = L.rows()[r.row].end;
+  return r.block->ref.start + (lastRow || end == L.rows()[r.row].begin ? end : end - 1);
+}
+
+void TextView::Impl::deleteForward(bool word) {
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  if (selMin != selMax) {
+    eraseRange(selMin, selMax, true, EditKind::Delete);
+  } else if (caret < buf.length()) {
+    const Pos to = word ? std::max(caret + 1, nextWordStart(caret)) : caret + std::max<Pos>(1, lineBreakAt(caret));
+    eraseRange(caret, to, false, EditKind::Delete);
+  }
+}
+
+void TextView::Impl::deleteBackward(bool word) {
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  if (selMin != selMax) {
+    eraseRange(selMin, selMax, true, EditKind::Backspace);
+  } else if (caret > 0) {
+    const Pos from =
+        word ? std::min(caret - 1, prevWordStart(caret)) : caret - std::max<Pos>(1, lineBreakBefore(caret));
+    eraseRange(from, caret, false, EditKind::Backspace);
+  }
+}
+
+void TextView::Impl::insertLineBreak() {
+  // A new line ends like the line it splits.
+  const Pos len = buf.length();
+  const Pos lineEnd = blockFrom(blockStartOf(caret)).lineEnd;
+  const bool crlf = lineEnd < len && lineEnd > 0 && buf.at(lineEnd - 1) == '\r';
+  if (refuseChange()) return;
+  const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
+  edit(selMin, selMax, crlf ? "\r\n" : "\n", selMin == selMax ? EditKind::Typing : EditKind::Other);
 }
 
 void TextView::inputMethodEvent(QInputMethodEvent* e) {

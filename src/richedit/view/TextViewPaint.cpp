@@ -29,6 +29,52 @@ void selectionInBlock(const BlockRef& ref, int32_t size, Pos selMin, Pos selMax,
     o.selEnd = static_cast<int32_t>(std::min<Pos>(selMax, ref.start + size) - ref.start);
 }
 
+// The colours of text, selection and placeholders, and the x range worth drawing.
+BlockPaintOptions paintOptions(const QPalette& pal, bool focused, const QRect& clip) {
+  BlockPaintOptions o;
+  o.text = pal.color(QPalette::Text);
+  const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+  o.highlight = pal.color(group, QPalette::Highlight);
+  o.highlightedText = pal.color(group, QPalette::HighlightedText);
+  o.placeholder = pal.color(QPalette::Text);
+  o.placeholder.setAlpha(120);
+  o.placeholderText = pal.color(QPalette::Base);
+  o.clipLeft = clip.left();
+  o.clipRight = clip.right() + 1;
+  return o;
+}
+
+// A faint line across the whole width above each row where a page begins.
+void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, int lastRow, qreal width,
+                   const QColor& text) {
+  QColor rule = text;
+  rule.setAlpha(60);
+  const auto& rows = L.rows();
+  for (int r = firstRow; r <= lastRow; ++r) {
+    if (!rows[r].pageRule) continue;
+    p.setPen(QPen(rule, 1));
+    const qreal ry = std::floor(top + rows[r].y) + 0.5;
+    p.drawLine(QPointF(0, ry), QPointF(width, ry));
+  }
+}
+
+// The caret before block offset `off`: a bar, or in overtype a shaded cell
+// over the character it will replace (`endWidth` wide at the block's end).
+void drawCaret(QPainter& p, const BlockLayout& L, qreal left, qreal top, int32_t off, bool overtype,
+               qreal endWidth, const QColor& text) {
+  const int row = L.rowOf(off);
+  const LayoutRow& r = L.rows()[row];
+  const qreal x = left + L.xOf(off, row);
+  if (overtype) {
+    const qreal w = off < L.size() ? std::max<qreal>(2, L.xOf(off + 1, row) - (x - left)) : endWidth;
+    QColor c = text;
+    c.setAlpha(90);
+    p.fillRect(QRectF(x, top + r.y, w, r.height), c);
+  } else {
+    p.fillRect(QRectF(x, top + r.y, 2, r.height), text);
+  }
+}
+
 }  // namespace
 
 void TextView::paintEvent(QPaintEvent* event) {
@@ -41,23 +87,13 @@ void TextView::paintEvent(QPaintEvent* event) {
   const qreal vh = viewport()->height();
   const qreal vw = viewport()->width();
   const qreal left = Impl::kPadding - (d.wrap == WrapMode::None ? horizontalScrollBar()->value() : 0);
-  BlockPaintOptions o;
-  o.text = pal.color(QPalette::Text);
-  const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-  o.highlight = pal.color(group, QPalette::Highlight);
-  o.highlightedText = pal.color(group, QPalette::HighlightedText);
-  o.placeholder = pal.color(QPalette::Text);
-  o.placeholder.setAlpha(120);
-  o.placeholderText = pal.color(QPalette::Base);
-  o.clipLeft = event->rect().left();
-  o.clipRight = event->rect().right() + 1;
-  QColor rule = o.text;
-  rule.setAlpha(60);
+  BlockPaintOptions o = paintOptions(pal, hasFocus(), event->rect());
   const Pos selMin = std::min(d.anchor, d.caret), selMax = std::max(d.anchor, d.caret);
   const Pos caretBlock = d.blockStartOf(d.caret);
   qreal caretTop = -1;
   const BlockEntry* caretEntry = nullptr;
 
+  // Block by block from the top row down until the viewport is full.
   RowRef top = d.rowAt(d.topPos);
   const BlockEntry* b = top.block;
   int firstRow = top.row;
@@ -69,12 +105,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
     selectionInBlock(b->ref, L.size(), selMin, selMax, o);
     L.draw(p, left, y, firstRow, lastRow, o);
-    for (int r = firstRow; r <= lastRow; ++r) {
-      if (!rows[r].pageRule) continue;
-      p.setPen(QPen(rule, 1));
-      const qreal ry = std::floor(y + rows[r].y) + 0.5;
-      p.drawLine(QPointF(0, ry), QPointF(vw, ry));
-    }
+    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text);
     if (b->ref.start == caretBlock) {
       caretTop = y;
       caretEntry = b;
@@ -88,18 +119,7 @@ void TextView::paintEvent(QPaintEvent* event) {
   if (caretEntry && d.caretOn && hasFocus()) {
     const BlockLayout& L = *caretEntry->layout;
     const auto off = static_cast<int32_t>(std::min<Pos>(d.caret - caretEntry->ref.start, L.size()));
-    const int row = L.rowOf(off);
-    const LayoutRow& r = L.rows()[row];
-    const qreal x = left + L.xOf(off, row);
-    if (d.overtype && !d.readOnly) {
-      const qreal w = off < L.size() ? std::max<qreal>(2, L.xOf(off + 1, row) - (x - left))
-                                     : fontMetrics().averageCharWidth();
-      QColor c = o.text;
-      c.setAlpha(90);
-      p.fillRect(QRectF(x, caretTop + r.y, w, r.height), c);
-    } else {
-      p.fillRect(QRectF(x, caretTop + r.y, 2, r.height), o.text);
-    }
+    drawCaret(p, L, left, caretTop, off, d.overtype && !d.readOnly, fontMetrics().averageCharWidth(), o.text);
   }
 }
 

@@ -118,6 +118,8 @@ struct TextView::Impl {
   Pos lineBreakBefore(Pos pos) const;    // size of the line break ending just before pos (0, 1, 2)
   Pos lineBreakAt(Pos pos) const;        // size of the line break starting at pos (0, 1, 2)
   void verticalMove(int64_t rows, bool extend);
+  Pos rowStart(Pos pos) const;           // Home: the start of the row that shows pos
+  Pos rowEnd(Pos pos) const;             // End: the end of that row (before a wrapped row's last character)
   void restartBlink();
 
   // ---- editing
@@ -127,6 +129,12 @@ struct TextView::Impl {
   // Delete or Backspace over [from, to): the selection (its own undo step) or
   // the characters beside the caret (merged into a run of deletions).
   void eraseRange(Pos from, Pos to, bool selection, EditKind run);
+  // Delete and Backspace: the selection, else the character (a whole CR LF)
+  // or with `word` the word beside the caret.
+  void deleteForward(bool word);
+  void deleteBackward(bool word);
+  // Return: a line break like the one that ends the caret's line, over the selection.
+  void insertLineBreak();
   bool typeText(const QString& text);
   void onBufferChange(const TextChange& change);
   void afterReset();
