@@ -4,6 +4,7 @@
 #include "app/ShutdownSignals.h"
 #include "app/StandInClasses.h"
 #include "core/HandOff.h"
+#include "core/HelpLookup.h"
 #include "core/Profile.h"
 #include "core/ProjectDocTable.h"
 #include "core/RunRequests.h"
@@ -25,6 +26,9 @@
 #ifdef TV_HAVE_PROJECT_CLASSES
 #include "project/ProjectDoc.h"
 #include "view/ProjectFrame.h"
+#endif
+#ifdef TV_HAVE_PREFS
+#include "prefs/PSPrefs.h"
 #endif
 #ifdef TV_HAVE_SHELL
 #include "shell/AboutBox.h"
@@ -167,7 +171,9 @@ void CTheApp::RegisterCommands() {
 #endif
   OnCommand(cmd::kFileOpen, [this] { ShowOpenDialog(); });
   OnCommand(cmd::kFileNew, [this] { m_docManager->OnFileNew(); });
-  // Preferences (32780) come with the preferences sheet: no handler, so greyed.
+#ifdef TV_HAVE_PREFS
+  OnCommand(cmd::kPreferences, [this] { ShowPreferences(); });
+#endif
 #ifdef TV_HAVE_SHELL
   OnCommand(cmd::kHelp, [] { tv::ShowHelp(0); });
   OnCommand(cmd::kHelpOverview, [] { tv::ShowHelp(98435); });
@@ -192,6 +198,18 @@ void CTheApp::RegisterCommands() {
     OnUpdate(id, [this, id](CmdUI& ui) {
       ui.Enable(id - cmd::kFileMruFirst < m_docManager->GetRecentFileList().GetEntries().size());
     });
+}
+
+void CTheApp::ShowPreferences() {
+#ifdef TV_HAVE_PREFS
+  CPSPrefs sheet(*m_settings, QStringLiteral("TVEdit32 Preferences"), m_pMainFrame);
+#ifdef TV_HAVE_SHELL
+  sheet.SetHelpHandler([] { tv::ShowHelp(kHelpTopicPreferences); });
+#endif
+  // Modal to the main window only, so that the help window stays usable.
+  sheet.setWindowModality(Qt::WindowModal);
+  sheet.exec();  // every change reached the settings through the pages' apply step
+#endif
 }
 
 QString CTheApp::TakePendingTitle() { return QString::fromStdString(m_settings->TakePendingTitle()); }
