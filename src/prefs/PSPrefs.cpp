@@ -38,6 +38,8 @@ CPSPrefs::CPSPrefs(CAppSettings& settings, const QString& caption, QWidget* pare
                                        QDialogButtonBox::Help,
                                    this);
   OkButton()->setDefault(true);
+  ApplyButton()->setText(QStringLiteral("&Apply"));
+  HelpButton()->setText(QStringLiteral("&Help"));
   HelpButton()->hide();
   connect(OkButton(), &QPushButton::clicked, this, &CPSPrefs::OnOk);
   connect(CancelButton(), &QPushButton::clicked, this, &QDialog::reject);
@@ -49,6 +51,23 @@ CPSPrefs::CPSPrefs(CAppSettings& settings, const QString& caption, QWidget* pare
   connect(f1, &QShortcut::activated, this, [this] {
     if (m_onHelp) m_onHelp();
   });
+  // The keys that turn the pages work from every control (a combo box would
+  // otherwise take Ctrl+Tab as a letter to search for).
+  const struct {
+    QKeyCombination key;
+    int delta;
+  } kTurnKeys[] = {{Qt::CTRL | Qt::Key_Tab, +1},
+                   {Qt::CTRL | Qt::Key_PageDown, +1},
+                   {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+                   {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+                   {Qt::CTRL | Qt::Key_PageUp, -1}};
+  for (const auto& turn : kTurnKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(turn.key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, delta = turn.delta] {
+      const int count = GetPageCount();
+      SetActivePage((GetActiveIndex() + delta + count) % count);
+    });
+  }
   UpdateApplyButton();
 
   auto* layout = new QVBoxLayout(this);
@@ -79,7 +98,19 @@ QPushButton* CPSPrefs::HelpButton() const { return m_buttons->button(QDialogButt
 void CPSPrefs::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   const int index = GetActiveIndex();
-  if (index >= 0) m_pages[index]->EnsureCreated();
+  if (index < 0) return;
+  m_pages[index]->EnsureCreated();
+  // The sheet opens with the keyboard in its page, on the page's first control.
+  if (!m_bFocusSet) {
+    m_bFocusSet = true;
+    for (QWidget* w = m_pages[index]->nextInFocusChain(); w && w != m_pages[index]; w = w->nextInFocusChain()) {
+      if (!m_pages[index]->isAncestorOf(w)) break;
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
 }
 
 void CPSPrefs::OnOk() {

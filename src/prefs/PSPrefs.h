@@ -69,6 +69,7 @@ class CPSPrefs : public QDialog {
   QTabWidget* m_tabs = nullptr;
   QDialogButtonBox* m_buttons = nullptr;
   std::function<void()> m_onHelp;
+  bool m_bFocusSet = false;
 };
 
 }  // namespace tv

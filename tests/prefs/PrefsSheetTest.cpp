@@ -3,6 +3,8 @@
 // store that cannot be written.
 #include "PrefsFixture.h"
 
+#include "StoreLocker.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -32,6 +34,21 @@ TEST_F(PrefsFixture, SheetHasThreePagesInOrderAndHelpOnlyWithAHandler) {
   EXPECT_TRUE(s.GeneralPage()->IsCreated());
   EXPECT_FALSE(s.DocumentPage()->IsCreated());
   EXPECT_FALSE(s.PrintingPage()->IsCreated());
+}
+
+TEST_F(PrefsFixture, KeyboardOpensOnTheFirstControlAndTurnsPagesFromAnyControl) {
+  CPSPrefs& s = OpenSheet();
+  QApplication::setActiveWindow(&s);
+  EXPECT_EQ(QApplication::focusWidget(), s.GeneralPage()->OpenMaximizedBox());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(s.GetActiveIndex(), 1);
+  EXPECT_TRUE(Document().IsCreated());
+  Document().ProductCombo()->setFocus();
+  QTest::keyClick(Document().ProductCombo(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(s.GetActiveIndex(), 2);
+  EXPECT_EQ(Document().ProductCombo()->currentIndex(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(s.GetActiveIndex(), 1);
 }
 
 TEST_F(PrefsFixture, PagesShowTheSettingsWhenFirstShown) {
@@ -299,4 +316,21 @@ TEST_F(PrefsFixture, AStoreThatCannotBeWrittenIsSaidOnceAndTheSheetStaysOpen) {
   EXPECT_FALSE(s.isVisible());
   EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), 5u);
   EXPECT_EQ(Stored(kSettingsKey, "OpenMaximized"), 1u);
+}
+
+TEST_F(PrefsFixture, AStoreLockedByAnotherProgramIsSaidOnceWithoutWaitingLong) {
+  CPSPrefs& s = OpenSheet(2);
+  Type(Printing().CopiesEdit(), "4");
+  {
+    test::StoreLocker lock(CRegistryStore::StoreFile(HKEY_CURRENT_USER));
+    ASSERT_TRUE(lock.held());
+    QTest::mouseClick(s.ApplyButton(), Qt::LeftButton);
+  }
+  ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+  EXPECT_TRUE(messages[0].contains("locked by another program")) << messages[0].toStdString();
+  EXPECT_TRUE(s.ApplyButton()->isEnabled());
+  EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), std::nullopt);
+  QTest::mouseClick(s.ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), 4u);
+  EXPECT_FALSE(s.ApplyButton()->isEnabled());
 }
