@@ -78,7 +78,7 @@ const CommandText kCommands[] = {
     {cmd::kCharBold, "&Bold", "Make the selection bold (toggle)\nBold", nullptr},
     {cmd::kCharItalic, "&Italic", "Make the selection italic (toggle)\nItalic", nullptr},
     {cmd::kCharUnderline, "&Underline", "Underline the selection (toggle)\nUnderline", nullptr},
-    {cmd::kPreferences, "&Preferences...", "Change the window, document and printing preferences\nPreferences", nullptr},
+    {cmd::kPreferences, "&Preferences...", "Displays the Report Editor Preferences dialog\nPreferences", nullptr},
     {cmd::kWindowSplit, "&Split", "Split the active window into panes\nSplit", nullptr},
     {cmd::kWindowCascade, "&Cascade", "Arrange windows so they overlap\nCascade Windows", nullptr},
     {cmd::kWindowTileHorz, "Tile &Horizontal", "Arrange windows one above the other\nTile Horizontal", nullptr},

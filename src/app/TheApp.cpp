@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ShutdownSignals.h"
 #include "core/HandOff.h"
+#include "core/HelpLookup.h"
 #include "core/Profile.h"
 #include "core/ProjectDocTable.h"
 #include "core/RunRequests.h"
@@ -19,6 +20,7 @@
 
 #include "doc/REDoc.h"
 #include "project/ProjectDoc.h"
+#include "prefs/PSPrefs.h"
 #include "shell/AboutBox.h"
 #include "shell/Help.h"
 #include "shell/HtmlHelp.h"
@@ -148,7 +150,7 @@ void CTheApp::RegisterCommands() {
   });
   OnCommand(cmd::kFileOpen, [this] { ShowOpenDialog(); });
   OnCommand(cmd::kFileNew, [this] { m_docManager->OnFileNew(); });
-  // Preferences (32780) come with the preferences sheet: no handler, so greyed.
+  OnCommand(cmd::kPreferences, [this] { ShowPreferences(); });
   OnCommand(cmd::kHelp, [] { tv::ShowHelp(0); });
   OnCommand(cmd::kHelpOverview, [] { tv::ShowHelp(98435); });
   OnCommand(cmd::kHelpIndex, [] { tv::ShowHelp(0); });
@@ -171,6 +173,14 @@ void CTheApp::RegisterCommands() {
     OnUpdate(id, [this, id](CmdUI& ui) {
       ui.Enable(id - cmd::kFileMruFirst < m_docManager->GetRecentFileList().GetEntries().size());
     });
+}
+
+void CTheApp::ShowPreferences() {
+  CPSPrefs sheet(*m_settings, QStringLiteral("TVEdit32 Preferences"), m_pMainFrame);
+  sheet.SetHelpHandler([] { tv::ShowHelp(kHelpTopicPreferences); });
+  // Modal to the main window only, so that the help window stays usable.
+  sheet.setWindowModality(Qt::WindowModal);
+  sheet.exec();  // every change reached the settings through the pages' apply step
 }
 
 QString CTheApp::TakePendingTitle() {

@@ -89,6 +89,8 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   // Runs a command through the routing chain; false when nobody ran it.
   bool RunCommand(int id) override;
 
+  // Options > Preferences: the preferences sheet, run modally.
+  void ShowPreferences();
   // File Open: the dialog of the product filter, then the chosen path opened.
   void ShowOpenDialog();
   // Opens a path through the document manager (the way the command line,

@@ -16,6 +16,7 @@ inline constexpr const char* kHelpRelativePath = "Subsystems/TVEDIT32/TVEDIT32_C
 inline constexpr int kHelpTopicContents = 0;            // Help, Help Topics
 inline constexpr int kHelpTopicOverview = 98435;        // Overview
 inline constexpr int kHelpTopicTechnicalSupport = 98434;  // Technical Support
+inline constexpr int kHelpTopicPreferences = 98316;     // the Preferences sheet (32780)
 
 // Longest help file path kept (the path lives in a 272-byte buffer).
 inline constexpr std::size_t kHelpPathMax = 271;

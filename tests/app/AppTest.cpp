@@ -167,7 +167,7 @@ TEST_F(AppTest, CommandsGoToTheViewFirstThenDocumentFrameMainFrameApp) {
   // Commands whose handlers are not built stay in the menus and toolbar, greyed;
   // Contents belongs to project frames only.
   for (int id : {tv::cmd::kFilePrint, tv::cmd::kFilePrintPreview, tv::cmd::kFilePageSetup,
-                 tv::cmd::kPreferences, tv::cmd::kViewContents}) {
+                 tv::cmd::kViewContents}) {
     EXPECT_FALSE(a.Router().Update(id).enabled) << id;
     EXPECT_FALSE(a.RunCommand(id)) << id;
     Frame()->UpdateCommandUI();
