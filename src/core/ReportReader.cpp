@@ -4,6 +4,8 @@
 // whether a CR is followed by an LF) remain.
 #include "core/ReportReader.h"
 
+#include "core/ReportFeed.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,19 @@ bool ReportReader::Open(const char* path) {
   }
   fd_ = fd;
   size_ = static_cast<int64_t>(st.st_size);
+  return Start();
+}
+
+bool ReportReader::Open(std::shared_ptr<ReportFeed> feed, bool releaseBehind) {
+  Close();
+  if (!feed) return false;
+  feed_ = std::move(feed);
+  releaseBehind_ = releaseBehind;
+  size_ = feed_->Size();
+  return Start();
+}
+
+bool ReportReader::Start() {
   pos_ = 0;
   // Small reports get a buffer of their own size: most readers of a parse
   // (title, table of contents) read a few kilobytes.
@@ -77,6 +92,8 @@ bool ReportReader::Open(const char* path) {
 void ReportReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  feed_.reset();
+  releaseBehind_ = false;
   size_ = 0;
   pos_ = 0;
   bufStart_ = 0;
@@ -85,22 +102,27 @@ void ReportReader::Close() {
 }
 
 bool ReportReader::Seek(int64_t offset) {
-  if (offset < 0 || fd_ < 0) return false;
+  if (offset < 0 || !IsOpen()) return false;
   pos_ = offset;
   return true;
+}
+
+std::size_t ReportReader::ReadBytes(char* out, std::size_t count, int64_t offset) {
+  return feed_ ? feed_->ReadAt(out, count, offset) : ReadAt(fd_, out, count, offset);
 }
 
 bool ReportReader::Fill(int64_t offset) {
   const int64_t from = std::max<int64_t>(0, offset - kKeepBehind);
   bufStart_ = from;
-  bufLen_ = ReadAt(fd_, buf_.get(), capacity_, from);
+  if (feed_ && releaseBehind_) feed_->Release(from);
+  bufLen_ = ReadBytes(buf_.get(), capacity_, from);
   bufAtEnd_ = bufLen_ < capacity_;
   return bufLen_ > static_cast<std::size_t>(offset - from);
 }
 
 bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
   line = ReportLine{};
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     line.hitEnd = true;
     return false;
   }
@@ -141,7 +163,7 @@ bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
 }
 
 int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
-  if (fd_ < 0 || !buf_) return 0;
+  if (!IsOpen() || !buf_) return 0;
   offset = std::clamp<int64_t>(offset, 0, size_);
   floor = std::clamp<int64_t>(floor, 0, offset);
   bufStart_ = 0;
@@ -149,7 +171,7 @@ int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
   bufAtEnd_ = false;
   while (offset > floor) {
     const int64_t from = std::max<int64_t>(floor, offset - static_cast<int64_t>(capacity_));
-    const std::size_t got = ReadAt(fd_, buf_.get(), static_cast<std::size_t>(offset - from), from);
+    const std::size_t got = ReadBytes(buf_.get(), static_cast<std::size_t>(offset - from), from);
     if (const void* lf = ::memrchr(buf_.get(), '\n', got))
       return from + (static_cast<const char*>(lf) - buf_.get()) + 1;
     offset = from;
@@ -158,7 +180,7 @@ int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
 }
 
 int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
-  if (fd_ < 0 || start < 0 || count <= 0 || !buf_) return 0;
+  if (!IsOpen() || start < 0 || count <= 0 || !buf_) return 0;
   // The reader's own buffer carries the bytes through the cache on their way
   // to `out`, so that the text is written once; the reading window is lost.
   bufStart_ = 0;
@@ -169,7 +191,7 @@ int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
   const int64_t stop = start + count;
   while (at < stop) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(stop - at, static_cast<int64_t>(capacity_)));
-    const std::size_t got = ReadAt(fd_, buf_.get(), want, at);
+    const std::size_t got = ReadBytes(buf_.get(), want, at);
     if (got == 0) break;
     const char* r = buf_.get();
     const char* const end = r + got;
@@ -186,7 +208,7 @@ int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
         dropped = cr[1] == '\n';
       } else {
         char next = 0;
-        dropped = ReadAt(fd_, &next, 1, at + static_cast<int64_t>(got)) == 1 && next == '\n';
+        dropped = ReadBytes(&next, 1, at + static_cast<int64_t>(got)) == 1 && next == '\n';
       }
       if (!dropped) *w++ = '\r';
       r = cr + 1;

@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class ReportFeed;
+
 // One delivered line (or piece of a line). `text` points at the delivered
 // characters before the line end; when `lf` is true an LF follows them (the
 // LF is not part of `text`, a dropped CR is not delivered at all). The read
@@ -45,8 +47,12 @@ class ReportReader {
   // Opens a regular file read-only; false (and closed) when it cannot be
   // opened or is not a regular file (directories and the like).
   bool Open(const char* path);
+  // Reads the file through a feed shared with the view's loader instead of
+  // opening it again. With `releaseBehind` the reader tells the feed, as it
+  // moves on, that the bytes well behind it are not needed again.
+  bool Open(std::shared_ptr<ReportFeed> feed, bool releaseBehind);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || feed_ != nullptr; }
 
   // Reads the next line of at most `maxChars` delivered characters (1..259).
   // Returns false at the end of the file (nothing delivered; `line` emptied).
@@ -73,9 +79,13 @@ class ReportReader {
   int64_t FileSize() const { return size_; }
 
  private:
+  bool Start();
   bool Fill(int64_t offset);
+  std::size_t ReadBytes(char* out, std::size_t count, int64_t offset);
 
   int fd_ = -1;
+  std::shared_ptr<ReportFeed> feed_;
+  bool releaseBehind_ = false;
   int64_t size_ = 0;
   int64_t pos_ = 0;          // logical reading position
   std::unique_ptr<char[]> buf_;

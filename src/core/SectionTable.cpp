@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -45,6 +46,24 @@ SectionTable::SectionTable() : entries_(kMaxEntries), titles_(kMaxEntries) {
 }
 
 SectionTable::~SectionTable() { ClearEntries(); }
+
+void SectionTable::Swap(SectionTable& other) noexcept {
+  using std::swap;
+  swap(info, other.info);
+  swap(kind, other.kind);
+  swap(contractStructure, other.contractStructure);
+  swap(splitMode, other.splitMode);
+  swap(byReportGroup, other.byReportGroup);
+  swap(bulkSummaryCount, other.bulkSummaryCount);
+  swap(pieceFileNote, other.pieceFileNote);
+  swap(entries_, other.entries_);
+  swap(shownTexts_, other.shownTexts_);
+  swap(titles_, other.titles_);
+  swap(groupNames_, other.groupNames_);
+  swap(entryCount_, other.entryCount_);
+  swap(currentEntry_, other.currentEntry_);
+  swap(titledCount_, other.titledCount_);
+}
 
 int32_t SectionTable::AddEntry() {
   if (entryCount_ < 0 || entryCount_ >= kMaxEntries) return kTableFull;

@@ -60,6 +60,9 @@ class SectionTable {
   ~SectionTable();
   SectionTable(const SectionTable&) = delete;
   SectionTable& operator=(const SectionTable&) = delete;
+  // Exchanges everything with `other`: a table parsed on a worker becomes the
+  // document's in one step, at the address the section stream knows.
+  void Swap(SectionTable& other) noexcept;
 
   // Creates an entry with every field zero at index entryCount and counts
   // entryCount up; currentEntry is not moved. kTableFull when 1000 entries exist.
