@@ -217,15 +217,26 @@ ParseResult ParseContents(SectionTable& doc, const char* path, const ParseHooks&
 
   ReportReader main;
   if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path))) return kParseNoFile;
+  // Split mode keeps the whole report as it is read: the section texts are
+  // cut from it when the table is complete, with no second read of the file.
+  DeliveredText all;
   contents::ParseContext ctx{doc, main, ReportBaseName(path), path, hooks.feed, &hooks};
   ParseResult rc = kParseOk;
   // A report bigger than memory (split mode keeps all of it) is a failed
   // parse like any other, never the end of the program.
   try {
+    if (doc.splitMode) {
+      all.Reserve(main.FileSize(), SectionTable::kMaxEntries + 1);
+      main.KeepDelivered(&all);
+    }
     rc = contents::ParseTitlePage(ctx);
     if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
     if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
-    if (rc == kParseOk && doc.splitMode) doc.KeepShownTexts(main);
+    if (rc == kParseOk && doc.splitMode) {
+      main.KeepRest();
+      main.KeepDelivered(nullptr);
+      doc.KeepShownTexts(main, all);
+    }
   } catch (const std::bad_alloc&) {
     rc = kParseOutOfMemory;
   }
