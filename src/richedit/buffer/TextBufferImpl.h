@@ -131,6 +131,10 @@ struct TextBuffer::Impl {
 
   // TextBuffer.cpp: loading, index, lines, text access
   void resetForLoad();
+  bool beginStream(const EditStream& stream, const StreamInOptions& options, Pos capacity, bool background);
+  void startPrefault(Pos capacity);
+  void startLoader(Pos size);
+  void endSynchronousLoad(Pos size);
   Pos readStream(Pos size, Pos until, bool inPlace, uint32_t& error, bool& ended);
   void endStream();  // stops prefaulting, releases the cookie, ends the index's wait
   bool takeLoaded(bool wait, bool quiet = false);
