@@ -68,6 +68,8 @@ class CProjectDoc : public Document, public ReportDocument {
   SectionTable& TableForTest() { return m_table; }
   // True while the contents parse runs.
   bool IsParsing() const { return m_parser.joinable(); }
+  // The open fails if the parse does.
+  bool IsOpenPending() const override { return IsParsing(); }
   // True while the parse runs or the view's text still arrives.
   bool IsOpening() const;
   const ReportInfo& Info() const { return m_table.info; }
