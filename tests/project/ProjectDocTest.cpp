@@ -82,13 +82,13 @@ TEST_F(ProjectFixture, AReportTheParserCannotCutLeavesAMessageAndNoWindow) {
 TEST_F(ProjectFixture, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
   const QString path = WriteExample(QStringLiteral("MEMORY.prp"));
   tv::LineFeedIndex::FailChunksAfterForTest(0);
-  tv::CProjectDoc* doc = Open(path);
-  tv::LineFeedIndex::FailChunksAfterForTest(-1);
-  ASSERT_NE(doc, nullptr);
-  for (int i = 0; i < 200 && messages.empty(); ++i) {
+  tv::CProjectDoc* doc = OpenAndShow(path);
+  ASSERT_NE(doc, nullptr);  // the window shows first
+  for (int i = 0; i < 2000 && messages.empty(); ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(5);
   }
+  tv::LineFeedIndex::FailChunksAfterForTest(-1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
