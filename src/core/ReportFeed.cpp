@@ -18,8 +18,15 @@ namespace {
 
 std::atomic<int64_t> failReadsFrom{-1};
 std::atomic<int> failReadsErrno{EIO};
+std::atomic<int64_t> testKeptFront{0};
+std::atomic<int64_t> testMaxAhead{0};
 
 }  // namespace
+
+void ReportFeed::LimitsForTest(int64_t keptFront, int64_t maxAhead) {
+  testKeptFront = keptFront;
+  testMaxAhead = maxAhead;
+}
 
 void ReportFeed::FailReadsFromForTest(int64_t offset, int error) {
   failReadsErrno = error;
@@ -46,6 +53,8 @@ std::shared_ptr<ReportFeed> ReportFeed::Open(const char* path) {
   feed->mtimeSec_ = static_cast<int64_t>(st.st_mtim.tv_sec);
   feed->mtimeNsec_ = static_cast<int64_t>(st.st_mtim.tv_nsec);
   feed->owner_ = std::this_thread::get_id();
+  if (testKeptFront.load() > 0) feed->keptFront_ = testKeptFront.load();
+  if (testMaxAhead.load() > 0) feed->maxAhead_ = testMaxAhead.load();
   return feed;
 }
 
@@ -113,7 +122,7 @@ void ReportFeed::Keep(const uint8_t* data, std::size_t size, int64_t offset) {
   // Far ahead of the parser the loader waits for it (never on the thread that
   // opened the feed: that is the interface thread's first screen).
   if (std::this_thread::get_id() != owner_)
-    cv_.wait(lk, [&] { return !reading_ || cancel_.load() || keptBytes_ < kMaxAhead; });
+    cv_.wait(lk, [&] { return !reading_ || cancel_.load() || keptBytes_ < maxAhead_ || waiting_ > 0; });
   if (!reading_ || cancel_.load()) return;
   Block block{offset, {}};
   try {
@@ -121,7 +130,7 @@ void ReportFeed::Keep(const uint8_t* data, std::size_t size, int64_t offset) {
   } catch (const std::bad_alloc&) {
     return;  // the parser reads these bytes from the file instead
   }
-  if (offset >= kKeptFront) keptBytes_ += static_cast<int64_t>(size);
+  if (offset >= keptFront_) keptBytes_ += static_cast<int64_t>(size);
   kept_.push_back(std::move(block));
 }
 
@@ -172,7 +181,14 @@ std::size_t ReportFeed::ReadAt(char* out, std::size_t count, int64_t offset) {
     return ReadFile(out, count, offset);
   }
   const int64_t want = offset + static_cast<int64_t>(count);
-  cv_.wait(lk, [&] { return cancel_.load() || ended_ || streamed_.load() >= want; });
+  // A reader waiting for bytes not read yet lets the loader past its bound:
+  // whatever it asks for comes, however far ahead of the others.
+  if (!(cancel_.load() || ended_ || streamed_.load() >= want)) {
+    ++waiting_;
+    cv_.notify_all();
+    cv_.wait(lk, [&] { return cancel_.load() || ended_ || streamed_.load() >= want; });
+    --waiting_;
+  }
   if (cancel_.load()) return 0;
   const int64_t have = streamed_.load();
   if (offset >= have) return 0;
@@ -196,9 +212,9 @@ void ReportFeed::Release(int64_t offset) {
     released_ = offset;
     while (!kept_.empty()) {
       const Block& b = kept_.front();
-      if (b.offset < kKeptFront) {
+      if (b.offset < keptFront_) {
         // The front stays; look past it.
-        auto it = std::find_if(kept_.begin(), kept_.end(), [](const Block& k) { return k.offset >= kKeptFront; });
+        auto it = std::find_if(kept_.begin(), kept_.end(), [this](const Block& k) { return k.offset >= keptFront_; });
         while (it != kept_.end() && it->offset + static_cast<int64_t>(it->bytes.size()) <= released_) {
           keptBytes_ -= static_cast<int64_t>(it->bytes.size());
           it = kept_.erase(it);

@@ -34,6 +34,8 @@ class ReportFeed {
   static constexpr int64_t kKeptFront = int64_t(8) << 20;
   // Bytes kept ahead of the parser before the loader waits for it.
   static constexpr int64_t kMaxAhead = int64_t(128) << 20;
+  // Tests: smaller limits for the feeds opened from now on (0, 0: the above).
+  static void LimitsForTest(int64_t keptFront, int64_t maxAhead);
 
   // Opens a regular file without ever blocking (a FIFO or device fails); null
   // when it cannot be opened or is no regular file.
@@ -103,7 +105,9 @@ class ReportFeed {
   int64_t size_ = 0;
   uint64_t dev_ = 0, ino_ = 0;
   int64_t mtimeSec_ = 0, mtimeNsec_ = 0;
-  std::thread::id owner_;  // the thread that opened the feed never waits in Stream()
+  std::thread::id owner_;
+  int64_t keptFront_ = kKeptFront;
+  int64_t maxAhead_ = kMaxAhead;  // the thread that opened the feed never waits in Stream()
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
@@ -113,6 +117,7 @@ class ReportFeed {
   bool stream_ = false;        // a stream-in reads through Stream()
   bool ended_ = false;         // the stream ended
   bool reading_ = true;        // the parser still reads
+  int waiting_ = 0;            // parser reads waiting for the stream
   int64_t readPos_ = 0;        // the stream's own file position
   std::atomic<int64_t> streamed_{0};
   std::atomic<int> readErrno_{0};
