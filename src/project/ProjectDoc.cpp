@@ -246,9 +246,8 @@ void CProjectDoc::StopParse() {
 }
 
 bool CProjectDoc::IsOpening() const {
-  if (IsParsing()) return true;
-  TextView* view = GetReportView();
-  return m_progress != nullptr && view != nullptr && view->buffer().isLoading();
+  // The progress timer runs until the open's last check (the file unchanged).
+  return IsParsing() || (m_progress != nullptr && m_progress->isActive());
 }
 
 void CProjectDoc::OnCloseDocument() {
