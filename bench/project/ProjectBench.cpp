@@ -1,6 +1,12 @@
 // End-to-end figures of opening project reports in the viewer (offscreen,
-// page cache warm): the open request to the tree filled and the first page
-// painted, then a double-click on the last section and on the biggest one.
+// page cache warm): the open request to the first page painted (the window
+// shows before the parse ends), the longest stall of the interface thread from
+// the open request until load and parse have ended (a 1 ms heartbeat timer),
+// the bytes the process read meanwhile (/proc/self/io rchar) against the
+// file's size, and the same for the same bytes opened as a scan report (.srp,
+// a hard link beside the report). Then a double-click on the last section and
+// on the biggest one, and in split mode the longest stall while the biggest
+// section streams in.
 // Every size is measured on two reports: one of many small sections, and one
 // of few report groups whose sections run to tens of MB (where a split
 // report's section is a big text to show). Each case runs in a child process
@@ -12,6 +18,7 @@
 #include "core/AppSettings.h"
 #include "core/DocPrefs.h"
 #include "core/SectionTable.h"
+#include "doc/REDoc.h"
 #include "docview/AppHost.h"
 #include "StandInHost.h"
 #include "docview/DocTemplate.h"
@@ -20,10 +27,14 @@
 #include "view/ContentsForm.h"
 #include "view/ProjectFrame.h"
 #include "view/ProjectView.h"
+#include "view/REFrame.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/resource.h>
@@ -35,6 +46,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +63,54 @@ class BenchHost : public StandInHost {
   BenchHost() : StandInHost(Options{{1280, 900}, false, true}) {}
 };
 
+int64_t FileSize(const std::string& path);
+
+// Bytes read by this process so far (every thread), as the kernel counts them.
+int64_t BytesRead() {
+  std::FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return -1;
+  char line[128];
+  long long value = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "rchar: %lld", &value) == 1) break;
+  std::fclose(f);
+  return value;
+}
+
+// The longest time between two turns of the event loop while it runs.
+class Heartbeat {
+ public:
+  Heartbeat() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
+  }
+  void Start() {
+    worst_ = 0;
+    clock_.start();
+    timer_.start();
+  }
+  void Beat() {
+    worst_ = std::max(worst_, clock_.nsecsElapsed() / 1e6);
+    clock_.restart();
+  }
+  double Stop() {
+    timer_.stop();
+    return worst_;
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double worst_ = 0;
+};
+
 struct Result {
-  double openMs = 0;       // open request to the tree filled and the frame shown
+  double openMs = 0;       // open request to the frame shown (the parse may still run)
   double paintMs = 0;      // open request to the first page painted
+  double doneMs = 0;       // open request to load and parse ended (tree filled)
+  double stallMs = 0;      // longest interface stall from the open request until then
+  double readRatio = 0;    // bytes read meanwhile / file size
+  double bigStallMs = 0;   // split mode: longest stall while the biggest section streams in
   double gotoMs = 0;       // double-click on the last section, right after the open
   double gotoAgainMs = 0;  // the same once more
   double gotoBigMs = 0;    // double-click on the biggest section, after those
@@ -62,6 +119,50 @@ struct Result {
   int topOk = 0;  // the section's line became the top line
   int ok = 0;
 };
+
+// Runs the event loop until `done`, at most two minutes.
+template <typename Done>
+void RunUntil(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The same bytes as a scan report: first page, stall, bytes read.
+Result RunScanCase(const std::string& path) {
+  Result r;
+  static int argc = 1;
+  static char name[] = "project_bench";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  BenchHost host;
+  tv::SetMessageHook([](const tv::MessageRequest&) { return QMessageBox::Ok; });
+  tv::DocTemplate tmpl(3, QStringLiteral("\nUntitled\n\nScan Reports (*.srp)\n.srp\nTVEdit32.Scan.Document"),
+                       [] { return new tv::CREDoc; }, [] { return new tv::CREFrame; },
+                       [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
+  QApplication::processEvents();
+  Heartbeat beat;
+  beat.Start();
+  const int64_t read0 = BytesRead();
+  const auto t0 = Clock::now();
+  tv::Document* doc = tmpl.OpenDocumentFile(QString::fromStdString(path), host.area, false);
+  const auto t1 = Clock::now();
+  if (!doc || !doc->GetFirstView()) return r;
+  auto* view = dynamic_cast<tv::TextView*>(doc->GetFirstView()->GetWidget());
+  if (!view) return r;
+  view->viewport()->repaint();
+  const auto t2 = Clock::now();
+  RunUntil([&] { return !view->isIndexing(); });
+  const auto t3 = Clock::now();
+  r.stallMs = beat.Stop();
+  r.openMs = Ms(t0, t1);
+  r.paintMs = Ms(t0, t2);
+  r.doneMs = Ms(t0, t3);
+  r.readRatio = static_cast<double>(BytesRead() - read0) / static_cast<double>(std::max<int64_t>(view->textLength(), 1));
+  r.ok = 1;
+  r.topOk = 1;
+  return r;
+}
 
 // One case in this (child) process.
 Result RunCase(const std::string& path, int splitSizeMb) {
@@ -79,6 +180,9 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   QApplication::processEvents();
 
   const bool split = splitSizeMb < 1000;
+  Heartbeat beat;
+  beat.Start();
+  const int64_t read0 = BytesRead();
   const auto t0 = Clock::now();
   auto* doc = static_cast<tv::CProjectDoc*>(tmpl.OpenDocumentFile(QString::fromStdString(path), host.area, false));
   const auto t1 = Clock::now();
@@ -88,6 +192,12 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   const auto t2 = Clock::now();
   r.openMs = Ms(t0, t1);
   r.paintMs = Ms(t0, t2);
+  QPointer<tv::CProjectDoc> guard(doc);
+  RunUntil([&] { return !guard || (!guard->IsOpening() && !view->isIndexing()); });
+  if (!guard) return r;
+  r.doneMs = Ms(t0, Clock::now());
+  r.stallMs = beat.Stop();
+  r.readRatio = static_cast<double>(BytesRead() - read0) / static_cast<double>(FileSize(path));
 
   auto* frame = dynamic_cast<tv::CProjectFrame*>(doc->GetFrames().at(0));
   tv::CContentsForm* pane = frame->ContentsPane();
@@ -135,10 +245,27 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   view->buffer().waitForIndex();
   r.topOk = r.topOk && (split ? view->firstVisibleLine() == 0
                               : view->firstVisibleLine() == view->lineFromChar(bigEntry->start));
+  if (split) {
+    // The biggest shown text, through the contents pane's own path, with the
+    // heartbeat running until it has arrived whole.
+    int32_t biggest = 0;
+    for (int32_t i = 0; i < doc->Table().entryCount(); ++i) {
+      const tv::SectionEntry* e = doc->Table().entry(i);
+      const tv::SectionEntry* b = doc->Table().entry(biggest);
+      if (e && b && e->textLength > b->textLength) biggest = i;
+    }
+    QCoreApplication::processEvents();
+    beat.Start();
+    doc->StreamSectionIntoView(biggest);
+    view->viewport()->repaint();
+    RunUntil([&] { return !view->isIndexing(); });
+    r.bigStallMs = beat.Stop();
+    r.bigMb = static_cast<double>(doc->Table().entry(biggest)->textLength) / 1048576.0;
+  }
   r.gotoMs = Ms(t3, t4);
   r.gotoAgainMs = Ms(t4, t5);
   r.gotoBigMs = Ms(t6, t7);
-  r.bigMb = static_cast<double>(bigBytes) / 1048576.0;
+  if (!split) r.bigMb = static_cast<double>(bigBytes) / 1048576.0;
   r.ok = 1;
   return r;
 }
@@ -155,7 +282,7 @@ Sample InChild(const std::string& path, int splitSizeMb) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    const Result r = RunCase(path, splitSizeMb);
+    const Result r = splitSizeMb < 0 ? RunScanCase(path) : RunCase(path, splitSizeMb);
     if (::write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
     _exit(0);
   }
@@ -224,8 +351,9 @@ int main(int argc, char** argv) {
   char regTemplate[] = "/tmp/tvprojbench.XXXXXX";
   if (const char* reg = ::mkdtemp(regTemplate)) ::setenv("TVEDIT32_REGISTRY_DIR", reg, 1);
 
-  std::printf("%-30s %8s %10s %10s %10s %10s %9s %10s %9s %9s %6s\n", "case", "sections", "open ms", "paint ms",
-              "goto ms", "again ms", "big MB", "big ms", "RSS MB", "RSS/file", "top");
+  std::printf("%-30s %8s %8s %8s %8s %8s %6s %8s %8s %7s %8s %8s %7s %8s %4s\n", "case", "sections", "open ms",
+              "paint ms", "vs srp", "done ms", "stall", "read/f", "goto ms", "again", "big MB", "big ms", "big st",
+              "RSS MB", "top");
   for (int mb : sizes) {
     // Many small sections (40 report groups), then few big ones (4 groups: a
     // quarter of the report each, tens of MB from the 100 MB report on).
@@ -239,36 +367,55 @@ int main(int argc, char** argv) {
         return 1;
       }
       const double fileMb = static_cast<double>(FileSize(path)) / 1048576.0;
-      for (bool split : {false, true}) {
+      // The same bytes as a scan report (a hard link, no second copy).
+      const std::string scanPath = path.substr(0, path.size() - 4) + ".srp";
+      if (FileSize(scanPath) != FileSize(path)) {
+        ::unlink(scanPath.c_str());
+        if (::link(path.c_str(), scanPath.c_str()) != 0) std::fprintf(stderr, "cannot link %s\n", scanPath.c_str());
+      }
+      double scanPaintMs = 0;
+      for (int kind : {-1, 0, 1}) {
+        const bool split = kind == 1;
         // Split at the default 100 MB; a report of 100 MB or less is split at half its size.
-        const int splitSize = !split ? 4000 : (fileMb > 100.0 ? 100 : static_cast<int>(fileMb / 2));
+        const int splitSize = kind < 0 ? -1 : !split ? 4000 : (fileMb > 100.0 ? 100 : static_cast<int>(fileMb / 2));
+        const std::string& open = kind < 0 ? scanPath : path;
         std::vector<Sample> samples;
         for (int run = 0; run < runs; ++run) {
-          WarmCache(path);
-          samples.push_back(InChild(path, splitSize));
+          WarmCache(open);
+          samples.push_back(InChild(open, splitSize));
         }
         std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.r.paintMs < b.r.paintMs; });
         const Sample& m = samples[samples.size() / 2];
         char label[64];
-        const char* kind = bigSections ? " big sect." : "";
-        if (split)
-          std::snprintf(label, sizeof label, "%.0f MB%s split at %d", fileMb, kind, splitSize);
+        const char* shape = bigSections ? " big sect." : "";
+        if (kind < 0)
+          std::snprintf(label, sizeof label, "%.0f MB%s as .srp", fileMb, shape);
+        else if (split)
+          std::snprintf(label, sizeof label, "%.0f MB%s split at %d", fileMb, shape, splitSize);
         else
-          std::snprintf(label, sizeof label, "%.0f MB%s not split", fileMb, kind);
+          std::snprintf(label, sizeof label, "%.0f MB%s not split", fileMb, shape);
         if (!m.r.ok) {
           std::printf("%-30s failed\n", label);
           continue;
         }
-        std::printf("%-30s %8d %10.0f %10.0f %10.1f %10.1f %9.1f %10.1f %9.0f %9.2f %6s\n", label, m.r.sections,
-                    m.r.openMs, m.r.paintMs, m.r.gotoMs, m.r.gotoAgainMs, m.r.bigMb, m.r.gotoBigMs, m.maxRssMb,
-                    m.maxRssMb / fileMb, m.r.topOk ? "ok" : "WRONG");
+        if (kind < 0) scanPaintMs = m.r.paintMs;
+        // The worst stall of all runs: one stall is one too many.
+        double stall = 0;
+        for (const Sample& x : samples) stall = std::max(stall, x.r.stallMs);
+        std::printf("%-30s %8d %8.0f %8.0f %8.2f %8.0f %6.0f %8.2f %8.1f %7.1f %7.1f %8.1f %8.0f %7.0f %4s\n", label,
+                    m.r.sections, m.r.openMs, m.r.paintMs, scanPaintMs > 0 ? m.r.paintMs / scanPaintMs : 0.0,
+                    m.r.doneMs, stall, m.r.readRatio, m.r.gotoMs, m.r.gotoAgainMs, m.r.bigMb, m.r.gotoBigMs,
+                    m.r.bigStallMs, m.maxRssMb, m.r.topOk ? "ok" : "WRONG");
         std::fflush(stdout);
       }
     }
   }
-  std::printf("(median of %d runs by paint time; each run a fresh process; goto: a section near the end,\n"
-              " right after the open, while the line index may still be building; big: then the biggest section\n"
-              " (not a group heading), its size and the time to show it; top: their lines became the top line)\n",
+  std::printf("(median of %d runs by paint time, stall the worst of them; each run a fresh process; open/paint:\n"
+              " the open request to the window shown / its first page painted; vs srp: paint against the same\n"
+              " bytes as .srp; done: load and parse ended; stall: longest gap of a 1 ms heartbeat on the interface\n"
+              " thread from the open request to done; read/f: bytes read (rchar) / file size; goto: a section near\n"
+              " the end; big: the biggest section, its size and the time of the double-click; big st: split mode,\n"
+              " the longest stall while the biggest shown text streams in; top: their lines became the top line)\n",
               runs);
   return 0;
 }

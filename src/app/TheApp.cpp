@@ -31,6 +31,8 @@
 #include "view/REFrame.h"
 
 #include <QCursor>
+#include <QEventLoop>
+#include <QPointer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -274,7 +276,10 @@ bool CTheApp::InitInstance() {
   frame->UpdateCommandUI();
   // 17. The start-up request.
   if (!m_cmdInfo->m_bRunEmbedded) {
-    if (!ProcessShellCommand(*m_cmdInfo)) {
+    m_bWaitForOpen = true;
+    const bool processed = ProcessShellCommand(*m_cmdInfo);
+    m_bWaitForOpen = false;
+    if (!processed) {
       ShowMessage(QStringLiteral("Unknown Initialization Error."), QMessageBox::Warning);
       return false;
     }
@@ -324,17 +329,36 @@ void CTheApp::ProcessHandOff(CTVEdit32CommandLineInfo request) {
   if (!pendingTitle.empty()) m_settings->SetPendingTitle(pendingTitle.c_str());
 }
 
+// A project report's contents are still being read when its window shows:
+// the caller waits for that outcome with the window live (a failure closes
+// the document, and `doc` becomes null).
+void CTheApp::WaitForOpenOutcome(QPointer<Document>& doc) {
+  if (!doc || !doc->IsOpenPending()) return;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!doc || !doc->IsOpenPending()) loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
   const QString path = DecodePath(QByteArray::fromStdString(record.m_strFileName));
   switch (record.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
       return m_docManager->OnFileNew() != nullptr;
-    case CCommandLineInfo::FileOpen:
-      return m_docManager->OpenDocumentFile(path) != nullptr;
+    case CCommandLineInfo::FileOpen: {
+      QPointer<Document> doc = m_docManager->OpenDocumentFile(path);
+      if (m_bWaitForOpen) WaitForOpenOutcome(doc);
+      return doc != nullptr;
+    }
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
       // A print request ends the program once printed, as a failure of start-up.
-      Document* doc = m_docManager->OpenDocumentFile(path, false);
+      QPointer<Document> doc = m_docManager->OpenDocumentFile(path, false);
+      WaitForOpenOutcome(doc);  // printing needs the whole document
       if (doc && onPrintDocument) onPrintDocument(doc, record);
       if (doc) doc->OnCloseDocument();
       return false;

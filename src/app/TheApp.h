@@ -11,6 +11,7 @@
 #include "docview/CommandTarget.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -148,6 +149,10 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   std::function<bool(Document* doc, const CCommandLineInfo& record)> onPrintDocument;
 
  private:
+  // Start-up: an open whose outcome comes after its window (a project
+  // report still being parsed) is waited for, so that a failure ends start-up.
+  bool m_bWaitForOpen = false;
+  static void WaitForOpenOutcome(QPointer<Document>& doc);
   void CreateTemplates();
   void RegisterCommands();
 

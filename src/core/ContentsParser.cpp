@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/ContentsPasses.h"
+#include "core/ReportFeed.h"
 
 namespace tv {
 
@@ -74,8 +75,9 @@ int32_t NewEntry(SectionTable& doc) {
   return rc;
 }
 
-bool OpenContentsReader(SectionTable& doc, const std::string& path, ReportReader& reader) {
-  if (!reader.Open(path.c_str())) return false;
+bool OpenContentsReader(ParseContext& ctx, ReportReader& reader) {
+  SectionTable& doc = ctx.doc;
+  if (!(ctx.feed ? reader.Open(ctx.feed, false) : reader.Open(ctx.path.c_str()))) return false;
   const SectionEntry* contents = doc.entry(doc.contractStructure == 1 ? 2 : 1);
   reader.Seek(contents ? contents->start : 0);
   return true;
@@ -106,6 +108,7 @@ ParseResult ParseTitlePage(ParseContext& ctx) {
   in.Seek(pageStart);
   doc.SetEntryTitle(0, "Title page");
   doc.EndEntry(in, length);
+  if (ctx.hooks && ctx.hooks->titlePageCut) ctx.hooks->titlePageCut(in.Tell());
   return doc.contractStructure == 1 ? ParseContractReports(ctx) : ParseFixedReports(ctx);
 }
 
@@ -195,7 +198,9 @@ std::string ReportBaseName(const char* path) {
   return std::string(path, static_cast<std::size_t>(cut - path));
 }
 
-ParseResult ParseContents(SectionTable& doc, const char* path) {
+ParseResult ParseContents(SectionTable& doc, const char* path) { return ParseContents(doc, path, ParseHooks{}); }
+
+ParseResult ParseContents(SectionTable& doc, const char* path, const ParseHooks& hooks) {
   if (FindInFileName(path, ".prp") == nullptr && FindInFileName(path, ".ccp") == nullptr) return kParseBadName;
   // A parse starts from an empty table, also when a table is parsed twice.
   doc.ClearEntries();
@@ -211,20 +216,34 @@ ParseResult ParseContents(SectionTable& doc, const char* path) {
   doc.pieceFileNote.clear();
 
   ReportReader main;
-  if (!main.Open(path)) return kParseNoFile;
-  contents::ParseContext ctx{doc, main, ReportBaseName(path), path};
+  if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path))) return kParseNoFile;
+  // Split mode keeps the whole report as it is read: the section texts are
+  // cut from it when the table is complete, with no second read of the file.
+  DeliveredText all;
+  contents::ParseContext ctx{doc, main, ReportBaseName(path), path, hooks.feed, &hooks};
   ParseResult rc = kParseOk;
   // A report bigger than memory (split mode keeps all of it) is a failed
   // parse like any other, never the end of the program.
   try {
+    if (doc.splitMode) {
+      all.Reserve(main.FileSize(), SectionTable::kMaxEntries + 1);
+      main.KeepDelivered(&all);
+    }
     rc = contents::ParseTitlePage(ctx);
     if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
     if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
-    if (rc == kParseOk && doc.splitMode) doc.KeepShownTexts(main);
+    if (rc == kParseOk && doc.splitMode) {
+      main.KeepRest();
+      main.KeepDelivered(nullptr);
+      doc.KeepShownTexts(main, all);
+    }
   } catch (const std::bad_alloc&) {
     rc = kParseOutOfMemory;
   }
   main.Close();
+  // A cancelled read ends the parse at a false end of file: never a success.
+  if (rc == kParseOk && hooks.feed && hooks.feed->Cancelled()) rc = kParseNoFile;
+  if (hooks.feed) hooks.feed->EndReading();
   if (rc != kParseOk) doc.ClearEntries();
   return rc;
 }

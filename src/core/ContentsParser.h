@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/SectionTable.h"
 
 namespace tv {
+
+class ReportFeed;
 
 // Result codes of the parse (0 success). Every nonzero code ends the parse.
 enum ParseResultCode : int32_t {
@@ -45,6 +49,18 @@ const char* ParseResultText(ParseResult code);
 // symlink of that name is left untouched. Where the folder cannot be written
 // the parse goes on without it and says why in `doc.pieceFileNote`.
 ParseResult ParseContents(SectionTable& doc, const char* path);
+
+// What a parse beside the view's load needs besides the path.
+struct ParseHooks {
+  // Read the report through this feed (shared with the view's loader)
+  // instead of opening it; a cancelled feed ends the parse.
+  std::shared_ptr<ReportFeed> feed;
+  // Called on the parsing thread once the title page is cut, with the file
+  // offset where the section after it starts (the title page's shown text
+  // runs from 0 to there): split mode can show it before the parse ends.
+  std::function<void(int64_t nextStart)> titlePageCut;
+};
+ParseResult ParseContents(SectionTable& doc, const char* path, const ParseHooks& hooks);
 
 // The base name of a report path: the path cut before the first ".prp" of its
 // file name (the part after the last '/'), or, when there is none, before the

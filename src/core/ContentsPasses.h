@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/ContentsParser.h"
+#include "core/ReportFeed.h"
 #include "core/ReportReader.h"
 #include "core/SectionTable.h"
 #include "core/TextUtil.h"
@@ -17,6 +19,10 @@ struct ParseContext {
   ReportReader& main;
   std::string base;  // the report path cut before ".prp" / ".ccp" in its file name
   std::string path;  // the report's own path, which the contents reader reopens
+  // The read shared with the view's loader; the contents reader reads through
+  // it too instead of opening the file again. Null: both open the path.
+  std::shared_ptr<ReportFeed> feed;
+  const ParseHooks* hooks = nullptr;
 };
 
 // Structural headings: one blank between letters, four between words.
@@ -53,7 +59,7 @@ int32_t NewEntry(SectionTable& doc);
 
 // The contents reader: a second reader of the report itself, moved to the
 // start of the contents section.
-bool OpenContentsReader(SectionTable& doc, const std::string& path, ReportReader& reader);
+bool OpenContentsReader(ParseContext& ctx, ReportReader& reader);
 
 ParseResult ParseTitlePage(ParseContext& ctx);
 ParseResult ParseContentsPages(ParseContext& ctx);

@@ -153,7 +153,7 @@ ParseResult ParseContractReports(ParseContext& ctx) {
   if (const ParseResult rc = ParseContractStructure(ctx)) return rc;
   if (const ParseResult rc = ParseContentsPages(ctx)) return rc;
   ReportReader toc;
-  if (!OpenContentsReader(doc, ctx.path, toc)) return kParseNoContentsReader;
+  if (!OpenContentsReader(ctx, toc)) return kParseNoContentsReader;
 
   ContentsState state;
   ParseResult rc = NextContentsEntry(toc, EntryMode::kFirst, state);

@@ -55,7 +55,7 @@ ParseResult ParseReportGroups(ParseContext& ctx) {
   SectionTable& doc = ctx.doc;
   ReportReader& in = ctx.main;
   ReportReader toc;
-  if (!OpenContentsReader(doc, ctx.path, toc)) return kParseNoContentsReader;
+  if (!OpenContentsReader(ctx, toc)) return kParseNoContentsReader;
 
   ReportLine line;
   do {

@@ -4,7 +4,10 @@
 // whether a CR is followed by an LF) remain.
 #include "core/ReportReader.h"
 
+#include "core/ReportFeed.h"
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +62,19 @@ bool ReportReader::Open(const char* path) {
   }
   fd_ = fd;
   size_ = static_cast<int64_t>(st.st_size);
+  return Start();
+}
+
+bool ReportReader::Open(std::shared_ptr<ReportFeed> feed, bool releaseBehind) {
+  Close();
+  if (!feed) return false;
+  feed_ = std::move(feed);
+  releaseBehind_ = releaseBehind;
+  size_ = feed_->Size();
+  return Start();
+}
+
+bool ReportReader::Start() {
   pos_ = 0;
   // Small reports get a buffer of their own size: most readers of a parse
   // (title, table of contents) read a few kilobytes.
@@ -77,6 +93,8 @@ bool ReportReader::Open(const char* path) {
 void ReportReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  feed_.reset();
+  releaseBehind_ = false;
   size_ = 0;
   pos_ = 0;
   bufStart_ = 0;
@@ -85,22 +103,123 @@ void ReportReader::Close() {
 }
 
 bool ReportReader::Seek(int64_t offset) {
-  if (offset < 0 || fd_ < 0) return false;
+  if (offset < 0 || !IsOpen()) return false;
   pos_ = offset;
   return true;
+}
+
+void ReportReader::KeepUpTo(int64_t end, bool atEnd) {
+  // Bytes a forward move skipped are read for the text first.
+  if (keep_->FileEnd() < bufStart_) {
+    auto gap = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    while (keep_->FileEnd() < bufStart_) {
+      const int64_t at = keep_->FileEnd();
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(bufStart_ - at + 1, kBlockSize));
+      const std::size_t got = ReadBytes(gap.get(), want, at);
+      if (got == 0) return;
+      keep_->Append(gap.get(), got, at, got < want);
+      if (keep_->FileEnd() == at) return;
+    }
+  }
+  const int64_t from = keep_->FileEnd();
+  if (end > from && from >= bufStart_)
+    keep_->Append(buf_.get() + (from - bufStart_), static_cast<std::size_t>(end - from), from, atEnd);
+}
+
+void ReportReader::KeepRest() {
+  if (!keep_ || !IsOpen()) return;
+  auto chunk = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  for (;;) {
+    const int64_t at = keep_->FileEnd();
+    const std::size_t got = ReadBytes(chunk.get(), kBlockSize, at);
+    keep_->Append(chunk.get(), got, at, got < kBlockSize);
+    if (got < kBlockSize || keep_->FileEnd() == at) break;
+  }
+}
+
+bool DeliveredText::Reserve(int64_t fileSize, int64_t spare) {
+  capacity_ = std::max<int64_t>(fileSize, 0) + std::max<int64_t>(spare, 1);
+  block_.reset(std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity_)).release(),
+               std::default_delete<char[]>());
+  // The whole report is held here. Fresh memory is paid for page by page on
+  // first touch; a large text asks for huge pages so that a gigabyte report
+  // costs hundreds of faults instead of a quarter million.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const auto first = (reinterpret_cast<std::uintptr_t>(block_.get()) + kHuge - 1) & ~(kHuge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(block_.get()) + static_cast<std::size_t>(capacity_)) & ~(kHuge - 1);
+  if (last > first + kHuge) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  length_ = 0;
+  fileEnd_ = 0;
+  checkpoints_.assign(1, {0, 0});
+  checkpoints_.reserve(static_cast<std::size_t>(fileSize / kCheckpointEvery + 2));
+  return true;
+}
+
+void DeliveredText::Append(const char* raw, std::size_t n, int64_t offset, bool atEnd) {
+  if (offset != fileEnd_ || n == 0) return;
+  if (!atEnd && raw[n - 1] == '\r') --n;  // its LF may come with the next bytes
+  const char* r = raw;
+  const char* const end = raw + n;
+  char* const base = block_.get();
+  // The text never outgrows its block: a file that grew while it was read is
+  // reported by the open, not kept beyond the size it had.
+  const int64_t room = capacity_ - 1;
+  while (r < end) {
+    const int64_t fileAt = offset + (r - raw);
+    // A checkpoint at every multiple of kCheckpointEvery of the file.
+    const int64_t next = (fileAt / kCheckpointEvery + 1) * kCheckpointEvery;
+    if (fileAt % kCheckpointEvery == 0 && checkpoints_.back().first != fileAt) checkpoints_.emplace_back(fileAt, length_);
+    const char* stop = std::min(end, r + (next - fileAt));
+    while (r < stop) {
+      const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(stop - r)));
+      const char* runEnd = cr ? cr : stop;
+      const int64_t copy = std::min<int64_t>(runEnd - r, room - length_);
+      if (copy > 0) std::memcpy(base + length_, r, static_cast<std::size_t>(copy));
+      length_ += std::max<int64_t>(copy, 0);
+      r = runEnd;
+      if (cr == nullptr) break;
+      // A CR before an LF is not delivered; the byte after the last one here
+      // is in the next bytes (held back above unless at the end).
+      const bool dropped = cr + 1 < end && cr[1] == '\n';
+      if (!dropped && length_ < room) base[length_++] = '\r';
+      r = cr + 1;
+    }
+  }
+  fileEnd_ = offset + static_cast<int64_t>(n);
+}
+
+int64_t DeliveredText::TextOffsetOf(int64_t offset, ReportReader& raw) const {
+  offset = std::clamp<int64_t>(offset, 0, fileEnd_);
+  auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), std::make_pair(offset, INT64_MAX));
+  const auto [fileAt, textAt] = *(it - 1);
+  // The CRs dropped between the checkpoint and `offset`: those followed by an
+  // LF in the file (the byte after `offset` decides for a CR just before it).
+  const auto n = static_cast<std::size_t>(offset - fileAt);
+  std::vector<char> bytes(n + 1);
+  const std::size_t got = raw.ReadRaw(bytes.data(), n + 1, fileAt);
+  int64_t dropped = 0;
+  for (std::size_t i = 0; i + 1 < got && i < n; ++i)
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') ++dropped;
+  return std::min(textAt + static_cast<int64_t>(n) - dropped, length_);
+}
+
+std::size_t ReportReader::ReadBytes(char* out, std::size_t count, int64_t offset) {
+  return feed_ ? feed_->ReadAt(out, count, offset) : ReadAt(fd_, out, count, offset);
 }
 
 bool ReportReader::Fill(int64_t offset) {
   const int64_t from = std::max<int64_t>(0, offset - kKeepBehind);
   bufStart_ = from;
-  bufLen_ = ReadAt(fd_, buf_.get(), capacity_, from);
+  if (feed_ && releaseBehind_) feed_->Release(from);
+  bufLen_ = ReadBytes(buf_.get(), capacity_, from);
   bufAtEnd_ = bufLen_ < capacity_;
+  if (keep_) KeepUpTo(bufStart_ + static_cast<int64_t>(bufLen_), bufAtEnd_);
   return bufLen_ > static_cast<std::size_t>(offset - from);
 }
 
 bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
   line = ReportLine{};
-  if (fd_ < 0) {
+  if (!IsOpen()) {
     line.hitEnd = true;
     return false;
   }
@@ -141,7 +260,7 @@ bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
 }
 
 int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
-  if (fd_ < 0 || !buf_) return 0;
+  if (!IsOpen() || !buf_) return 0;
   offset = std::clamp<int64_t>(offset, 0, size_);
   floor = std::clamp<int64_t>(floor, 0, offset);
   bufStart_ = 0;
@@ -149,7 +268,7 @@ int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
   bufAtEnd_ = false;
   while (offset > floor) {
     const int64_t from = std::max<int64_t>(floor, offset - static_cast<int64_t>(capacity_));
-    const std::size_t got = ReadAt(fd_, buf_.get(), static_cast<std::size_t>(offset - from), from);
+    const std::size_t got = ReadBytes(buf_.get(), static_cast<std::size_t>(offset - from), from);
     if (const void* lf = ::memrchr(buf_.get(), '\n', got))
       return from + (static_cast<const char*>(lf) - buf_.get()) + 1;
     offset = from;
@@ -158,7 +277,7 @@ int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
 }
 
 int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
-  if (fd_ < 0 || start < 0 || count <= 0 || !buf_) return 0;
+  if (!IsOpen() || start < 0 || count <= 0 || !buf_) return 0;
   // The reader's own buffer carries the bytes through the cache on their way
   // to `out`, so that the text is written once; the reading window is lost.
   bufStart_ = 0;
@@ -169,7 +288,7 @@ int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
   const int64_t stop = start + count;
   while (at < stop) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(stop - at, static_cast<int64_t>(capacity_)));
-    const std::size_t got = ReadAt(fd_, buf_.get(), want, at);
+    const std::size_t got = ReadBytes(buf_.get(), want, at);
     if (got == 0) break;
     const char* r = buf_.get();
     const char* const end = r + got;
@@ -186,7 +305,7 @@ int64_t ReportReader::CopyText(int64_t start, int64_t count, char* out) {
         dropped = cr[1] == '\n';
       } else {
         char next = 0;
-        dropped = ReadAt(fd_, &next, 1, at + static_cast<int64_t>(got)) == 1 && next == '\n';
+        dropped = ReadBytes(&next, 1, at + static_cast<int64_t>(got)) == 1 && next == '\n';
       }
       if (!dropped) *w++ = '\r';
       r = cr + 1;

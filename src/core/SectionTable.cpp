@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 #include <cstdint>
 
@@ -20,17 +19,6 @@ namespace {
 
 const std::string kNoName;
 std::atomic<bool> failShownTexts{false};
-
-// Split mode holds the whole report in section texts. Fresh memory is paid
-// for page by page on first touch; large texts ask for huge pages so that a
-// gigabyte report costs hundreds of faults instead of a quarter million.
-void PreferHugePages(char* block, std::size_t size) {
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (size < 2 * kHuge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 void CopyTitle(char* row, const char* title) {
   const std::size_t n = title ? strnlen(title, SectionTable::kTitleSize - 1) : 0;
@@ -45,6 +33,24 @@ SectionTable::SectionTable() : entries_(kMaxEntries), titles_(kMaxEntries) {
 }
 
 SectionTable::~SectionTable() { ClearEntries(); }
+
+void SectionTable::Swap(SectionTable& other) noexcept {
+  using std::swap;
+  swap(info, other.info);
+  swap(kind, other.kind);
+  swap(contractStructure, other.contractStructure);
+  swap(splitMode, other.splitMode);
+  swap(byReportGroup, other.byReportGroup);
+  swap(bulkSummaryCount, other.bulkSummaryCount);
+  swap(pieceFileNote, other.pieceFileNote);
+  swap(entries_, other.entries_);
+  swap(shownTexts_, other.shownTexts_);
+  swap(titles_, other.titles_);
+  swap(groupNames_, other.groupNames_);
+  swap(entryCount_, other.entryCount_);
+  swap(currentEntry_, other.currentEntry_);
+  swap(titledCount_, other.titledCount_);
+}
 
 int32_t SectionTable::AddEntry() {
   if (entryCount_ < 0 || entryCount_ >= kMaxEntries) return kTableFull;
@@ -71,11 +77,13 @@ void SectionTable::EndEntry(ReportReader& reader, int64_t back) {
 
 void SectionTable::FailShownTextsForTest(bool fail) { failShownTexts = fail; }
 
-void SectionTable::KeepShownTexts(ReportReader& reader) {
+void SectionTable::KeepShownTexts(ReportReader& reader, DeliveredText& all) {
   if (failShownTexts) throw std::bad_alloc();
-  const int64_t size = reader.FileSize();
+  const int64_t size = std::min(reader.FileSize(), all.FileEnd());
+  const auto textAt = [&](int64_t offset) { return all.TextOffsetOf(offset, reader); };
   struct Shown {
-    int64_t from;  // line start of the entry's start
+    int64_t from;  // line start of the entry's start, in the text
+    int64_t start;  // the entry's start, in the text
     SectionEntry* entry;
   };
   std::vector<Shown> order;
@@ -85,74 +93,71 @@ void SectionTable::KeepShownTexts(ReportReader& reader) {
     e->text.reset();
     e->textLength = e->streamPos = e->sectionOffset = e->sectionLength = e->sectionTail = 0;
     e->textIndex = -1;
-    if (e->ended) order.push_back({std::clamp<int64_t>(e->start, 0, size), e});
+    if (e->ended) order.push_back({0, std::clamp<int64_t>(e->start, 0, size), e});
   }
   // The cut rules leave bytes between sections (page-start lines, pages no
   // section claims); cutting the view at line starts in file order instead
   // hands every byte to exactly one run of lines.
-  std::stable_sort(order.begin(), order.end(), [](const Shown& a, const Shown& b) { return a.from < b.from; });
+  std::stable_sort(order.begin(), order.end(), [](const Shown& a, const Shown& b) { return a.start < b.start; });
+  for (Shown& s : order) s.start = textAt(s.start);
   // Each search for a line start stops at the previous section's start, so
-  // that the searches together read the file at most once.
+  // that the searches together look at the text at most once.
+  const char* const text = all.data();
   int64_t previousStart = 0;
   int64_t previousFrom = 0;
   for (Shown& s : order) {
-    const int64_t start = s.from;
-    const int64_t from = reader.LineStartOf(start, previousStart);
-    s.from = from < 0 ? previousFrom : from;
+    const int64_t start = s.start;
+    const void* lf = start > previousStart
+                         ? ::memrchr(text + previousStart, '\n', static_cast<std::size_t>(start - previousStart))
+                         : nullptr;
+    s.from = lf ? static_cast<const char*>(lf) - text + 1 : (previousStart == 0 ? 0 : previousFrom);
     previousStart = start;
     previousFrom = s.from;
   }
   if (!order.empty()) order.front().from = 0;
-  shownTexts_.clear();
-  std::unique_ptr<char[]> scratch;
-  std::vector<int64_t> points;
-  std::vector<int64_t> delivered;
+  // The texts: runs of the one delivered text, each moved up to make room for
+  // its terminator (the last first, so that nothing is overwritten).
+  struct Run {
+    std::size_t first, last;  // order[first, last) share the run
+    int64_t from, to;         // in the delivered text
+  };
+  std::vector<Run> runs;
   for (std::size_t k = 0; k < order.size();) {
     std::size_t j = k;
     while (j < order.size() && order[j].from == order[k].from) ++j;
-    const int64_t from = order[k].from;
-    const int64_t to = j < order.size() ? order[j].from : size;
-    // Copy in pieces cut at the sections' own ends so that their places in
-    // the text (CR LF pairs dropped) fall out of the copy.
-    points.assign({from, to});
-    for (std::size_t m = k; m < j; ++m) {
-      points.push_back(std::clamp(order[m].entry->start, from, to));
-      points.push_back(std::clamp(order[m].entry->end, from, to));
-    }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    const auto n = static_cast<std::size_t>(to - from);
-    std::shared_ptr<char[]> text(std::make_unique_for_overwrite<char[]>(n + 1).release(),
-                                 std::default_delete<char[]>());
-    PreferHugePages(text.get(), n + 1);
-    delivered.assign(1, 0);
-    for (std::size_t p = 1; p < points.size(); ++p)
-      delivered.push_back(delivered.back() +
-                          reader.CopyText(points[p - 1], points[p] - points[p - 1], text.get() + delivered.back()));
-    const int64_t length = delivered.back();
-    text[static_cast<std::size_t>(length)] = '\0';
-    const auto at = [&](int64_t offset) {
-      const auto it = std::lower_bound(points.begin(), points.end(), std::clamp(offset, from, to));
-      return delivered[static_cast<std::size_t>(it - points.begin())];
-    };
-    for (std::size_t m = k; m < j; ++m) {
+    runs.push_back({k, j, order[k].from, j < order.size() ? order[j].from : all.length()});
+    k = j;
+  }
+  if (static_cast<int64_t>(runs.size()) + all.length() >= all.capacity()) throw std::bad_alloc();
+  // Where the sections end, measured before the text moves.
+  std::vector<int64_t> ends(order.size()), stops(order.size());
+  for (std::size_t m = 0; m < order.size(); ++m) {
+    ends[m] = textAt(order[m].entry->end);
+    stops[m] = textAt(std::min(order[m].entry->end, size));
+  }
+  char* const base = all.data();
+  for (std::size_t r = runs.size(); r-- > 0;) {
+    const Run& run = runs[r];
+    std::memmove(base + run.from + static_cast<int64_t>(r), base + run.from, static_cast<std::size_t>(run.to - run.from));
+    base[run.to + static_cast<int64_t>(r)] = '\0';
+  }
+  shownTexts_.clear();
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    const int64_t length = run.to - run.from;
+    std::shared_ptr<char[]> shown(all.block(), base + run.from + static_cast<int64_t>(r));
+    const auto at = [&](int64_t offset) { return std::clamp(offset, run.from, run.to) - run.from; };
+    for (std::size_t m = run.first; m < run.last; ++m) {
       SectionEntry* e = order[m].entry;
-      e->text = text;
+      e->text = shown;
       e->textLength = length;
       e->textIndex = static_cast<int32_t>(shownTexts_.size());
-      e->sectionOffset = at(e->start);
-      e->sectionLength = std::max<int64_t>(0, at(e->end) - e->sectionOffset);
+      e->sectionOffset = at(order[m].start);
+      e->sectionLength = std::max<int64_t>(0, at(ends[m]) - e->sectionOffset);
       // Counted, not kept: the tail is in the following texts already.
-      for (int64_t pos = std::max(from, to), stop = std::min(e->end, size); pos < stop;) {
-        constexpr int64_t kChunk = 1 << 16;
-        if (!scratch) scratch = std::make_unique_for_overwrite<char[]>(kChunk);
-        const int64_t piece = std::min(kChunk, stop - pos);
-        e->sectionTail += reader.CopyText(pos, piece, scratch.get());
-        pos += piece;
-      }
+      e->sectionTail = std::max<int64_t>(0, stops[m] - run.to);
     }
-    shownTexts_.emplace_back(text, length);
-    k = j;
+    shownTexts_.emplace_back(shown, length);
   }
 }
 

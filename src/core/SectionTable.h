@@ -12,6 +12,7 @@
 
 namespace tv {
 
+class DeliveredText;
 class ReportReader;
 
 // Result code of `AddEntry` when the table already holds kMaxEntries entries.
@@ -60,6 +61,9 @@ class SectionTable {
   ~SectionTable();
   SectionTable(const SectionTable&) = delete;
   SectionTable& operator=(const SectionTable&) = delete;
+  // Exchanges everything with `other`: a table parsed on a worker becomes the
+  // document's in one step, at the address the section stream knows.
+  void Swap(SectionTable& other) noexcept;
 
   // Creates an entry with every field zero at index entryCount and counts
   // entryCount up; currentEntry is not moved. kTableFull when 1000 entries exist.
@@ -70,9 +74,11 @@ class SectionTable {
   // Ends entry currentEntry at the reader's position minus `back`.
   void EndEntry(ReportReader& reader, int64_t back);
   // Split mode, once the table is complete: gives every ended entry the text
-  // the view shows for it (see SectionEntry::text), read through `reader`.
-  // The texts together hold each byte of the file once (about the file's size).
-  void KeepShownTexts(ReportReader& reader);
+  // the view shows for it (see SectionEntry::text), cut from `all`, the whole
+  // report as the parser read it (`reader` maps file offsets into it). The
+  // texts share that one block, each moved up for its terminator, so that
+  // together they hold each byte of the file once.
+  void KeepShownTexts(ReportReader& reader, DeliveredText& all);
   // Tests: while set, KeepShownTexts fails as if memory had run out.
   static void FailShownTextsForTest(bool fail);
   // Split mode: entry i's own bytes start..end with the line-end rule, taken

@@ -54,6 +54,9 @@ class Document : public QObject, public CommandTarget {
   // user in the platform's words and returns false), empties the contents and
   // clears the modified flag. Derived classes load the file after calling it.
   virtual bool OnOpenDocument(const QString& path);
+  // True while an open that returned true may still fail (work goes on
+  // behind the window, which goes with a message if it does).
+  virtual bool IsOpenPending() const { return false; }
   // Why `path` cannot be opened as a report, or empty when it can: missing,
   // a folder, not a regular file (a FIFO, a device), or unreadable. Never
   // blocks, whatever the path names.

@@ -3,6 +3,8 @@
 #include "core/ContentsParser.h"
 #include "core/DocPrefs.h"
 #include "core/ProjectDocTable.h"
+#include "core/ReportFeed.h"
+#include "core/ReportReader.h"
 #include "core/ReportTitle.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
@@ -12,12 +14,16 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
-#include "project/ReportLoader.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace tv {
@@ -43,6 +49,7 @@ CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
 }
 
 CProjectDoc::~CProjectDoc() {
+  StopParse();
   // The slot stays used; only the section stream must not find this table again.
   if (m_nSlot >= 0) ProjectDocs().Release(m_nSlot);
   m_pDocPrefs.reset();
@@ -65,10 +72,48 @@ TextView* CProjectDoc::GetReportView() const {
   return nullptr;
 }
 
+// What the parse thread and the document share; the thread owns its table
+// until the document takes it when the parse has ended.
+struct CProjectDoc::ParseJob {
+  SectionTable table;
+  ParseResult result = kParseOk;
+  std::shared_ptr<ReportFeed> feed;
+};
+
+namespace {
+
+// The view's text of a split-mode section: a shared text handed to the
+// view's stream-in, given back when the stream is done.
+struct SectionStreamCookie {
+  std::shared_ptr<char[]> text;
+  int64_t length = 0;
+  int64_t pos = 0;
+};
+
+uint32_t StreamSectionText(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
+  auto* s = reinterpret_cast<SectionStreamCookie*>(cookie);
+  const int64_t n = s && s->text ? std::min<int64_t>(s->length - s->pos, std::max<int32_t>(size, 0)) : 0;
+  if (n > 0) {
+    std::memcpy(buffer, s->text.get() + s->pos, static_cast<std::size_t>(n));
+    s->pos += n;
+  }
+  if (delivered) *delivered = static_cast<int32_t>(std::max<int64_t>(n, 0));
+  return 0;
+}
+
+// Bytes from which a view's text arrives in the background.
+constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
+// A title page shown before the parse ends is read on the parser's thread;
+// a longer one waits for the parse.
+constexpr int64_t kEarlyTitlePageMax = int64_t(4) << 20;
+
+}  // namespace
+
 bool CProjectDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
+  m_path = path;
   // A FIFO would hold the parser in open() and a device would never end: such
   // paths are refused before anything opens them. A missing file goes on to
   // the parser and its own message.
@@ -89,73 +134,221 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
 
   const DocumentDefaults defaults = Defaults();
   const int32_t splitSize = defaults.splitSizeMb;
-  m_table.splitMode = DecideSplitMode(cpath, static_cast<uint32_t>(splitSize));
-
-  // Outside split mode the view gets the whole file: it is read on a worker
-  // while the parser cuts the report here.
-  ReportLoader loader;
-  const bool loading = m_table.splitMode == 0 && loader.Start(native.toStdString());
-
-  const ParseResult result = ParseContents(m_table, cpath);
-  if (AppHost* host = AppHost::Instance(); host && !m_table.pieceFileNote.empty())
-    host->WriteLog(m_table.pieceFileNote.c_str());
-  if (result != kParseOk) {
-    loader.Cancel();
+  m_feed = ReportFeed::Open(cpath);
+  // A name without ".prp" or ".ccp", or a file that cannot be opened, fails
+  // the parse at once: no window.
+  if (!m_feed || ReportBaseName(cpath).empty()) {
     wait.Restore();
     ShowMessage(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).")
                     .arg(DisplayPath(path)),
                 QMessageBox::NoIcon, QMessageBox::Ok);
     return false;
   }
-
-  ByteBlock block;
-  if (m_table.splitMode == 0 && (!loading || !loader.Finish(block))) {
-    wait.Restore();
-    ShowLoadFailure(path, kStreamFail);
-    return false;
-  }
-
+  m_table.splitMode = DecideSplitMode(m_feed->Size(), static_cast<uint32_t>(splitSize));
   if (AppHost::Instance()) m_pDocPrefs->SetMargins(defaults.margins);
 
   m_nCurrentSection = 0;
-  if (TextView* view = GetReportView()) {
+  TextView* view = GetReportView();
+  // Outside split mode the view loads the whole file and the parser reads the
+  // blocks the load reads; in split mode the parser is the file's one reader.
+  const bool streamed = view != nullptr && m_table.splitMode == 0;
+  if (streamed) m_feed->AttachStream();
+  StartParse(native.toStdString(), streamed);
+
+  if (view) {
     view->setUpdatesEnabled(false);
-    if (m_table.splitMode != 0) {
+    if (streamed) {
+      StreamInOptions options;
+      options.sizeHint = m_feed->Size();
+      options.backgroundLoadFrom = kBackgroundLoadFrom;
+      std::shared_ptr<ReportFeed> feed = m_feed;
+      options.releaseCookie = [feed](intptr_t) { feed->EndStream(); };
       EditStream stream;
-      stream.cookie = SectionCookie(m_nSlot, 0);
+      stream.cookie = reinterpret_cast<intptr_t>(m_feed.get());
       stream.error = 0;
-      stream.callback = &StreamSection;
-      view->streamIn(stream);
+      stream.callback = &ReportFeed::Stream;
+      view->streamIn(stream, options);
+      if (stream.error != 0) {
+        StopParse();
+        view->setUpdatesEnabled(true);
+        wait.Restore();
+        ShowLoadFailure(path, stream.error);
+        return false;
+      }
     } else {
-      view->adoptBlock(std::move(block));
-      // The line index is built behind the first screen; if its memory runs
-      // out the window goes with a message.
-      QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
-      QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
-        ShowLoadFailure(path, error);
-        OnCloseDocument();
-      });
+      view->setText({});
     }
+    // A load that fails later (read error, no memory for the text or its
+    // line index) closes the window it opened, with one message.
+    QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
+    QObject::connect(view, &TextView::loadFailed, this, [this](quint32 error) {
+      if (m_failed) return;
+      StopParse();
+      m_failed = true;
+      ShowLoadFailure(m_path, error);
+      OnCloseDocument();
+    });
     view->setModified(false);
     view->setUpdatesEnabled(true);
     view->setReadOnly(m_pDocPrefs->IsReadOnly());
     view->viewport()->update();
   }
   Document::SetModifiedFlag(false);
+
+  // Progress of load and parse in the status bar, and the end of the open.
+  m_progress = new QTimer(this);
+  m_progress->setInterval(100);
+  QObject::connect(m_progress, &QTimer::timeout, this, [this] { OnProgressTick(); });
+  m_progress->start();
   return true;
+}
+
+void CProjectDoc::StartParse(const std::string& path, bool streamed) {
+  m_job = std::make_shared<ParseJob>();
+  m_job->table.info = m_table.info;
+  m_job->table.kind = m_table.kind;
+  m_job->table.splitMode = m_table.splitMode;
+  m_job->feed = m_feed;
+  std::shared_ptr<ParseJob> job = m_job;
+  const bool early = !streamed && m_table.splitMode != 0;
+  m_parser = std::thread([this, job, path, early] {
+    ParseHooks hooks;
+    hooks.feed = job->feed;
+    if (early) {
+      // The title page is on screen long before a big report is parsed.
+      hooks.titlePageCut = [this, job](int64_t nextStart) {
+        if (nextStart <= 0 || nextStart > kEarlyTitlePageMax) return;
+        ReportReader reader;
+        if (!reader.Open(job->feed, false)) return;
+        std::string text(static_cast<std::size_t>(nextStart), '\0');
+        text.resize(static_cast<std::size_t>(reader.CopyText(0, nextStart, text.data())));
+        QMetaObject::invokeMethod(this, [this, text = std::move(text)] { OnTitlePageCut(text); },
+                                  Qt::QueuedConnection);
+      };
+    }
+    job->result = ParseContents(job->table, path.c_str(), hooks);
+    QMetaObject::invokeMethod(this, [this] { OnParseEnded(); }, Qt::QueuedConnection);
+  });
+}
+
+void CProjectDoc::StopParse() {
+  if (m_feed) m_feed->Cancel();
+  if (m_parser.joinable()) m_parser.join();
+}
+
+bool CProjectDoc::IsOpening() const {
+  // The progress timer runs until the open's last check (the file unchanged).
+  return IsParsing() || (m_progress != nullptr && m_progress->isActive());
+}
+
+void CProjectDoc::OnCloseDocument() {
+  // The parser reads through the view's load: both stop before the window goes.
+  StopParse();
+  if (m_progress) m_progress->stop();
+  if (AppHost* host = AppHost::Instance(); host && !m_path.isEmpty()) host->SetMessageText(QString());
+  Document::OnCloseDocument();
+}
+
+void CProjectDoc::Fail(const QString& message) {
+  if (m_failed) return;
+  m_failed = true;
+  if (m_progress) m_progress->stop();
+  ShowMessage(message, QMessageBox::NoIcon, QMessageBox::Ok);
+  OnCloseDocument();
+}
+
+void CProjectDoc::OnTitlePageCut(const std::string& text) {
+  if (m_failed || !IsParsing()) return;
+  TextView* view = GetReportView();
+  if (!view || view->textLength() != 0) return;
+  view->setText(text);
+  m_shownTitlePage = text;
+}
+
+void CProjectDoc::OnParseEnded() {
+  if (!m_parser.joinable()) return;
+  m_parser.join();
+  std::shared_ptr<ParseJob> job = std::move(m_job);
+  if (m_failed) return;
+  if (AppHost* host = AppHost::Instance(); host && !job->table.pieceFileNote.empty())
+    host->WriteLog(job->table.pieceFileNote.c_str());
+  if (job->result != kParseOk) {
+    if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+    Fail(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(DisplayPath(m_path)));
+    return;
+  }
+  m_table.Swap(job->table);
+  // Every title has been taken by the contents pane once it has the table.
+  m_table.set_titledCount(m_table.entryCount());
+  if (m_table.splitMode != 0) {
+    const SectionEntry* first = m_table.entry(0);
+    const bool same = first && first->text &&
+                      std::string_view(first->text.get(), static_cast<std::size_t>(first->textLength)) ==
+                          m_shownTitlePage;
+    if (!same) ShowSection(0);
+    m_shownTitlePage.clear();
+  }
+  emit contentsReady();
+  OnProgressTick();
+}
+
+void CProjectDoc::OnProgressTick() {
+  AppHost* host = AppHost::Instance();
+  TextView* view = GetReportView();
+  const bool loading = view && view->buffer().isLoading();
+  if (IsParsing() || loading) {
+    const int64_t size = std::max<int64_t>(m_feed ? m_feed->Size() : 0, 1);
+    const int64_t loaded = view && m_table.splitMode == 0 ? view->textLength() : 0;
+    const int64_t parsed = m_feed ? m_feed->ParsedUpTo() : 0;
+    QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(m_path)));
+    if (m_table.splitMode == 0) text += QStringLiteral(" %1% loaded,").arg(std::min<int64_t>(100, loaded * 100 / size));
+    text += IsParsing() ? QStringLiteral(" %1% parsed").arg(std::min<int64_t>(99, parsed * 100 / size))
+                        : QStringLiteral(" contents ready");
+    if (host) host->SetMessageText(text);
+    return;
+  }
+  // Both have ended: the text shown must be the file as it was opened.
+  m_progress->stop();
+  if (host) host->SetMessageText(QString());
+  if (m_failed) return;
+  if (m_feed && m_feed->Changed()) {
+    Fail(QStringLiteral("Unable to open %1.\n\nThe report changed while it was being read (it was cut short, "
+                        "grew or was replaced). Open it again once it is complete.")
+             .arg(DisplayPath(m_path)));
+    return;
+  }
+  m_feed.reset();
+}
+
+void CProjectDoc::ShowSection(int32_t index) {
+  TextView* view = GetReportView();
+  const SectionEntry* entry = m_table.entry(index);
+  if (!view) return;
+  auto* cookie = new SectionStreamCookie;
+  if (entry && entry->text) {
+    cookie->text = entry->text;
+    cookie->length = entry->textLength;
+  }
+  StreamInOptions options;
+  options.sizeHint = cookie->length;
+  // A big section shows its first screen at once and the rest arrives behind it.
+  options.backgroundLoadFrom = kBackgroundLoadFrom;
+  options.releaseCookie = [](intptr_t c) { delete reinterpret_cast<SectionStreamCookie*>(c); };
+  EditStream stream;
+  stream.cookie = reinterpret_cast<intptr_t>(cookie);
+  stream.error = 0;
+  stream.callback = &StreamSectionText;
+  view->streamIn(stream, options);
+  view->setModified(false);
+  view->setReadOnly(m_pDocPrefs->IsReadOnly());
+  view->lineScroll(-view->firstVisibleLine());
+  m_nCurrentSection = index;
 }
 
 bool CProjectDoc::StreamSectionIntoView(int32_t index) {
   if (index < 0 || index >= m_table.entryCount() || m_nSlot < 0) return false;
-  TextView* view = GetReportView();
-  if (!view) return false;
-  EditStream stream;
-  stream.cookie = SectionCookie(m_nSlot, index);
-  stream.error = 0;
-  stream.callback = &StreamSection;
-  view->streamIn(stream);
-  view->lineScroll(-view->firstVisibleLine());
-  SetCurrentSection(index);
+  if (!GetReportView()) return false;
+  ShowSection(index);
   return true;
 }
 

@@ -1,9 +1,13 @@
 // The project document: a ".prp" or ".ccp" report opened with its contents.
-// The open reads the report's title, decides on split mode, cuts the report
-// into sections (the section table it owns) and fills the report view with
-// the text, read-only: the whole file byte for byte, or in split mode the
-// first section from memory. A report the parser cannot cut is not opened.
-// The document never saves and never counts as modified.
+// The open reads the report's title, decides on split mode and shows the
+// window at once; the contents parse runs on a worker beside the view's own
+// background load, reading the same blocks the load reads (one read of the
+// file). The view gets the whole file byte for byte, or in split mode the
+// title page as soon as the parser has cut it and then one section at a time
+// from memory. When the parse ends the contents pane fills (contentsReady); a
+// report the parser cannot cut, that cannot be read, or that changed while it
+// was read is reported and its window goes. The document never saves and
+// never counts as modified.
 #pragma once
 
 #include "core/SectionTable.h"
@@ -15,10 +19,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
+
+class QTimer;
 
 namespace tv {
 
 class CDocPrefs;
+class ReportFeed;
 class TextView;
 
 class CProjectDoc : public Document, public ReportDocument {
@@ -31,10 +39,13 @@ class CProjectDoc : public Document, public ReportDocument {
   ~CProjectDoc() override;
 
   // Takes a slot of the project document table, reads the title, decides on
-  // split mode, parses the contents and fills the report view. On a parse
-  // failure tells the user "Unable to split <path>  (Try renaming this file to
-  // a .txt file)." and returns false (the framework then discards the window).
+  // split mode, starts the parse and the view's load and returns: the window
+  // shows while both run. A parse that fails tells the user "Unable to split
+  // <path>  (Try renaming this file to a .txt file)." and closes the window
+  // (false at once when the file cannot be opened at all).
   bool OnOpenDocument(const QString& path) override;
+  // Stops a parse still running before the window goes.
+  void OnCloseDocument() override;
   // The pending `-T` title, when there is one, names this document instead.
   void SetTitle(const QString& title) override;
   // A project report never has unsaved changes: the flag stays false.
@@ -50,9 +61,17 @@ class CProjectDoc : public Document, public ReportDocument {
   // contents pane); null while the frame has not created it.
   TextView* GetReportView() const;
 
-  // The section table, the report title and the parser state.
-  SectionTable& Table() { return m_table; }
+  // The section table, the report title and the parser state: empty until
+  // the parse has ended (contentsReady), then unchanged.
   const SectionTable& Table() const { return m_table; }
+  // Tests that shape a table by hand.
+  SectionTable& TableForTest() { return m_table; }
+  // True while the contents parse runs.
+  bool IsParsing() const { return m_parser.joinable(); }
+  // The open fails if the parse does.
+  bool IsOpenPending() const override { return IsParsing(); }
+  // True while the parse runs or the view's text still arrives.
+  bool IsOpening() const;
   const ReportInfo& Info() const { return m_table.info; }
   // The document's slot in the project document table (-1 before the open).
   int32_t Slot() const { return m_nSlot; }
@@ -63,14 +82,33 @@ class CProjectDoc : public Document, public ReportDocument {
   void SetCurrentSection(int32_t index) { m_nCurrentSection = index; }
 
   // Replaces the report view's text with section `index` (split mode) and
-  // scrolls to its first line. False when the index is not a section.
+  // scrolls to its first line; a big section goes on arriving in the
+  // background. False when the index is not a section.
   bool StreamSectionIntoView(int32_t index);
 
+ signals:
+  // The parse ended with a table: the contents pane fills its tree.
+  void contentsReady();
+
  private:
+  struct ParseJob;
   void RegisterCommands();
-  bool LoadWholeFile(const QByteArray& nativePath, TextView* view);
+  void StartParse(const std::string& path, bool streamed);
+  void StopParse();
+  void OnTitlePageCut(const std::string& text);
+  void OnParseEnded();
+  void OnProgressTick();
+  void Fail(const QString& message);
+  void ShowSection(int32_t index);
 
   SectionTable m_table;
+  std::shared_ptr<ReportFeed> m_feed;
+  std::shared_ptr<ParseJob> m_job;
+  std::thread m_parser;
+  QTimer* m_progress = nullptr;
+  QString m_path;
+  bool m_failed = false;
+  std::string m_shownTitlePage;  // split mode: what the view shows before the parse ends
   std::unique_ptr<CDocPrefs> m_pDocPrefs;
   int32_t m_nSlot = -1;
   int32_t m_nCurrentSection = 0;

@@ -149,13 +149,18 @@ QIcon CContentsForm::ImageIcon(Image image) {
 CProjectDoc* CContentsForm::GetProjectDocument() const { return qobject_cast<CProjectDoc*>(GetDocument()); }
 
 void CContentsForm::OnInitialUpdate() {
+  if (CProjectDoc* doc = GetProjectDocument())
+    connect(doc, &CProjectDoc::contentsReady, this, &CContentsForm::TakeContents, Qt::UniqueConnection);
+  TakeContents();
+}
+
+void CContentsForm::TakeContents() {
   m_titles.clear();
   if (CProjectDoc* doc = GetProjectDocument()) {
-    SectionTable& table = doc->Table();
+    const SectionTable& table = doc->Table();
     const int32_t n = table.entryCount();
     m_titles.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) m_titles.push_back(FromReport(table.EntryTitle(i)));
-    table.set_titledCount(n);
   }
   FillTree();
 }
@@ -265,6 +270,7 @@ void CContentsForm::PrintSection(QTreeWidgetItem* item) {
     // The view holds what split mode shows for the section (from its first
     // line to the next section); the section's own bytes lie inside it.
     if (doc->CurrentSection() != d - 1) doc->StreamSectionIntoView(d - 1);
+    view->buffer().waitForLoad();  // a big section may still be arriving
     view->setSelection(entry->sectionOffset, entry->sectionOffset + entry->sectionLength);
   } else {
     view->setSelection(entry->start, entry->end);

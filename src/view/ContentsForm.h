@@ -35,7 +35,9 @@ class CContentsForm : public QWidget, public View {
   ~CContentsForm() override;
 
   QWidget* GetWidget() override { return this; }
-  // Copies the section titles of the document and fills the tree.
+  // Copies the section titles of the document and fills the tree; while the
+  // document's parse runs the tree holds the report title alone and fills
+  // when the parse ends.
   void OnInitialUpdate() override;
   // The line display is the report view's, also while this pane is active.
   void UpdateLineDisplay() override;
@@ -67,6 +69,7 @@ class CContentsForm : public QWidget, public View {
 
  private:
   CProjectDoc* GetProjectDocument() const;
+  void TakeContents();
   void FillTree();
   void OnContextMenu(const QPoint& pos);
   QTreeWidgetItem* InsertItem(const QString& text, Image image, int data, QTreeWidgetItem* parent);

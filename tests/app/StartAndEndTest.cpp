@@ -199,3 +199,66 @@ TEST_F(AppTest, LogoutAsksAboutUnsavedEditsLikeClose) {
 }
 
 }  // namespace
+
+// A report bigger than the memory the program may have (its address space
+// capped in the child, as `ulimit -v` does): every kind gets its message and
+// the program goes on, never aborting. The report is sparse: a project report
+// with gigabytes of nothing behind it, which costs no disk.
+TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve more address space than the cap leaves";
+#else
+  constexpr qint64 kReportBytes = qint64(3) << 30;
+  constexpr int kCapKb = 1500000;
+  const QByteArray header = "REPORT SYSTEM\r\n   LICENSED FOR USE BY:\r\n      ACME PLANT DESIGN\r\n";
+  struct Case {
+    const char* name;
+    uint32_t splitSizeMb;
+    const char* expect;
+  } cases[] = {
+      {"big.prp", 100, "Unable to split"},       // split: the parser keeps the whole report
+      {"whole.prp", 100000, "Unable to open"},  // not split: the view's text
+      {"big.srp", 100, "Unable to open"},
+  };
+  for (const Case& c : cases) {
+    const QString path = MakeFile(QString::fromLatin1(c.name), header);
+    ASSERT_TRUE(QFile::resize(path, kReportBytes));
+    ASSERT_EQ(tv::CRegistryStore::Instance().WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "SplitSize",
+                                                        c.splitSizeMb),
+              tv::ERROR_SUCCESS);
+    const QString log = files.filePath(QStringLiteral("messages-%1.txt").arg(QLatin1String(c.name)));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TVEDIT32_MESSAGE_LOG", log);
+    p.setProcessEnvironment(env);
+    p.start("/bin/sh", {"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$1\"").arg(kCapKb), TVEDIT32_EXE, path});
+    ASSERT_TRUE(p.waitForStarted(20000)) << c.name;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray messages;
+    while (waited.elapsed() < 60000 && p.state() == QProcess::Running) {
+      QFile f(log);
+      if (f.open(QIODevice::ReadOnly)) messages = f.readAll();
+      if (!messages.isEmpty()) break;
+      QTest::qWait(100);
+    }
+    EXPECT_TRUE(messages.contains(c.expect)) << c.name << ": " << messages.toStdString()
+                                             << p.readAllStandardError().toStdString();
+    // A start-up request that failed at once ends the run as start-up does
+    // (after its own message); one that failed behind the window leaves the
+    // program running. Either way an orderly end, never an abort.
+    QTest::qWait(500);
+    if (p.state() == QProcess::Running) ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly)) messages = f.readAll();
+    if (messages.contains("Unknown Initialization Error."))
+      EXPECT_EQ(p.exitCode(), 1) << c.name;
+    else
+      EXPECT_EQ(p.exitCode(), 0) << c.name;
+    QFile::remove(path);
+  }
+#endif
+}

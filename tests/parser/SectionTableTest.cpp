@@ -94,7 +94,13 @@ TEST(SplitMode, ShownTextsRunFromLineStartToTheNextSection) {
       doc.EndEntry(in, 0);
     }
     ASSERT_TRUE(in.Seek(7));
-    doc.KeepShownTexts(in);
+    // The whole file as the parser's read keeps it.
+    tv::DeliveredText all;
+    ASSERT_TRUE(all.Reserve(in.FileSize(), tv::SectionTable::kMaxEntries + 1));
+    in.KeepDelivered(&all);
+    in.KeepRest();
+    in.KeepDelivered(nullptr);
+    doc.KeepShownTexts(in, all);
     EXPECT_EQ(in.Tell(), 7);
     for (std::size_t i = 0; i < c.expect.size(); ++i) {
       const tv::SectionEntry* e = doc.entry(static_cast<int32_t>(i));

@@ -2,8 +2,12 @@
 // the report title, the group names and the piece file.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "WorkedExamples.h"
 #include "core/ContentsParser.h"
+#include "core/ReportFeed.h"
 #include "core/ReportTitle.h"
 
 namespace {
@@ -85,6 +89,66 @@ TEST(WorkedExamples, ReportWithContractStructure) {
   EXPECT_EQ(doc.contractStructure, 1);
   EXPECT_EQ(doc.groupNameCount(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.File("PLANT.1p")));
+}
+
+}  // namespace
+
+namespace {
+
+// Parsed through the view's loader's read (the parser takes the blocks the
+// stream reads, on another thread) a report gives the table a parse of the
+// file gives, the stream delivers what StreamInBlock would, and the file is
+// read once: nothing read again, however the parser lags behind or runs ahead.
+TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
+  tvtest::ScratchDir dir;
+  tv::ReportFeed::LimitsForTest(64 * 1024, 256 * 1024);
+  for (const bool contract : {false, true}) {
+    SCOPED_TRACE(contract ? "contract" : "plain");
+    std::vector<std::string> lines = contract ? tvtest::ContractExampleLines() : tvtest::PlainExampleLines();
+    for (int i = 0; i < 40000; ++i) lines.push_back("  BAR CHART ==== " + std::to_string(i));
+    const std::string path = dir.File(contract ? "BIG.ccp" : "BIG.prp");
+    const std::string bytes = tvtest::JoinLines(lines);
+    tvtest::WriteFile(path, bytes);
+    tv::SectionTable expected;
+    expected.kind = tv::ProjectKindFromPath(path.c_str());
+    ASSERT_EQ(tv::ParseContents(expected, path.c_str()), 0);
+
+    std::shared_ptr<tv::ReportFeed> feed = tv::ReportFeed::Open(path.c_str());
+    ASSERT_NE(feed, nullptr);
+    feed->AttachStream();
+    std::string streamed;
+    std::thread loader([&] {
+      std::vector<uint8_t> block(64 * 1024);
+      for (;;) {
+        int32_t got = 0;
+        if (tv::ReportFeed::Stream(reinterpret_cast<intptr_t>(feed.get()), block.data(), 64 * 1024, &got) != 0 ||
+            got <= 0)
+          break;
+        streamed.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
+      }
+      feed->EndStream();
+    });
+    tv::SectionTable doc;
+    doc.kind = expected.kind;
+    tv::ParseHooks hooks;
+    hooks.feed = feed;
+    EXPECT_EQ(tv::ParseContents(doc, path.c_str(), hooks), 0);
+    loader.join();
+    ASSERT_EQ(doc.entryCount(), expected.entryCount());
+    for (int32_t i = 0; i < doc.entryCount(); ++i) {
+      EXPECT_EQ(doc.entry(i)->start, expected.entry(i)->start) << i;
+      EXPECT_EQ(doc.entry(i)->end, expected.entry(i)->end) << i;
+      EXPECT_EQ(doc.entry(i)->level, expected.entry(i)->level) << i;
+      EXPECT_STREQ(doc.EntryTitle(i), expected.EntryTitle(i)) << i;
+    }
+    std::string view = bytes;  // each CR of a CR LF pair (or last in a block) a blank
+    for (std::size_t k = 0; k < view.size(); ++k)
+      if (view[k] == '\r' && (k + 1 == view.size() || view[k + 1] == '\n' || (k + 1) % (64 * 1024) == 0)) view[k] = ' ';
+    EXPECT_EQ(streamed, view);
+    EXPECT_EQ(feed->BytesReadAgain(), 0);
+    EXPECT_FALSE(feed->Changed());
+  }
+  tv::ReportFeed::LimitsForTest(0, 0);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST_F(ProjectFixture, AGroupHeadingWithoutPositionJumpsToTheTop) {
   tv::CProjectDoc* doc = Open(WriteExample(QStringLiteral("PLANT.prp"), 300));
   ASSERT_NE(doc, nullptr);
   // The group's parts at depth 0: the heading (start 0, end 0) stands alone.
-  doc->Table().entry(12)->level = 0;
-  doc->Table().entry(13)->level = 0;
+  doc->TableForTest().entry(12)->level = 0;
+  doc->TableForTest().entry(13)->level = 0;
   tv::CContentsForm* pane = PaneOf(doc);
   pane->OnInitialUpdate();
   QTreeWidgetItem* group = ItemOf(pane, QStringLiteral("PIPING GROUP"));
@@ -159,8 +159,8 @@ TEST_F(ProjectFixture, SplitModeStreamsTheChosenSectionFromItsBeginningEachTime)
   EXPECT_EQ(view->textRange(0, -1),
             QByteArray("  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n"));
   // A group heading has no text: the view becomes empty.
-  doc->Table().entry(12)->level = 0;
-  doc->Table().entry(13)->level = 0;
+  doc->TableForTest().entry(12)->level = 0;
+  doc->TableForTest().entry(13)->level = 0;
   pane->OnInitialUpdate();
   DoubleClick(pane, ItemOf(pane, QStringLiteral("PIPING GROUP")));
   EXPECT_EQ(view->textLength(), 0);
@@ -310,7 +310,7 @@ namespace {
 TEST_F(ProjectFixture, ASubSectionBeforeAnySectionStandsBesideTheRoot) {
   tv::CProjectDoc* doc = Open(WriteExample());
   ASSERT_NE(doc, nullptr);
-  doc->Table().entry(0)->level = 1;  // "Title page" at depth 1, before any depth-0 entry
+  doc->TableForTest().entry(0)->level = 1;  // "Title page" at depth 1, before any depth-0 entry
   tv::CContentsForm* pane = PaneOf(doc);
   pane->OnInitialUpdate();
   QTreeWidget* tree = pane->Tree();

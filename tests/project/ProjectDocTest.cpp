@@ -4,6 +4,7 @@
 
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
+#include "core/ReportFeed.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
 #include <QMdiSubWindow>
@@ -13,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -80,13 +83,13 @@ TEST_F(ProjectFixture, AReportTheParserCannotCutLeavesAMessageAndNoWindow) {
 TEST_F(ProjectFixture, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
   const QString path = WriteExample(QStringLiteral("MEMORY.prp"));
   tv::LineFeedIndex::FailChunksAfterForTest(0);
-  tv::CProjectDoc* doc = Open(path);
-  tv::LineFeedIndex::FailChunksAfterForTest(-1);
-  ASSERT_NE(doc, nullptr);
-  for (int i = 0; i < 200 && messages.empty(); ++i) {
+  tv::CProjectDoc* doc = OpenAndShow(path);
+  ASSERT_NE(doc, nullptr);  // the window shows first
+  for (int i = 0; i < 2000 && messages.empty(); ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(5);
   }
+  tv::LineFeedIndex::FailChunksAfterForTest(-1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
@@ -185,6 +188,152 @@ TEST_F(ProjectFixture, OrientationFromTheOneRunRequestOnlyWhenTheApplicationHasN
     EXPECT_EQ(doc.GetDocPrefs()->GetOrientation(), c.expected) << "application orientation " << c.appOrientation;
     EXPECT_TRUE(doc.GetDocPrefs()->IsReadOnly());
   }
+}
+
+}  // namespace
+
+// ---- The open beside its parse: the window first, the contents when the
+// parse ends, and every way the open can still fail after the window showed
+// (a parse failure, a read error, a file changed while it was read, the
+// window closed mid-parse).
+
+namespace {
+
+// The worked example with enough bar-chart lines behind it that the view's
+// load goes on in the background (and the parse takes a while).
+std::string BigExample(int extraLines) {
+  std::vector<std::string> lines = tvtest::PlainExampleLines();
+  lines.reserve(lines.size() + static_cast<size_t>(extraLines));
+  for (int i = 0; i < extraLines; ++i) lines.push_back("  BAR CHART LINE ======================================== " + std::to_string(i));
+  return tvtest::JoinLines(lines);
+}
+
+TEST_F(ProjectFixture, TheWindowShowsBeforeTheParseAndTheTreeFillsWhenItEnds) {
+  const QString path = WriteExample();
+  tv::CProjectDoc* doc = OpenAndShow(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(host->area->subWindowList().size(), 1);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // no wait cursor across the parse
+  QTreeWidget* tree = PaneOf(doc)->Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("ACME PLANT DESIGN"));
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);  // the parse's end has not been heard yet
+  ASSERT_EQ(WaitForOpen(doc), doc);
+  EXPECT_EQ(tree->topLevelItem(0)->childCount(), 15);
+  EXPECT_EQ(doc->Table().entryCount(), 17);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProjectFixture, AFailedParseClosesTheWindowThatShowedWithOneMessage) {
+  for (int32_t split : {100, 0}) {
+    host->settings->SetSplitSize(split);
+    messages.clear();
+    const QString path = WriteFile(QStringLiteral("NOHEADINGS%1.prp").arg(split), "REPORT\r\n\fPAGE 1\r\n  TEXT\r\n");
+    tv::CProjectDoc* doc = OpenAndShow(path);
+    ASSERT_NE(doc, nullptr) << split;
+    EXPECT_EQ(host->area->subWindowList().size(), 1) << split;
+    EXPECT_EQ(WaitForOpen(doc), nullptr) << split;
+    ASSERT_EQ(messages.size(), 1u) << split;
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(path));
+    EXPECT_TRUE(host->area->subWindowList().isEmpty()) << split;
+  }
+}
+
+// Closing the window while the parse still reads: the parse stops, nothing
+// is reported, nothing is touched after the document has gone.
+TEST_F(ProjectFixture, ClosingTheWindowMidParseCancelsTheParse) {
+  const QString path = WriteFile(QStringLiteral("BIG.prp"), BigExample(400000));
+  for (int32_t split : {100, 0}) {
+    host->settings->SetSplitSize(split);
+    QPointer<tv::CProjectDoc> doc = OpenAndShow(path);
+    ASSERT_TRUE(doc) << split;
+    EXPECT_TRUE(doc->IsParsing()) << split;
+    FrameOf(doc)->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(doc) << split;
+    EXPECT_TRUE(host->area->subWindowList().isEmpty()) << split;
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// A report cut short, grown or replaced while it was read is never shown as
+// complete: one message naming it, and the window goes.
+TEST_F(ProjectFixture, AReportChangedDuringTheOpenIsReported) {
+  const std::string bytes = BigExample(300000);
+  struct Case {
+    const char* name;
+    void (*change)(const QString& path, const std::string& bytes);
+  };
+  const Case cases[] = {
+      {"truncated", [](const QString& p, const std::string&) { ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), 1 << 20), 0); }},
+      {"grown", [](const QString& p, const std::string&) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("\fMORE PAGES 99\r\n");
+       }},
+      {"replaced", [](const QString& p, const std::string& b) {
+         const QString other = p + QStringLiteral(".new");
+         QFile f(other);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(b.data(), static_cast<qint64>(b.size()));
+         f.close();
+         ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0);
+       }},
+  };
+  for (int32_t split : {100, 0}) {
+    host->settings->SetSplitSize(split);
+    for (const Case& c : cases) {
+      messages.clear();
+      const QString path = WriteFile(QStringLiteral("CHANGING-%1-%2.prp").arg(QLatin1String(c.name)).arg(split), bytes);
+      tv::CProjectDoc* doc = OpenAndShow(path);
+      ASSERT_NE(doc, nullptr) << c.name;
+      c.change(path, bytes);
+      EXPECT_EQ(WaitForOpen(doc), nullptr) << c.name << " split " << split;
+      ASSERT_EQ(messages.size(), 1u) << c.name << " split " << split;
+      EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to")) && messages[0].text.contains(path))
+          << messages[0].text.toStdString();
+      EXPECT_TRUE(host->area->subWindowList().isEmpty()) << c.name;
+    }
+  }
+}
+
+// A read error of the load (at its first block, or behind the first screen)
+// is the document's one message; the window does not stay with part of the text.
+TEST_F(ProjectFixture, AReadErrorDuringTheLoadIsReported) {
+  const QString path = WriteFile(QStringLiteral("EIO.prp"), BigExample(400000));
+  for (int64_t from : {int64_t(0), int64_t(12) << 20}) {
+    messages.clear();
+    tv::ReportFeed::FailReadsFromForTest(from, EIO);
+    tv::CProjectDoc* doc = OpenAndShow(path);
+    if (doc) doc = WaitForOpen(doc);
+    tv::ReportFeed::FailReadsFromForTest(-1, 0);
+    EXPECT_EQ(doc, nullptr) << from;
+    ASSERT_EQ(messages.size(), 1u) << from;
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to open %1.").arg(path))) << messages[0].text.toStdString();
+    EXPECT_TRUE(host->area->subWindowList().isEmpty()) << from;
+  }
+}
+
+// Split mode: a chosen big section arrives in the background, the whole of it.
+TEST_F(ProjectFixture, ABigSectionArrivesWholeBehindItsFirstScreen) {
+  host->settings->SetSplitSize(0);
+  tv::CProjectDoc* doc = Open(WriteFile(QStringLiteral("BIGSPLIT.prp"), BigExample(400000)));
+  ASSERT_NE(doc, nullptr);
+  const int32_t last = doc->Table().entryCount() - 1;
+  const tv::SectionEntry* entry = doc->Table().entry(last);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_GT(entry->textLength, int64_t(16) << 20);
+  ASSERT_TRUE(doc->StreamSectionIntoView(last));
+  tv::CProjectView* view = ViewOf(doc);
+  EXPECT_LT(view->textLength(), entry->textLength);  // the first screen; the rest comes behind it
+  view->buffer().waitForLoad();
+  EXPECT_EQ(view->textLength(), entry->textLength);
+  EXPECT_EQ(view->textRange(view->textLength() - 10, -1).toStdString(),
+            std::string(entry->text.get() + entry->textLength - 10, 10));
+  EXPECT_EQ(doc->CurrentSection(), last);
 }
 
 }  // namespace

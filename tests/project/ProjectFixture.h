@@ -19,6 +19,9 @@
 #include "view/ProjectView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -67,10 +70,24 @@ class ProjectFixture : public ::testing::Test {
     return WriteFile(name, tvtest::JoinLines(lines));
   }
 
-  tv::CProjectDoc* Open(const QString& path) {
-    auto* doc = static_cast<tv::CProjectDoc*>(tmpl->OpenDocumentFile(path, host->area, false));
+  // Opens `path` and waits until its parse and load have ended (the window
+  // shows before); null when the open failed or its window went meanwhile.
+  tv::CProjectDoc* Open(const QString& path) { return WaitForOpen(OpenAndShow(path)); }
+  // Opens `path` and returns as soon as the window shows.
+  tv::CProjectDoc* OpenAndShow(const QString& path) {
+    return static_cast<tv::CProjectDoc*>(tmpl->OpenDocumentFile(path, host->area, false));
+  }
+  static tv::CProjectDoc* WaitForOpen(tv::CProjectDoc* opened) {
+    QPointer<tv::CProjectDoc> doc(opened);
+    QElapsedTimer clock;
+    clock.start();
+    while (doc && doc->IsOpening() && clock.elapsed() < 30000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
     QApplication::processEvents();
-    return doc;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return doc.data();
   }
   static tv::CProjectFrame* FrameOf(tv::Document* doc) {
     return dynamic_cast<tv::CProjectFrame*>(doc->GetFrames().at(0));

@@ -347,3 +347,27 @@ TEST(LineFeedIndexTest, EntriesFarApartSwitchToWideStorage) {
 
 }  // namespace
 }  // namespace tv
+
+// No memory for an edit's undo record: the edit stands, the history before it
+// goes (an undo that skipped the step would corrupt the text), the text counts
+// as modified, and editing goes on with a history of its own.
+TEST(TextBufferUndo, NoMemoryForTheHistoryDropsItInsteadOfAborting) {
+  tv::TextBuffer b;
+  b.setText("alpha\nbeta\n");
+  b.insert(0, "1", tv::EditKind::Other);
+  ASSERT_TRUE(b.canUndo());
+  b.setModified(false);
+  tv::TextBuffer::FailHistoryForTest(true);
+  b.insert(1, "2", tv::EditKind::Other);
+  tv::TextBuffer::FailHistoryForTest(false);
+  EXPECT_EQ(b.text(0, b.length()), "12alpha\nbeta\n");
+  EXPECT_FALSE(b.canUndo());
+  EXPECT_TRUE(b.isModified());
+  EXPECT_TRUE(b.takeHistoryDropped());
+  EXPECT_FALSE(b.takeHistoryDropped());
+  b.erase(0, 2, tv::EditKind::Other);
+  ASSERT_TRUE(b.canUndo());
+  EXPECT_TRUE(b.undo(nullptr));
+  EXPECT_EQ(b.text(0, b.length()), "12alpha\nbeta\n");
+  EXPECT_EQ(b.lineCount(), 3);
+}

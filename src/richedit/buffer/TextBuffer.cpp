@@ -177,10 +177,82 @@ void TextBuffer::Impl::endStream() {
   cv.notify_one();
 }
 
+// Reserves the block and sets up the stream's record; false (the cookie
+// given back) when the block's memory cannot be had or there is no callback.
+bool TextBuffer::Impl::beginStream(const EditStream& stream, const StreamInOptions& options, Pos capacity,
+                                   bool background) {
+  ByteBlock block;
+  if (background) block = ByteBlock::reserve(capacity * 2);
+  if (!block.data()) block = ByteBlock::reserve(capacity);
+  if (!block.data() || !stream.callback) {
+    if (options.releaseCookie) options.releaseCookie(stream.cookie);
+    return false;
+  }
+  original = std::move(block);
+  streamDone = false;
+  load = std::make_unique<Load>();
+  load->callback = stream.callback;
+  load->cookie = stream.cookie;
+  load->chunk = std::max<int32_t>(options.chunkSize, 4096);
+  load->capacity = capacity;
+  load->indexFrom = options.backgroundIndexFrom;
+  load->release = options.releaseCookie;
+  return true;
+}
+
+// A helper thread maps the block's pages in ahead of the callback's copies
+// (MADV_POPULATE_WRITE leaves their contents alone): first touches of new
+// memory cost more than the copy itself on many machines.
+void TextBuffer::Impl::startPrefault(Pos capacity) {
+  char* base = original.data();
+  std::atomic<bool>* stop = &load->stopPrefault;
+  load->prefault = std::thread([base, capacity, stop] {
+    for (Pos off = 0; off < capacity && !stop->load(std::memory_order_relaxed); off += kPrefaultStep) {
+      const Pos n = std::min(kPrefaultStep, capacity - off);
+      if (::madvise(base + off, static_cast<size_t>(n), kMadvPopulateWrite) != 0) break;
+    }
+  });
+}
+
+// The rest of the stream comes on the loader thread, with the index worker
+// behind it; the text so far is the text until takeLoaded() takes in more.
+void TextBuffer::Impl::startLoader(Pos size) {
+  if (!load->indexing) {
+    load->indexing = true;
+    startWorker();
+  }
+  loading = true;
+  loaderDone = false;
+  loader = std::thread([this, size] {
+    uint32_t err = 0;
+    bool done = false;
+    readStream(size, -1, true, err, done);
+    if (!load->moveNeeded) {
+      recordLoadError(err);
+      endStream();
+    }
+    loaderDone.store(true, std::memory_order_release);
+  });
+  finishLoad(size);
+}
+
+// The whole stream was read here: the block shrinks to the text and a text
+// too small for the worker is indexed at once.
+void TextBuffer::Impl::endSynchronousLoad(Pos size) {
+  endStream();
+  {
+    std::lock_guard<std::mutex> g(blockMutex);
+    original.setSize(size);
+    original.shrinkToFit();
+  }
+  if (!load->indexing) indexSmallText(size);
+  load.reset();
+  finishLoad(size);
+}
+
 int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options) {
   Impl& d = *d_;
   d.resetForLoad();
-  const int32_t chunk = std::max<int32_t>(options.chunkSize, 4096);
   const bool background =
       options.backgroundLoadFrom > 0 && options.sizeHint >= options.backgroundLoadFrom;
   // The callback is asked for blocks that end where the block's capacity ends
@@ -188,76 +260,22 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
   // background load counts with the capacity a synchronous one would have, and
   // reserves room beyond it where it may grow without moving.
   const Pos capacity = pageRound(options.sizeHint > 0 ? options.sizeHint + 65536 : Pos(16) << 20);
-  ByteBlock block;
-  if (background) block = ByteBlock::reserve(capacity * 2);
-  if (!block.data()) block = ByteBlock::reserve(capacity);
-  if (!block.data() || !stream.callback) {
+  if (!d.beginStream(stream, options, capacity, background)) {
     stream.error = kStreamFail;
-    if (options.releaseCookie) options.releaseCookie(stream.cookie);
     d.finishLoad(0);
     return 0;
   }
-  d.original = std::move(block);
-  d.streamDone = false;
-  d.load = std::make_unique<Impl::Load>();
-  Impl::Load& ld = *d.load;
-  ld.callback = stream.callback;
-  ld.cookie = stream.cookie;
-  ld.chunk = chunk;
-  ld.capacity = capacity;
-  ld.indexFrom = options.backgroundIndexFrom;
-  ld.release = options.releaseCookie;
-  // With the size known, a helper thread maps the block's pages in ahead of the
-  // callback's copies (MADV_POPULATE_WRITE leaves their contents alone): first
-  // touches of new memory cost more than the copy itself on many machines.
-  if (options.prefault && options.sizeHint >= kPrefaultFrom) {
-    char* base = d.original.data();
-    const Pos cap = capacity;
-    std::atomic<bool>* stop = &ld.stopPrefault;
-    ld.prefault = std::thread([base, cap, stop] {
-      for (Pos off = 0; off < cap && !stop->load(std::memory_order_relaxed); off += kPrefaultStep) {
-        const Pos n = std::min(kPrefaultStep, cap - off);
-        if (::madvise(base + off, static_cast<size_t>(n), kMadvPopulateWrite) != 0) break;
-      }
-    });
-  }
+  if (options.prefault && options.sizeHint >= kPrefaultFrom) d.startPrefault(capacity);
   const Pos until = background ? std::max<Pos>(options.foregroundBytes, 1) : -1;
   uint32_t error = 0;
   bool ended = false;
   const Pos size = d.readStream(0, until, false, error, ended);
   stream.error = error;
-  if (!ended) {
-    // The rest comes on the loader thread, with the index worker behind it.
-    if (!ld.indexing) {
-      ld.indexing = true;
-      d.startWorker();
-    }
-    d.loading = true;
-    d.loaderDone = false;
-    d.loader = std::thread([&d, size] {
-      uint32_t err = 0;
-      bool done = false;
-      d.readStream(size, -1, true, err, done);
-      if (!d.load->moveNeeded) {
-        d.recordLoadError(err);
-        d.endStream();
-      }
-      d.loaderDone.store(true, std::memory_order_release);
-    });
-    d.finishLoad(size);
-    return size;
+  if (ended) {
+    d.endSynchronousLoad(size);
+  } else {
+    d.startLoader(size);
   }
-  d.endStream();
-  {
-    std::lock_guard<std::mutex> g(d.blockMutex);
-    d.original.setSize(size);
-    d.original.shrinkToFit();
-  }
-  if (!ld.indexing) {
-    d.indexSmallText(size);
-  }
-  d.load.reset();
-  d.finishLoad(size);
   return size;
 }
 

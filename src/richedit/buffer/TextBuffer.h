@@ -201,6 +201,11 @@ class TextBuffer {
   void beginUndoGroup();
   void endUndoGroup();
   void clearUndo();
+  // True once (then false) after an edit whose undo record found no memory:
+  // the edit stands, the history before it was dropped, the text is modified.
+  bool takeHistoryDropped();
+  // Tests: while set, keeping an edit's undo record fails as if memory had run out.
+  static void FailHistoryForTest(bool fail);
 
   // ---- Modified flag: set by edits; undo/redo back to the save point clears it.
   bool isModified() const;

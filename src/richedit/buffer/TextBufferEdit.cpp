@@ -2,6 +2,9 @@
 // follow every edit, undo/redo with typing runs merged into one step, the save
 // point of the modified flag, and the character format operations.
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <utility>
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/buffer/TextBufferImpl.h"
@@ -170,7 +173,30 @@ void TextBuffer::Impl::apply(const EditRecord& r, bool forward) {
   q.length_ += newLen - oldLen;
 }
 
+namespace {
+std::atomic<bool> failHistory{false};
+}  // namespace
+
+void TextBuffer::FailHistoryForTest(bool fail) { failHistory = fail; }
+
+// The edit has been made; only its undo record is still to be kept. When
+// there is no memory for it the history goes (the text stays as edited and
+// counts as modified): an undo that skipped this step would corrupt the text.
 void TextBuffer::Impl::commit(EditRecord&& r, EditKind kind) {
+  try {
+    if (failHistory.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    commitRecord(std::move(r), kind);
+  } catch (const std::bad_alloc&) {
+    undo.clear();
+    undo.shrink_to_fit();
+    undoPos = 0;
+    savePoint = -1;
+    groupBroken = true;
+    historyDropped = true;
+  }
+}
+
+void TextBuffer::Impl::commitRecord(EditRecord&& r, EditKind kind) {
   if (undoPos < undo.size()) {
     undo.resize(undoPos);
     if (savePoint > static_cast<int64_t>(undoPos)) savePoint = -1;
@@ -228,6 +254,7 @@ void TextBuffer::Impl::notify(const TextChange& c) {
 }
 
 bool TextBuffer::canUndo() const { return d_->undoPos > 0; }
+bool TextBuffer::takeHistoryDropped() { return std::exchange(d_->historyDropped, false); }
 bool TextBuffer::canRedo() const { return d_->undoPos < d_->undo.size(); }
 
 bool TextBuffer::undo(TextChange* change) {

@@ -126,11 +126,16 @@ struct TextBuffer::Impl {
   int64_t savePoint = 0;    // undoPos of the saved state, -1 for none
   bool groupBroken = true;  // the next edit starts a new step
   int groupDepth = 0;
+  bool historyDropped = false;  // an edit's undo record found no memory
 
   ChangeListener listener;
 
   // TextBuffer.cpp: loading, index, lines, text access
   void resetForLoad();
+  bool beginStream(const EditStream& stream, const StreamInOptions& options, Pos capacity, bool background);
+  void startPrefault(Pos capacity);
+  void startLoader(Pos size);
+  void endSynchronousLoad(Pos size);
   Pos readStream(Pos size, Pos until, bool inPlace, uint32_t& error, bool& ended);
   void endStream();  // stops prefaulting, releases the cookie, ends the index's wait
   bool takeLoaded(bool wait, bool quiet = false);
@@ -165,6 +170,7 @@ struct TextBuffer::Impl {
   Piece appendToAdd(std::string_view bytes);
   void apply(const EditRecord& r, bool forward);
   void commit(EditRecord&& r, EditKind kind);
+  void commitRecord(EditRecord&& r, EditKind kind);
   void notify(const TextChange& c);
   static void appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from);
   static void appendRuns(std::vector<RunSpan>& to, const std::vector<RunSpan>& from);
