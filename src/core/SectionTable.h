@@ -4,6 +4,8 @@
 // project document; nothing here is process-wide.
 #pragma once
 
+#include "core/DocKind.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -112,7 +114,7 @@ class SectionTable {
   void SetTitleRow(int32_t i, const char* title);
 
   ReportInfo info;
-  int32_t kind = 4;               // document kind set by the open (4 ".prp", 7 ".ccp", ...)
+  int32_t kind = DOCKIND_PROJECT;  // document kind set by the open (DOCKIND_PROJECT, DOCKIND_CCPROJECT, ...)
   int32_t contractStructure = 0;  // 1: front matter with a contract structure
   int32_t splitMode = 0;          // 1: EndEntry keeps each section's text
   int32_t byReportGroup = 1;      // appendix titles by report group

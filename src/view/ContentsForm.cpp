@@ -5,6 +5,7 @@
 #include "project/ProjectDoc.h"
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
+#include "richedit/view/WaitCursor.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -183,7 +184,7 @@ QTreeWidgetItem* CContentsForm::InsertItem(const QString& text, Image image, int
 }
 
 void CContentsForm::FillTree() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitCursor wait;
   m_tree->clear();
   m_hRoot = m_hLastTop = m_hLastSub = nullptr;
   // The pane's own document: it was opened just before this initial update.
@@ -206,7 +207,6 @@ void CContentsForm::FillTree() {
     m_tree->setCurrentItem(m_hRoot);
     m_hRoot->setExpanded(true);
   }
-  QApplication::restoreOverrideCursor();
 }
 
 void CContentsForm::GoToSection(QTreeWidgetItem* item) {
