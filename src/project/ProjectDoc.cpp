@@ -37,6 +37,12 @@ DocumentDefaults Defaults() {
   return host ? host->GetDocumentDefaults() : DocumentDefaults{};
 }
 
+QString ChangedWhileReadMessage(const QString& path) {
+  return QStringLiteral("Unable to open %1.\n\nThe report changed while it was being read (it was cut short, "
+                        "grew or was replaced). Open it again once it is complete.")
+      .arg(DisplayPath(path));
+}
+
 }  // namespace
 
 CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
@@ -274,6 +280,12 @@ void CProjectDoc::OnParseEnded() {
     host->WriteLog(job->table.pieceFileNote.c_str());
   if (job->result != kParseOk) {
     if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+    // A report cut short under the parser fails its parse; the user is told
+    // what really happened, not that the report cannot be split.
+    if (m_feed && m_feed->Changed()) {
+      Fail(ChangedWhileReadMessage(m_path));
+      return;
+    }
     Fail(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(DisplayPath(m_path)));
     return;
   }
@@ -312,9 +324,7 @@ void CProjectDoc::OnProgressTick() {
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
   if (m_feed && m_feed->Changed()) {
-    Fail(QStringLiteral("Unable to open %1.\n\nThe report changed while it was being read (it was cut short, "
-                        "grew or was replaced). Open it again once it is complete.")
-             .arg(DisplayPath(m_path)));
+    Fail(ChangedWhileReadMessage(m_path));
     return;
   }
   m_feed.reset();

@@ -293,7 +293,9 @@ TEST_F(ProjectFixture, AReportChangedDuringTheOpenIsReported) {
       c.change(path, bytes);
       EXPECT_EQ(WaitForOpen(doc), nullptr) << c.name << " split " << split;
       ASSERT_EQ(messages.size(), 1u) << c.name << " split " << split;
-      EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to")) && messages[0].text.contains(path))
+      // Also when the parser met the cut first: the message says the file changed.
+      EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to open %1.").arg(path)) &&
+                  messages[0].text.contains(QStringLiteral("changed while it was being read")))
           << messages[0].text.toStdString();
       EXPECT_TRUE(host->area->subWindowList().isEmpty()) << c.name;
     }
