@@ -31,7 +31,7 @@ void Check(bool ok) {
 }
 
 void ParseAs(const std::string& path, const std::string& bytes, int split) {
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   doc.splitMode = split;
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);

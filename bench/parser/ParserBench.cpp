@@ -59,7 +59,7 @@ Sample InChild(Work work) {
 }
 
 int Parse(const std::string& path, bool split) {
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   doc.splitMode = split ? 1 : 0;
   const tv::ParseResult rc = tv::ParseContents(doc, path.c_str());

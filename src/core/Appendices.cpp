@@ -44,7 +44,7 @@ struct AppendixState {
 };
 
 // The title of an appendix; tells the three bulk summaries apart.
-std::string AppendixTitle(SectionTable& doc, const std::string& heading, const std::string& side) {
+std::string AppendixTitle(SectionTableBuilder& doc, const std::string& heading, const std::string& side) {
   int row = FindRow(heading);
   if (row < 0) return heading;
   if (row == 2) {
@@ -66,7 +66,7 @@ std::string AppendixTitle(SectionTable& doc, const std::string& heading, const s
 }
 
 // The last titled row gets its plain title when it holds a by-report-group one.
-void ReplaceGroupTitle(SectionTable& doc) {
+void ReplaceGroupTitle(SectionTableBuilder& doc) {
   const int32_t last = doc.titledCount() - 1;
   for (const AppendixRow& row : kAppendices)
     if (std::strcmp(doc.EntryTitle(last), row.byGroupTitle) == 0) {
@@ -100,7 +100,7 @@ bool PageHasMark(const ReportLine& l, const std::string& mark) {
 }
 
 ParseResult PlainAppendix(ParseContext& ctx, const std::string& heading, AppendixState& st) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   ReportLine line;
   if (!in.ReadLine(line) || !in.ReadLine(line)) return kParseEofAppendices;
@@ -123,7 +123,7 @@ ParseResult PlainAppendix(ParseContext& ctx, const std::string& heading, Appendi
 }
 
 ParseResult GroupedAppendix(ParseContext& ctx, const std::string& heading, AppendixState& st) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   const std::string title = AppendixTitle(doc, heading, std::string());
   const std::string mark1 = std::string(1, static_cast<char>(st.letter)) + "-";
@@ -200,7 +200,7 @@ bool IsInputEnd(const ReportLine& l) {
 }  // namespace
 
 ParseResult ParseAppendices(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   ReportLine line;
   for (int i = 0; i < 3; ++i)

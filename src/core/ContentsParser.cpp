@@ -69,14 +69,14 @@ const char* FileNameOf(const char* path) {
 
 }  // namespace
 
-int32_t NewEntry(SectionTable& doc) {
+int32_t NewEntry(SectionTableBuilder& doc) {
   const int32_t rc = doc.AddEntry();
   if (rc == 0) doc.set_currentEntry(doc.entryCount() - 1);
   return rc;
 }
 
 bool OpenContentsReader(ParseContext& ctx, ReportReader& reader) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   if (!(ctx.feed ? reader.Open(ctx.feed, false) : reader.Open(ctx.path.c_str()))) return false;
   const SectionEntry* contents = doc.entry(doc.contractStructure == 1 ? 2 : 1);
   reader.Seek(contents ? contents->start : 0);
@@ -84,7 +84,7 @@ bool OpenContentsReader(ParseContext& ctx, ReportReader& reader) {
 }
 
 ParseResult ParseTitlePage(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   doc.set_entryCount(0);
   if (const int32_t rc = NewEntry(doc)) return rc;
@@ -113,7 +113,7 @@ ParseResult ParseTitlePage(ParseContext& ctx) {
 }
 
 ParseResult ParseContentsPages(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   if (!CreatePieceFile(ctx.base, doc.pieceFileNote)) return kParseNoPieceFile;
   if (const int32_t rc = NewEntry(doc)) return rc;
@@ -129,7 +129,7 @@ ParseResult ParseContentsPages(ParseContext& ctx) {
 }
 
 ParseResult ParseFixedReports(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   if (const ParseResult rc = ParseContentsPages(ctx)) return rc;
   ReportLine line;
@@ -198,9 +198,9 @@ std::string ReportBaseName(const char* path) {
   return std::string(path, static_cast<std::size_t>(cut - path));
 }
 
-ParseResult ParseContents(SectionTable& doc, const char* path) { return ParseContents(doc, path, ParseHooks{}); }
+ParseResult ParseContents(SectionTableBuilder& doc, const char* path) { return ParseContents(doc, path, ParseHooks{}); }
 
-ParseResult ParseContents(SectionTable& doc, const char* path, const ParseHooks& hooks) {
+ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks) {
   if (FindInFileName(path, ".prp") == nullptr && FindInFileName(path, ".ccp") == nullptr) return kParseBadName;
   // A parse starts from an empty table, also when a table is parsed twice.
   doc.ClearEntries();

@@ -48,7 +48,7 @@ const char* ParseResultText(ParseResult code);
 // "<base>.1p" beside the report, never through a symlink; an existing file or
 // symlink of that name is left untouched. Where the folder cannot be written
 // the parse goes on without it and says why in `doc.pieceFileNote`.
-ParseResult ParseContents(SectionTable& doc, const char* path);
+ParseResult ParseContents(SectionTableBuilder& doc, const char* path);
 
 // What a parse beside the view's load needs besides the path.
 struct ParseHooks {
@@ -60,7 +60,7 @@ struct ParseHooks {
   // runs from 0 to there): split mode can show it before the parse ends.
   std::function<void(int64_t nextStart)> titlePageCut;
 };
-ParseResult ParseContents(SectionTable& doc, const char* path, const ParseHooks& hooks);
+ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks);
 
 // The base name of a report path: the path cut before the first ".prp" of its
 // file name (the part after the last '/'), or, when there is none, before the

@@ -15,7 +15,7 @@
 namespace tv::contents {
 
 struct ParseContext {
-  SectionTable& doc;
+  SectionTableBuilder& doc;
   ReportReader& main;
   std::string base;  // the report path cut before ".prp" / ".ccp" in its file name
   std::string path;  // the report's own path, which the contents reader reopens
@@ -55,7 +55,7 @@ inline int32_t DigitFrom(const ReportLine& l, int32_t from) {
 
 // Creates an entry and makes it the current one; a nonzero result is the
 // table's code (full).
-int32_t NewEntry(SectionTable& doc);
+int32_t NewEntry(SectionTableBuilder& doc);
 
 // The contents reader: a second reader of the report itself, moved to the
 // start of the contents section.

@@ -28,7 +28,7 @@ void TakeFrom(char* out, const ReportLine& l, int32_t from, int32_t maxChars) {
 }
 
 ParseResult ParseContractStructure(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   if (const int32_t rc = NewEntry(doc)) return rc;
   int64_t pageStart = in.Tell();
@@ -121,7 +121,7 @@ int IsSectionEndPage(const ReportLine& pageLine, ReportReader& in, const Content
 }
 
 ParseResult ParseContractReport(ParseContext& ctx, const char* title, const ContentsState& state) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   if (const int32_t rc = NewEntry(doc)) return rc;
   doc.entry(doc.currentEntry())->start = in.Tell();
@@ -148,7 +148,7 @@ ParseResult ParseContractReport(ParseContext& ctx, const char* title, const Cont
 }  // namespace
 
 ParseResult ParseContractReports(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   if (const ParseResult rc = ParseContractStructure(ctx)) return rc;
   if (const ParseResult rc = ParseContentsPages(ctx)) return rc;

@@ -52,7 +52,7 @@ bool GroupNumber(const ReportLine& line, std::string& number) {
 }  // namespace
 
 ParseResult ParseReportGroups(ParseContext& ctx) {
-  SectionTable& doc = ctx.doc;
+  SectionTableBuilder& doc = ctx.doc;
   ReportReader& in = ctx.main;
   ReportReader toc;
   if (!OpenContentsReader(ctx, toc)) return kParseNoContentsReader;

@@ -67,20 +67,6 @@ class SectionTable {
   // document's in one step, at the address the section stream knows.
   void Swap(SectionTable& other) noexcept;
 
-  // Creates an entry with every field zero at index entryCount and counts
-  // entryCount up; currentEntry is not moved. kTableFull when 1000 entries exist.
-  int32_t AddEntry();
-  // Gives entry titledCount its level and title (cut to 63 characters), counts
-  // titledCount up and sets info.sectionCount to it.
-  void SetEntryTitle(int32_t level, const char* title);
-  // Ends entry currentEntry at the reader's position minus `back`.
-  void EndEntry(ReportReader& reader, int64_t back);
-  // Split mode, once the table is complete: gives every ended entry the text
-  // the view shows for it (see SectionEntry::text), cut from `all`, the whole
-  // report as the parser read it (`reader` maps file offsets into it). The
-  // texts share that one block, each moved up for its terminator, so that
-  // together they hold each byte of the file once.
-  void KeepShownTexts(ReportReader& reader, DeliveredText& all);
   // Tests: while set, KeepShownTexts fails as if memory had run out.
   static void FailShownTextsForTest(bool fail);
   // Split mode: entry i's own bytes start..end with the line-end rule, taken
@@ -102,17 +88,6 @@ class SectionTable {
   // Group name k (0-based), empty when k is out of range.
   const std::string& groupName(int32_t k) const;
 
-  // Parser-side access.
-  void set_entryCount(int32_t n) { entryCount_ = n; }
-  void set_currentEntry(int32_t i) { currentEntry_ = i; }
-  // The contents pane sets titledCount to entryCount after copying the titles.
-  void set_titledCount(int32_t n) { titledCount_ = n; }
-  // Appends a group name; every name the report lists is kept.
-  void AddGroupName(const char* name, std::size_t length);
-  void ClearGroupNames() { groupNames_.clear(); }
-  // Writes row i directly (the appendix pass renames the last titled row).
-  void SetTitleRow(int32_t i, const char* title);
-
   ReportInfo info;
   int32_t kind = DOCKIND_PROJECT;  // document kind set by the open (DOCKIND_PROJECT, DOCKIND_CCPROJECT, ...)
   int32_t contractStructure = 0;  // 1: front matter with a contract structure
@@ -123,6 +98,33 @@ class SectionTable {
   // cannot be written); empty when it was created or already there.
   std::string pieceFileNote;
 
+ protected:
+  // What only the parser's passes change, published by SectionTableBuilder.
+
+  // Creates an entry with every field zero at index entryCount and counts
+  // entryCount up; currentEntry is not moved. kTableFull when 1000 entries exist.
+  int32_t AddEntry();
+  // Gives entry titledCount its level and title (cut to 63 characters), counts
+  // titledCount up and sets info.sectionCount to it.
+  void SetEntryTitle(int32_t level, const char* title);
+  // Ends entry currentEntry at the reader's position minus `back`.
+  void EndEntry(ReportReader& reader, int64_t back);
+  // Split mode, once the table is complete: gives every ended entry the text
+  // the view shows for it (see SectionEntry::text), cut from `all`, the whole
+  // report as the parser read it (`reader` maps file offsets into it). The
+  // texts share that one block, each moved up for its terminator, so that
+  // together they hold each byte of the file once.
+  void KeepShownTexts(ReportReader& reader, DeliveredText& all);
+  void set_entryCount(int32_t n) { entryCount_ = n; }
+  void set_currentEntry(int32_t i) { currentEntry_ = i; }
+  // Set to entryCount once the titles have been taken for the contents tree.
+  void set_titledCount(int32_t n) { titledCount_ = n; }
+  // Appends a group name; every name the report lists is kept.
+  void AddGroupName(const char* name, std::size_t length);
+  void ClearGroupNames() { groupNames_.clear(); }
+  // Writes row i directly (the appendix pass renames the last titled row).
+  void SetTitleRow(int32_t i, const char* title);
+
  private:
   std::vector<std::unique_ptr<SectionEntry>> entries_;  // kMaxEntries slots
   // Split mode: the distinct shown texts in file order with their lengths.
@@ -132,6 +134,23 @@ class SectionTable {
   int32_t entryCount_ = 0;
   int32_t currentEntry_ = 0;
   int32_t titledCount_ = 0;
+};
+
+// The table as the contents parser fills it: the passes take a builder, every
+// other reader a const SectionTable. A parsed builder moves into a document's
+// table with Swap.
+class SectionTableBuilder : public SectionTable {
+ public:
+  using SectionTable::AddEntry;
+  using SectionTable::AddGroupName;
+  using SectionTable::ClearGroupNames;
+  using SectionTable::EndEntry;
+  using SectionTable::KeepShownTexts;
+  using SectionTable::SetEntryTitle;
+  using SectionTable::SetTitleRow;
+  using SectionTable::set_currentEntry;
+  using SectionTable::set_entryCount;
+  using SectionTable::set_titledCount;
 };
 
 }  // namespace tv

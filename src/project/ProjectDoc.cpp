@@ -81,7 +81,7 @@ TextView* CProjectDoc::GetReportView() const {
 // What the parse thread and the document share; the thread owns its table
 // until the document takes it when the parse has ended.
 struct CProjectDoc::ParseJob {
-  SectionTable table;
+  SectionTableBuilder table;
   ParseResult result = kParseOk;
   std::shared_ptr<ReportFeed> feed;
 };
@@ -233,6 +233,8 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
       };
     }
     job->result = ParseContents(job->table, path.c_str(), hooks);
+    // The contents pane takes every title when the table arrives.
+    if (job->result == kParseOk) job->table.set_titledCount(job->table.entryCount());
     QMetaObject::invokeMethod(this, [this] { OnParseEnded(); }, Qt::QueuedConnection);
   });
 }
@@ -290,8 +292,6 @@ void CProjectDoc::OnParseEnded() {
     return;
   }
   m_table.Swap(job->table);
-  // Every title has been taken by the contents pane once it has the table.
-  m_table.set_titledCount(m_table.entryCount());
   if (m_table.splitMode != 0) {
     const SectionEntry* first = m_table.entry(0);
     const bool same = first && first->text &&

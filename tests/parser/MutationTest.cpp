@@ -40,7 +40,7 @@ void Mutate(std::string& s, std::mt19937& rng) {
 }
 
 void CheckParse(const std::string& path, const std::string& bytes, int split, int& successes) {
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   doc.splitMode = split;
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);

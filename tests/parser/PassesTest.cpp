@@ -12,13 +12,13 @@ namespace {
 
 struct Parsed {
   tv::ParseResult rc;
-  std::unique_ptr<tv::SectionTable> doc;
+  std::unique_ptr<tv::SectionTableBuilder> doc;
 };
 
 Parsed ParseBytes(const tvtest::ScratchDir& dir, const char* name, const std::string& bytes) {
   const std::string path = dir.File(name);
   tvtest::WriteFile(path, bytes);
-  Parsed p{0, std::make_unique<tv::SectionTable>()};
+  Parsed p{0, std::make_unique<tv::SectionTableBuilder>()};
   p.doc->kind = tv::ProjectKindFromPath(path.c_str());
   p.rc = tv::ParseContents(*p.doc, path.c_str());
   return p;
@@ -172,7 +172,7 @@ TEST(ParseContents, ParsingTwiceGivesTheSameTable) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("PLANT.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::DOCKIND_PROJECT;
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);

@@ -28,7 +28,7 @@ Lines With(Lines l, std::size_t lineNumber, const std::string& text) {
   return l;
 }
 
-tv::ParseResult ParseFile(const std::string& path, tv::SectionTable& doc, int split = 0) {
+tv::ParseResult ParseFile(const std::string& path, tv::SectionTableBuilder& doc, int split = 0) {
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   doc.splitMode = split;
   return tv::ParseContents(doc, path.c_str());
@@ -81,7 +81,7 @@ TEST(ResultCodes, EachCodeFromASmallReport) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.file);
     tvtest::WriteFile(path, c.bytes);
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     const tv::ParseResult rc = ParseFile(path, doc);
     EXPECT_EQ(rc, c.code);
     if (rc != 0) ExpectCleared(doc);
@@ -91,7 +91,7 @@ TEST(ResultCodes, EachCodeFromASmallReport) {
 TEST(ResultCodes, PathsAndFiles) {
   tvtest::ScratchDir dir;
   const std::string report = tvtest::JoinLines(tvtest::PlainExampleLines());
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   // 7: no report extension in the file's own name, whatever its folder says.
   std::filesystem::create_directory(dir.File("runs.prp.d"));
   tvtest::WriteFile(dir.File("runs.prp.d/a.txt"), report);
@@ -122,7 +122,7 @@ TEST(ResultCodes, UnreadableReport) {
   const std::string path = dir.File("locked.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
   ::chmod(path.c_str(), 0);
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   EXPECT_EQ(ParseFile(path, doc), 8);
 }
 
@@ -146,14 +146,14 @@ TEST(ResultCodes, FullTableGives24) {
   for (const Big& b : {Big{"groups.prp", groups}, Big{"contracts.ccp", contracts}, Big{"by.ccp", byContract}}) {
     SCOPED_TRACE(b.file);
     tvtest::WriteFile(dir.File(b.file), tvgen::MakeReport(b.options));
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     EXPECT_EQ(ParseFile(dir.File(b.file), doc), 24);
     ExpectCleared(doc);
   }
   // Just below the limit the same families parse.
   contracts.contractReports = 900;
   tvtest::WriteFile(dir.File("fits.ccp"), tvgen::MakeReport(contracts));
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   EXPECT_EQ(ParseFile(dir.File("fits.ccp"), doc), 0);
 }
 
@@ -163,7 +163,7 @@ TEST(ResultCodes, OutOfMemoryGives25) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("a.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   tv::SectionTable::FailShownTextsForTest(true);
   const tv::ParseResult rc = ParseFile(path, doc, 1);
   tv::SectionTable::FailShownTextsForTest(false);
@@ -197,7 +197,7 @@ TEST(ResultCodes, FilesThatAreNoReports) {
     const std::string path = dir.File("x.prp");
     tvtest::WriteFile(path, e.bytes);
     for (int split = 0; split < 2; ++split) {
-      tv::SectionTable doc;
+      tv::SectionTableBuilder doc;
       const tv::ParseResult rc = ParseFile(path, doc, split);
       if (e.code >= 0) {
         EXPECT_EQ(rc, e.code);
@@ -244,7 +244,7 @@ TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     tvtest::WriteFile(dir.File(c.file), *c.bytes);
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     EXPECT_EQ(ParseFile(dir.File(c.file), doc), 0);
     EXPECT_EQ(doc.kind, c.kind);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(c.pieceFile)));
@@ -271,7 +271,7 @@ TEST(PieceFile, ExistingEntriesSymlinksAndReadOnlyFolders) {
   namespace fs = std::filesystem;
   const auto parse = [&](const std::string& name) {
     tvtest::WriteFile(dir.File(name + ".prp"), report);
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     const tv::ParseResult rc = ParseFile(dir.File(name + ".prp"), doc);
     EXPECT_EQ(doc.pieceFileNote, "") << name;
     return rc;
@@ -303,7 +303,7 @@ TEST(PieceFile, ExistingEntriesSymlinksAndReadOnlyFolders) {
   const bool root = ::geteuid() == 0;
   const std::string lock = root ? "chattr +i '" + ro + "' 2>/dev/null" : "chmod 0555 '" + ro + "'";
   if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make a folder read-only here";
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   const tv::ParseResult rc = ParseFile(ro + "/r.prp", doc);
   std::system((root ? "chattr -i '" + ro + "'" : "chmod 0755 '" + ro + "'").c_str());
   EXPECT_EQ(rc, 0);

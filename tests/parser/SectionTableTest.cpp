@@ -18,7 +18,7 @@
 namespace {
 
 TEST(SectionTable, EntriesTitlesAndLimits) {
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.ClearEntries();  // an empty table: nothing to do
   ASSERT_EQ(doc.AddEntry(), 0);
   ASSERT_EQ(doc.AddEntry(), 0);
@@ -83,7 +83,7 @@ TEST(SplitMode, ShownTextsRunFromLineStartToTheNextSection) {
     SCOPED_TRACE(c.name);
     tv::ReportReader in;
     ASSERT_TRUE(in.Open(path.c_str()));
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     doc.splitMode = 1;
     for (const Range& r : c.ranges) {
       ASSERT_EQ(doc.AddEntry(), 0);
@@ -132,8 +132,8 @@ TEST(SplitMode, Decision) {
 
 TEST(SplitMode, StreamSectionDeliversAndRewinds) {
   tv::ProjectDocs().Clear();
-  tv::SectionTable other;
-  tv::SectionTable doc;
+  tv::SectionTableBuilder other;
+  tv::SectionTableBuilder doc;
   ASSERT_EQ(tv::ProjectDocs().Register(&other), 0);
   const int32_t slot = tv::ProjectDocs().Register(&doc);
   ASSERT_EQ(slot, 1);
@@ -169,7 +169,7 @@ TEST(SplitMode, StreamSectionDeliversAndRewinds) {
 
 TEST(ProjectDocTable, SlotsAreNeverReusedAndTheTableGrows) {
   tv::ProjectDocTable table;
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   for (int i = 0; i < 150; ++i) ASSERT_EQ(table.Register(&doc), i);
   table.Release(3);
   EXPECT_EQ(table.Find(3), nullptr);
@@ -221,8 +221,8 @@ TEST(SplitMode, ShownTextsCoverTheWholeReport) {
     SCOPED_TRACE(r.file);
     const std::string path = dir.File(r.file);
     tvtest::WriteFile(path, r.bytes);
-    tv::SectionTable plain;
-    tv::SectionTable split;
+    tv::SectionTableBuilder plain;
+    tv::SectionTableBuilder split;
     plain.kind = split.kind = tv::ProjectKindFromPath(path.c_str());
     split.splitMode = 1;
     ASSERT_EQ(tv::ParseContents(plain, path.c_str()), 0);

@@ -54,7 +54,7 @@ TEST(WorkedExamples, ReportWithoutContractStructure) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("PLANT.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(lines));
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   ASSERT_EQ(doc.kind, 4);
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);
@@ -81,7 +81,7 @@ TEST(WorkedExamples, ReportWithContractStructure) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("PLANT.ccp");
   tvtest::WriteFile(path, tvtest::JoinLines(lines));
-  tv::SectionTable doc;
+  tv::SectionTableBuilder doc;
   doc.kind = tv::ProjectKindFromPath(path.c_str());
   ASSERT_EQ(doc.kind, 7);
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
@@ -109,7 +109,7 @@ TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
     const std::string path = dir.File(contract ? "BIG.ccp" : "BIG.prp");
     const std::string bytes = tvtest::JoinLines(lines);
     tvtest::WriteFile(path, bytes);
-    tv::SectionTable expected;
+    tv::SectionTableBuilder expected;
     expected.kind = tv::ProjectKindFromPath(path.c_str());
     ASSERT_EQ(tv::ParseContents(expected, path.c_str()), 0);
 
@@ -128,7 +128,7 @@ TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
       }
       feed->EndStream();
     });
-    tv::SectionTable doc;
+    tv::SectionTableBuilder doc;
     doc.kind = expected.kind;
     tv::ParseHooks hooks;
     hooks.feed = feed;

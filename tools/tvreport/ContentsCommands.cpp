@@ -51,7 +51,7 @@ int Usage(const char* synopsis) {
 }
 
 // Title and parse, as the viewer's open does them.
-tv::ParseResult Parse(tv::SectionTable& doc, const char* path, bool split) {
+tv::ParseResult Parse(tv::SectionTableBuilder& doc, const char* path, bool split) {
   doc.kind = tv::ProjectKindFromPath(path);
   doc.info.pathName = path;
   tv::ReadReportTitle(doc.info, path, doc.kind);
@@ -148,7 +148,7 @@ int RunContents(int argc, char** argv) {
   if (!ParseOptions(argc, argv, true, opt) || opt.operands.size() != 1)
     return Usage("contents [--tsv] [--split] FILE");
   const char* path = opt.operands[0];
-  auto doc = std::make_unique<tv::SectionTable>();
+  auto doc = std::make_unique<tv::SectionTableBuilder>();
   const tv::ParseResult rc = Parse(*doc, path, opt.split);
   if (opt.tsv) {
     PrintTsv(*doc, rc);
@@ -188,7 +188,7 @@ int RunSection(int argc, char** argv) {
   const long n = std::strtol(opt.operands[1], &endp, 10);
   if (errno != 0 || endp == opt.operands[1] || *endp != '\0' || n < 0)
     return Usage("section FILE N [--split]   (N: a section index from 0)");
-  auto doc = std::make_unique<tv::SectionTable>();
+  auto doc = std::make_unique<tv::SectionTableBuilder>();
   const tv::ParseResult rc = Parse(*doc, path, opt.split);
   if (rc != tv::kParseOk) {
     PrintFailure(rc);
