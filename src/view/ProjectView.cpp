@@ -59,6 +59,12 @@ CProjectView::CProjectView(QWidget* parent) : TextView(parent) {
   WrapChanged();
   RegisterCommands();
   connect(this, &TextView::textChanged, this, &CProjectView::OnTextChanged);
+  // Queued: the box waits until the edit that ran out of memory has returned.
+  connect(this, &TextView::undoHistoryLost, this, [] {
+    ShowMessage(QStringLiteral("There was not enough memory to keep this change for Undo. The change "
+                               "was made; the changes before it can no longer be undone."),
+                QMessageBox::Warning, QMessageBox::Ok);
+  }, Qt::QueuedConnection);
   connect(this, &TextView::caretMoved, this, [this] {
     if (m_bWrapNotice) {
       m_bWrapNotice = false;

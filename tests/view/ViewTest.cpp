@@ -3,6 +3,7 @@
 #include "core/Profile.h"
 #include "dialogs/AttrDlg.h"
 #include "docview/ChildFrame.h"
+#include "richedit/buffer/TextBuffer.h"
 #include "view/ViewSettings.h"
 
 #include <QCheckBox>
@@ -354,4 +355,27 @@ TEST_F(ReportView, SetFontStartsFromTheCurrentFormatAndUnchangedOkChangesNothing
   ASSERT_TRUE(view->OnCmdMsg(tv::cmd::kCharBold));
   view->OnSetFont();
   EXPECT_TRUE(offered.bold());
+}
+
+// An edit that finds no memory for its undo record stands, and the user hears
+// once that the changes before it can no longer be undone.
+TEST_F(ReportView, AnEditWithoutMemoryForUndoIsKeptAndSaysSo) {
+  tv::CREDoc* doc = Open(WriteFile("undo.srp", Lines(3)));
+  CProjectView* view = ViewOf(doc);
+  view->setSelection(0, 0);
+  QTest::keyClicks(view, QStringLiteral("a"));
+  ASSERT_TRUE(view->canUndo());
+  tv::TextBuffer::FailHistoryForTest(true);
+  QTest::keyClicks(view, QStringLiteral("b"));
+  tv::TextBuffer::FailHistoryForTest(false);
+  QApplication::processEvents();
+  EXPECT_EQ(view->textRange(0, 2), QByteArray("ab"));
+  EXPECT_FALSE(view->canUndo());
+  EXPECT_TRUE(doc->IsModified());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.contains(QStringLiteral("not enough memory to keep this change for Undo")));
+  QTest::keyClicks(view, QStringLiteral("c"));
+  QApplication::processEvents();
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(view->canUndo());
 }

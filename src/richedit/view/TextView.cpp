@@ -487,6 +487,7 @@ void TextView::Impl::onBufferChange(const TextChange& c) {
   updateScrollBars();
   q->viewport()->update();
   if (!quietChange) emit q->textChanged();
+  if (buf.takeHistoryDropped()) emit q->undoHistoryLost();
   if (buf.isModified() != lastModified) {
     lastModified = buf.isModified();
     emit q->modificationChanged(lastModified);

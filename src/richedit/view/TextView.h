@@ -192,6 +192,8 @@ class TextView : public QAbstractScrollArea {
 
  signals:
   void textChanged();                    // EN_CHANGE: after every edit of the text
+  void undoHistoryLost();                // an edit was made but found no memory for its undo
+                                         // record: the history before it is gone
   void textReplaced();                   // after streamIn / adoptBlock / setText
   void selectionChanged();               // the selection (anchor or caret) moved
   void caretMoved(qint64 position);      // the caret moved (also when the selection changed)
