@@ -1,6 +1,7 @@
 // tvreport pdf: a report (or one section of a project report) paginated as the
 // viewer prints it and written to a PDF, without a display.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,11 @@ int RunPdf(int argc, char** argv) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) out.resize(dot);
     out += ".pdf";
   }
+
+  // The PDF writer grows and frees a page buffer for every page; without this
+  // the heap is trimmed back to the system and grown again each time.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
 
   // No display is needed: the PDF writer and the fonts work offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
