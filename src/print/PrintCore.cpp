@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "core/DebugLog.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/BlockLayout.h"
 #include "richedit/view/TextView.h"
@@ -43,7 +42,9 @@ PrintRange RangeToPrint(int64_t textLength, int64_t selectionMin, int64_t select
 
 namespace {
 
-void Log(bool on, const char* step) { WriteLog(on, step); }
+void Log(const PrintLog& log, const char* step) {
+  if (log) log(step);
+}
 
 // Steps over the form feeds at `pos`: a page never starts with one, so a
 // report's leading form feed and a doubled one give no empty page.
@@ -55,7 +56,7 @@ int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end) {
 }  // namespace
 
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, bool log) {
+                       const std::string& docName, const PrintLog& log) {
   PrintOutcome out;
   const int64_t end = std::clamp<int64_t>(range.end, 0, text.length());
   int64_t pos = std::clamp<int64_t>(range.first, 0, end);

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/DocPrefs.h"
@@ -18,6 +19,9 @@ class QPrinter;
 namespace tv {
 
 class TextBuffer;
+
+// Receives the numbered step lines of a print job (the debug log); may be empty.
+using PrintLog = std::function<void(const char* line)>;
 
 // The form feed that starts every page of a report.
 inline constexpr char kFormFeed = '\f';
@@ -70,10 +74,10 @@ struct PrintOutcome {
 // form feeds at the start of a page (a report's first byte, two in a row) are
 // stepped over without an empty page. A page that takes no character ends the
 // job as a failure rather than emitting blank pages without end; a failed job
-// is aborted. Writes the "(PrintREDoc) …" step lines to the debug log when
-// `log` is set. The text is only read.
+// is aborted. Hands the "(PrintREDoc) …" step lines to `log`, so that a failed
+// job's last line shows how far it came. The text is only read.
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, bool log);
+                       const std::string& docName, const PrintLog& log);
 
 // The user's message for a failed job.
 inline constexpr const char* kPrintErrorText = "An error occurred while printing";

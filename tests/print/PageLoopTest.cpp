@@ -1,6 +1,5 @@
 // The page loop on a real PDF: form feeds, full pages, ranges, the step log
 // and margins that leave no room for text.
-#include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "PdfPages.h"
-#include "core/DebugLog.h"
 #include "print/PrintCore.h"
 #include "richedit/buffer/TextBuffer.h"
 
@@ -23,7 +21,7 @@ struct Printed {
 
 // Prints `text` (or its `range`) on a letter page to a PDF and reads it back.
 Printed PrintToPdf(const std::string& text, tv::PrintRange range = {0, -1}, tv::Rect margins = {500, 500, 500, 500},
-                   bool log = false) {
+                   const tv::PrintLog& log = {}) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
   tv::TextBuffer buffer;
@@ -110,27 +108,17 @@ TEST(PageLoop, MarginsLargerThanThePageEndTheJobWithAnError) {
 }
 
 TEST(PageLoop, LogShowsEachStepAndHowFarAFailedJobCame) {
-  QTemporaryDir dir;
-  tv::SetLogFolder(dir.path().toStdString());
-  const auto steps = [&] {
-    QFile f(dir.filePath(QString::fromLatin1(tv::kLogFileName)));
-    QStringList out;
-    if (f.open(QIODevice::ReadOnly))
-      for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty()) out << QString::fromLatin1(line.mid(16));  // after the time stamp
-    f.remove();
-    return out;
-  };
-  PrintToPdf("A\fB", {0, -1}, {500, 500, 500, 500}, true);
-  EXPECT_EQ(steps(), QStringList({"(PrintREDoc) 1110 Before pDocPrefs->GetMargins", "(PrintREDoc) 1115 Before Escape",
-                                  "(PrintREDoc) 1120 Before StartDoc", "(PrintREDoc) 1125 Before StartPage",
-                                  "(PrintREDoc) 1130 Before EndPage", "(PrintREDoc) 1125 Before StartPage",
-                                  "(PrintREDoc) 1130 Before EndPage"}));
-  PrintToPdf("A\fB", {0, -1}, {500, 500, 500, 500}, false);
-  EXPECT_TRUE(steps().isEmpty());
-  PrintToPdf("A", {0, -1}, {9000, 500, 9000, 500}, true);
-  EXPECT_EQ(steps().last(), "(PrintREDoc) 1130 Before EndPage");
-  tv::SetLogFolder("");
+  QStringList steps;
+  const tv::PrintLog log = [&](const char* line) { steps << QString::fromLatin1(line); };
+  PrintToPdf("A\fB", {0, -1}, {500, 500, 500, 500}, log);
+  EXPECT_EQ(steps, QStringList({"(PrintREDoc) 1110 Before pDocPrefs->GetMargins", "(PrintREDoc) 1115 Before Escape",
+                                "(PrintREDoc) 1120 Before StartDoc", "(PrintREDoc) 1125 Before StartPage",
+                                "(PrintREDoc) 1130 Before EndPage", "(PrintREDoc) 1125 Before StartPage",
+                                "(PrintREDoc) 1130 Before EndPage"}));
+  steps.clear();
+  PrintToPdf("A", {0, -1}, {9000, 500, 9000, 500}, log);
+  EXPECT_EQ(steps.last(), "(PrintREDoc) 1130 Before EndPage");
+  EXPECT_EQ(steps.count("(PrintREDoc) 1125 Before StartPage"), 1);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ int RunPdf(int argc, char** argv) {
   tv::DevModeToPrinter(prefs.GetDevMode(), printer);
 
   const tv::PrintOutcome result =
-      tv::PrintText(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, false);
+      tv::PrintText(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, {});
   if (!result.ok()) {
     std::fprintf(stderr, "tvreport: %s: %s (%d page%s started, stopped at character %" PRId64 " of %" PRId64 ")\n",
                  tv::kPrintErrorText,
