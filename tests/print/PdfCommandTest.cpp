@@ -1,5 +1,7 @@
 // tvreport pdf end to end: a generated project report, one of its sections,
 // landscape, and the failures (usage, margins larger than the page).
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -112,6 +114,9 @@ TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
   old.write("old");
   old.close();
 
+  const QString fifo = dir_.filePath(QStringLiteral("pipe.srp"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
   const ToolRun tooWide = Tvreport({report_, QStringLiteral("--margins"), QStringLiteral("5000,500,5000,500"),
                                 QStringLiteral("-o"), pdf});
   EXPECT_EQ(tooWide.exitCode, 1);
@@ -128,6 +133,7 @@ TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
       {{report_, QStringLiteral("--bogus")}, 2},
       {{dir_.filePath(QStringLiteral("missing.prp"))}, 1},
       {{dir_.path()}, 1},  // a folder is not a report
+      {{fifo}, 1},         // nor a FIFO, which is not waited on
   };
   for (const Usage& u : usages) {
     const ToolRun r = Tvreport(u.args + QStringList{QStringLiteral("-o"), pdf});

@@ -63,7 +63,8 @@ bool ParseMargins(const char* s, tv::Rect& out) {
 
 // Loads the file as the viewer does: byte k of the file is character k.
 bool LoadReport(const char* path, tv::TextBuffer& text) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a FIFO or device named by mistake is refused, not waited on.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -71,6 +72,7 @@ bool LoadReport(const char* path, tv::TextBuffer& text) {
     errno = EINVAL;
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   tv::EditStream stream{static_cast<intptr_t>(fd), 0, tv::StreamInBlock};
   tv::StreamInOptions options;
   options.sizeHint = st.st_size;
