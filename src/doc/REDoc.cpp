@@ -12,6 +12,7 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
+#include "print/PrintREDoc.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   OnUpdate(cmd::kFileSaveAs, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
   OnCommand(cmd::kFileSendMail, [this] { OnFileSendMail(); });
   OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, m_strPath); });
+  OnCommand(cmd::kFilePrint, [this] { OnFilePrint(); });
+  OnUpdate(cmd::kFilePrint, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
 }
 
 CREDoc::~CREDoc() = default;
@@ -297,6 +300,14 @@ bool CREDoc::DoSaveAs() {
 }
 
 void CREDoc::OnFileSaveAs() { DoSaveAs(); }
+
+void CREDoc::OnFilePrint() {
+  TextView* view = GetTextView();
+  if (!view) return;
+  PrintREDoc(view, *view, *m_pDocPrefs, [](const char* line) {
+    if (AppHost* host = AppHost::Instance()) host->WriteLog(line);
+  });
+}
 
 bool CREDoc::SaveModified() {
   if (!IsModified()) return true;

@@ -79,6 +79,7 @@ class CREDoc : public Document, public ReportDocument {
 
  private:
   void OnFileSaveAs();
+  void OnFilePrint();
   void OnFileSendMail();
 
   int m_nDocKind = 0;

@@ -6,3 +6,4 @@ int RunContents(int argc, char** argv);  // tvreport contents [--tsv] [--split] 
 int RunTitle(int argc, char** argv);     // tvreport title FILE
 int RunSection(int argc, char** argv);   // tvreport section FILE N [--split]
 int RunKind(int argc, char** argv);      // tvreport kind FILE
+int RunPdf(int argc, char** argv);       // tvreport pdf REPORT [-o OUT.pdf] [--section N] ...

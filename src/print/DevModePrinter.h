@@ -1,0 +1,28 @@
+// The document's 156-byte device-mode record mapped to a QPrinter and back:
+// orientation, paper, copies, collation and duplex. The record stays the
+// document's own store of its printer settings; a QPrinter is set up from it
+// before a dialog or job, and the dialog's choice is written back into it.
+#pragma once
+
+#include <cstdint>
+
+class QPrinter;
+
+namespace tv {
+
+// Paper sizes of the record (DMPAPER_*) that have a meaning of their own.
+inline constexpr int16_t kPaperLetter = 1;
+inline constexpr int16_t kPaperUser = 256;  // size in dmPaperWidth/dmPaperLength
+
+// Sets the printer from the record's fields. Unset fields (orientation 0,
+// paper 0, copies 0 or less) leave the printer's own value; an unknown paper
+// number leaves the paper as it is.
+void DevModeToPrinter(const uint8_t* record, QPrinter& printer);
+
+// Writes the printer's settings into the record (size and other fields kept):
+// orientation 1/2, the paper's number (or kPaperUser with its size in tenths of
+// a millimetre), copies (1 … 32767), collation 0/1, duplex 1/2/3, and the
+// printer's name (cut to 31 characters).
+void DevModeFromPrinter(const QPrinter& printer, uint8_t* record);
+
+}  // namespace tv

@@ -1,0 +1,85 @@
+// The page loop that puts a stretch of report text on a printer (paper, PDF),
+// one printed page per form feed of the report and more where a page is full,
+// and the unit conversions it needs. No dialogs and no view: callers pick the
+// printer and the range, so the Print command, the section print and the PDF
+// output of tvreport all paginate the same way.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/DocPrefs.h"
+
+class QPrinter;
+
+namespace tv {
+
+class TextBuffer;
+
+// Receives the numbered step lines of a print job (the debug log); may be empty.
+using PrintLog = std::function<void(const char* line)>;
+
+// The form feed that starts every page of a report.
+inline constexpr char kFormFeed = '\f';
+
+// A margin in thousandths of an inch as twips: × 1.44 in double precision,
+// truncated toward zero (500 -> 720, 333 -> 479).
+int32_t TwipsFromThousandths(int32_t thousandths);
+// All four margins converted the same way.
+Rect MarginsToTwips(const Rect& thousandths);
+
+// The text rectangle in twips (right and bottom exclusive) for a page of `page`
+// device units at `dpiX` by `dpiY` pixels per inch: left/top are the margins,
+// right/bottom the page's extent in twips less the margins (integer arithmetic,
+// each division truncating). A resolution of 0 or less gives an empty rectangle;
+// margins larger than the page give right < left or bottom < top.
+Rect TextRectTwips(const Rect& marginsTwips, QSize page, int dpiX, int dpiY);
+
+// What to print: characters [first, end) of the text.
+struct PrintRange {
+  int64_t first = 0;
+  int64_t end = 0;
+  bool operator==(const PrintRange&) const = default;
+};
+
+// The range a Print command prints: the selection when there is one (a
+// selection running one past the text's end stops at the end), else the whole
+// text; `printAll` (the user chose "All" over an offered selection) gives the
+// whole text as well. `selectionMin`/`selectionMax` are the view's selection.
+PrintRange RangeToPrint(int64_t textLength, int64_t selectionMin, int64_t selectionMax, bool printAll);
+
+enum class PrintStatus {
+  Ok,
+  StartFailed,  // the job could not be started (no printer, unwritable output)
+  PageFailed,   // a page could not be started or ended (printer gone, disk full)
+  NoProgress,   // a page took no character (margins larger than the page)
+  EndFailed,    // the job could not be finished
+};
+
+struct PrintOutcome {
+  PrintStatus status = PrintStatus::Ok;
+  int pages = 0;         // pages started
+  int64_t reached = 0;   // the first character not yet printed when the job ended
+  bool ok() const { return status == PrintStatus::Ok; }
+};
+
+// Prints `range` of `text` on `printer` with the document's margins (thousandths
+// of an inch) as one job named `docName`. The printer is switched to full-page
+// coordinates so that the margins count from the paper's edge. Pages break where
+// the text rectangle is full and at every form feed, which is never printed;
+// form feeds at the start of a page (a report's first byte, two in a row) are
+// stepped over without an empty page. A page that takes no character ends the
+// job as a failure rather than emitting blank pages without end; a failed job
+// is aborted. Hands the "(PrintREDoc) …" step lines to `log`, so that a failed
+// job's last line shows how far it came. The text is only read.
+PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
+                       const std::string& docName, const PrintLog& log);
+
+// The user's message for a failed job.
+inline constexpr const char* kPrintErrorText = "An error occurred while printing";
+
+}  // namespace tv

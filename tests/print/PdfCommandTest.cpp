@@ -1,0 +1,149 @@
+// tvreport pdf end to end: a generated project report, one of its sections,
+// landscape, and the failures (usage, margins larger than the page).
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../../tools/genreport/ReportGenerator.h"
+#include "PdfPages.h"
+#include "core/ContentsParser.h"
+#include "core/ReportTitle.h"
+#include "core/SectionTable.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString err;
+};
+
+ToolRun Tvreport(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TVREPORT_PATH), QStringList{QStringLiteral("pdf")} + args);
+  ToolRun r;
+  if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit) r.exitCode = p.exitCode();
+  r.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+// The non-blank lines of report text, blanks runs made one (pdftotext's layout
+// spacing is not the report's byte for byte).
+QStringList Words(const QString& text) {
+  QStringList out;
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n\f]+")))) {
+    const QString s = line.simplified();
+    if (!s.isEmpty()) out << s;
+  }
+  return out;
+}
+
+class PdfCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    report_ = dir_.filePath(QStringLiteral("plant.prp"));
+    QFile f(report_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    tvgen::Options options;
+    options.targetBytes = 120 * 1024;
+    bytes_ = QByteArray::fromStdString(tvgen::MakeReport(options));
+    f.write(bytes_);
+  }
+  QTemporaryDir dir_;
+  QString report_;
+  QByteArray bytes_;
+};
+
+TEST_F(PdfCommand, WholeReportOnePagePerFormFeedWithItsLines) {
+  const QString pdf = dir_.filePath(QStringLiteral("plant.pdf"));
+  const ToolRun r = Tvreport({report_, QStringLiteral("-o"), pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  // Every report page fits one sheet in the typewriter face: pages = form-feed pages.
+  const int formFeedPages = static_cast<int>(bytes_.count('\f')) + (bytes_.startsWith('\f') ? 0 : 1);
+  EXPECT_EQ(tvtest::PdfPageCount(pdf), formFeedPages);
+  EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), Words(QString::fromLatin1(bytes_)));
+  // Portrait letter unless asked otherwise.
+  const QString landscape = dir_.filePath(QStringLiteral("wide.pdf"));
+  ASSERT_EQ(Tvreport({report_, QStringLiteral("--landscape"), QStringLiteral("-o"), landscape}).exitCode, 0);
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {landscape});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  EXPECT_TRUE(info.readAllStandardOutput().contains("792 x 612"));
+}
+
+TEST_F(PdfCommand, SectionPrintsExactlyItsBytes) {
+  auto doc = std::make_unique<tv::SectionTable>();
+  const std::string path = report_.toStdString();
+  doc->kind = tv::ProjectKindFromPath(path.c_str());
+  doc->info.pathName = path;
+  tv::ReadReportTitle(doc->info, path.c_str(), doc->kind);
+  ASSERT_EQ(tv::ParseContents(*doc, path.c_str()), tv::kParseOk);
+  // The longest section: several report pages.
+  int32_t best = -1;
+  for (int32_t i = 0; i < doc->entryCount(); ++i) {
+    const tv::SectionEntry* e = doc->entry(i);
+    if (e && (best < 0 || e->end - e->start > doc->entry(best)->end - doc->entry(best)->start)) best = i;
+  }
+  ASSERT_GE(best, 0);
+  const tv::SectionEntry* e = doc->entry(best);
+  const QByteArray bytes = bytes_.mid(e->start, e->end - e->start);
+  ASSERT_GT(bytes.count('\f'), 1);
+
+  const QString pdf = dir_.filePath(QStringLiteral("section.pdf"));
+  const ToolRun r = Tvreport({report_, QStringLiteral("--section"), QString::number(best), QStringLiteral("-o"), pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), Words(QString::fromLatin1(bytes)));
+  const int formFeedPages = static_cast<int>(bytes.count('\f')) + (bytes.startsWith('\f') ? 0 : 1) -
+                            (bytes.endsWith('\f') ? 1 : 0);
+  EXPECT_EQ(tvtest::PdfPageCount(pdf), formFeedPages);
+}
+
+TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
+  const QString pdf = dir_.filePath(QStringLiteral("keep.pdf"));
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+
+  const QString fifo = dir_.filePath(QStringLiteral("pipe.srp"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+  const ToolRun tooWide = Tvreport({report_, QStringLiteral("--margins"), QStringLiteral("5000,500,5000,500"),
+                                QStringLiteral("-o"), pdf});
+  EXPECT_EQ(tooWide.exitCode, 1);
+  EXPECT_TRUE(tooWide.err.contains(QLatin1String("An error occurred while printing"))) << tooWide.err.toStdString();
+
+  struct Usage {
+    QStringList args;
+    int exitCode;
+  };
+  const Usage usages[] = {
+      {{report_, QStringLiteral("--margins"), QStringLiteral("500,500,500")}, 2},
+      {{report_, QStringLiteral("--margins"), QStringLiteral("500,500,500,x")}, 2},
+      {{report_, QStringLiteral("--section"), QStringLiteral("99999")}, 2},
+      {{report_, QStringLiteral("--bogus")}, 2},
+      {{dir_.filePath(QStringLiteral("missing.prp"))}, 1},
+      {{dir_.path()}, 1},  // a folder is not a report
+      {{fifo}, 1},         // nor a FIFO, which is not waited on
+  };
+  for (const Usage& u : usages) {
+    const ToolRun r = Tvreport(u.args + QStringList{QStringLiteral("-o"), pdf});
+    EXPECT_EQ(r.exitCode, u.exitCode) << u.args.join(' ').toStdString() << ": " << r.err.toStdString();
+  }
+
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "old");
+  const QStringList left = QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left, QStringList({"keep.pdf"})) << left.join(' ').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// tvreport pdf: a report (or one section of a project report) paginated as the
+// viewer prints it and written to a PDF, without a display.
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Commands.h"
+#include "core/ContentsParser.h"
+#include "core/DocPrefs.h"
+#include "core/ReportTitle.h"
+#include "core/SectionTable.h"
+#include "core/StreamInBlock.h"
+#include "print/DevModePrinter.h"
+#include "print/PrintCore.h"
+#include "richedit/buffer/TextBuffer.h"
+
+namespace {
+
+const char kSynopsis[] = "pdf REPORT [-o OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]";
+
+int Usage(const char* why) {
+  if (why) std::fprintf(stderr, "tvreport: %s\n", why);
+  std::fprintf(stderr, "usage: tvreport %s\n", kSynopsis);
+  return 2;
+}
+
+bool ParseInt(const char* s, long lo, long hi, long& out) {
+  char* endp = nullptr;
+  errno = 0;
+  out = std::strtol(s, &endp, 10);
+  return errno == 0 && endp != s && *endp == '\0' && out >= lo && out <= hi;
+}
+
+// "L,T,R,B" in thousandths of an inch, each 0 … 100000.
+bool ParseMargins(const char* s, tv::Rect& out) {
+  long v[4];
+  std::string rest(s);
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = rest.find(',');
+    if ((i < 3) != (comma != std::string::npos)) return false;
+    const std::string part = i < 3 ? rest.substr(0, comma) : rest;
+    if (!ParseInt(part.c_str(), 0, 100000, v[i])) return false;
+    if (i < 3) rest = rest.substr(comma + 1);
+  }
+  out = {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+         static_cast<int32_t>(v[3])};
+  return true;
+}
+
+// Loads the file as the viewer does: byte k of the file is character k.
+bool LoadReport(const char* path, tv::TextBuffer& text) {
+  // Non-blocking open: a FIFO or device named by mistake is refused, not waited on.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  tv::EditStream stream{static_cast<intptr_t>(fd), 0, tv::StreamInBlock};
+  tv::StreamInOptions options;
+  options.sizeHint = st.st_size;
+  options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
+  text.streamIn(stream, options);
+  ::close(fd);
+  if (stream.error != 0) errno = EIO;
+  return stream.error == 0;
+}
+
+// Reports are laid out for the typewriter face at 10 points: about 60 lines
+// and 90 columns to a letter page with half-inch margins. A generic monospaced
+// fallback is taller and would spill every page over onto a second sheet, so
+// the first installed face with the typewriter's metrics is used.
+void UseTypewriterFace(tv::TextBuffer& text) {
+  static const char* const kFaces[] = {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS",
+                                       "Courier", "FreeMono"};
+  for (const char* face : kFaces) {
+    if (!QFontDatabase::hasFamily(QLatin1String(face))) continue;
+    tv::CharFormat format;
+    format.mask = tv::CFM_FACE;
+    format.setFace(face);
+    text.setDefaultFormat(format);
+    return;
+  }
+}
+
+}  // namespace
+
+int RunPdf(int argc, char** argv) {
+  const char* report = nullptr;
+  std::string out;
+  long section = -1;
+  bool landscape = false;
+  tv::Rect margins{500, 500, 500, 500};
+  for (int i = 0; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(a, "-o") == 0 && hasValue) {
+      out = argv[++i];
+    } else if (std::strcmp(a, "--section") == 0 && hasValue) {
+      if (!ParseInt(argv[++i], 0, INT32_MAX, section)) return Usage("--section takes a section index from 0");
+    } else if (std::strcmp(a, "--landscape") == 0) {
+      landscape = true;
+    } else if (std::strcmp(a, "--margins") == 0 && hasValue) {
+      if (!ParseMargins(argv[++i], margins))
+        return Usage("--margins takes four numbers L,T,R,B in thousandths of an inch (0 to 100000)");
+    } else if (a[0] == '-' && a[1] != '\0') {
+      std::fprintf(stderr, "tvreport: unknown option or missing value '%s'\n", a);
+      return Usage(nullptr);
+    } else if (report == nullptr) {
+      report = a;
+    } else {
+      return Usage("one REPORT only");
+    }
+  }
+  if (report == nullptr) return Usage(nullptr);
+  if (out.empty()) {
+    out = report;
+    const size_t slash = out.rfind('/');
+    const size_t dot = out.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) out.resize(dot);
+    out += ".pdf";
+  }
+
+  // The PDF writer grows and frees a page buffer for every page; without this
+  // the heap is trimmed back to the system and grown again each time.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+
+  // No display is needed: the PDF writer and the fonts work offscreen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qargc = 1;
+  char qname[] = "tvreport";
+  char* qargv[] = {qname, nullptr};
+  QGuiApplication app(qargc, qargv);
+
+  auto text = std::make_unique<tv::TextBuffer>();
+  if (!LoadReport(report, *text)) {
+    std::fprintf(stderr, "tvreport: cannot read '%s': %s\n", report, std::strerror(errno));
+    return 1;
+  }
+  UseTypewriterFace(*text);
+  tv::PrintRange range{0, text->length()};
+  if (section >= 0) {
+    auto doc = std::make_unique<tv::SectionTable>();
+    doc->kind = tv::ProjectKindFromPath(report);
+    doc->info.pathName = report;
+    tv::ReadReportTitle(doc->info, report, doc->kind);
+    const tv::ParseResult rc = tv::ParseContents(*doc, report);
+    if (rc != tv::kParseOk) {
+      std::fprintf(stderr, "tvreport: parse failed with result %d: %s\n", rc, tv::ParseResultText(rc));
+      return 1;
+    }
+    const tv::SectionEntry* e = section < doc->entryCount() ? doc->entry(static_cast<int32_t>(section)) : nullptr;
+    if (e == nullptr) {
+      std::fprintf(stderr, "tvreport: the report has no section %ld (it has %d)\n", section, doc->entryCount());
+      return 2;
+    }
+    if (e->end <= e->start) {
+      std::fprintf(stderr, "tvreport: section %ld is a heading without text of its own\n", section);
+      return 1;
+    }
+    range = {e->start, e->end};
+  }
+
+  // The record a document would carry: US Letter unless landscape is asked for.
+  tv::CDocPrefs prefs(nullptr);
+  prefs.SetMargins(margins);
+  prefs.SetDocName(report);
+  tv::devmode::SetInt16(prefs.GetDevMode(), tv::devmode::kPaperSize, tv::kPaperLetter);
+  prefs.SetOrientation(landscape ? 2 : 1);
+
+  // Written beside the target and renamed into place: a failed run leaves an
+  // older OUT.pdf as it was.
+  const size_t slash = out.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  QTemporaryFile tmp(QString::fromLocal8Bit((dir + "/.tvreport-XXXXXX.pdf").c_str()));
+  if (!tmp.open()) {
+    std::fprintf(stderr, "tvreport: cannot write in '%s': %s\n", dir.c_str(), qPrintable(tmp.errorString()));
+    return 1;
+  }
+  tmp.close();
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(tmp.fileName());
+  printer.setCreator(QStringLiteral("tvreport"));
+  tv::DevModeToPrinter(prefs.GetDevMode(), printer);
+
+  const tv::PrintOutcome result =
+      tv::PrintText(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, {});
+  if (!result.ok()) {
+    std::fprintf(stderr, "tvreport: %s: %s (%d page%s started, stopped at character %" PRId64 " of %" PRId64 ")\n",
+                 tv::kPrintErrorText,
+                 result.status == tv::PrintStatus::NoProgress ? "a page takes no text (margins larger than the page?)"
+                 : result.status == tv::PrintStatus::StartFailed ? "the output could not be started"
+                                                                 : "the output could not be written",
+                 result.pages, result.pages == 1 ? "" : "s", result.reached, range.end);
+    return 1;
+  }
+  // The writer reports no write errors: check that the file is whole.
+  const int fd = ::open(qPrintable(tmp.fileName()), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (ok) {
+    char tail[8] = {};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ok = size > 6 && ::pread(fd, tail, 6, size - 6) == 6 && std::strstr(tail, "EOF") != nullptr;
+  }
+  if (fd >= 0) ::close(fd);
+  // The temporary file is private; the PDF gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (ok) ::chmod(qPrintable(tmp.fileName()), 0666 & ~mask);
+  if (!ok || std::rename(qPrintable(tmp.fileName()), out.c_str()) != 0) {
+    std::fprintf(stderr, "tvreport: could not write '%s': %s\n", out.c_str(), ok ? std::strerror(errno) : "incomplete output");
+    return 1;
+  }
+  tmp.setAutoRemove(false);
+  std::printf("%s: %d page%s\n", out.c_str(), result.pages, result.pages == 1 ? "" : "s");
+  return 0;
+}
