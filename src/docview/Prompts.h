@@ -1,7 +1,7 @@
 // Prompts: every question the program puts to the user in a dialog of its own
 // (not a plain message box, see MessageBox.h): the File Open and Save As
-// choosers, the progress of a long save, the font chooser, File Properties and
-// the mail helper that Send starts. The default shows the real dialogs; a test
+// choosers, the progress of a long save, the font chooser, File Properties,
+// the mail helper that Send starts and the Print dialog. The default shows the real dialogs; a test
 // installs its own on the application host, which answers in place of a person.
 #pragma once
 
@@ -52,6 +52,9 @@ class Prompts {
   // default tells the user itself when the helper fails later); false when it
   // could not start.
   virtual bool StartMail(const QString& program, const QStringList& arguments);
+  // Print: runs the prepared Print dialog (a QPrintDialog over the job's
+  // printer) modally and returns its result (QDialog::Accepted or Rejected).
+  virtual int ChoosePrinter(QDialog& dialog);
 
   // Saves from this size on show a progress dialog.
   static constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;

@@ -6,28 +6,14 @@
 
 #include "core/DocPrefs.h"
 #include "docview/MessageBox.h"
+#include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
 #include "richedit/view/TextView.h"
 #include "richedit/view/WaitCursor.h"
 
 namespace tv {
 
-namespace {
-
-PrintDialogRunner& Runner() {
-  static PrintDialogRunner runner;
-  return runner;
-}
-
-}  // namespace
-
-PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
-  PrintDialogRunner old = std::move(Runner());
-  Runner() = std::move(runner);
-  return old;
-}
-
-void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const PrintLog& log) {
+void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const PrintLog& log, Prompts& prompts) {
   const auto step = [&](const char* line) {
     if (log) log(line);
   };
@@ -45,7 +31,7 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
   dialog.setPrintRange(hasSelection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
 
   step("(PrintREDoc) 1000 Before PrintDlg");
-  const int result = Runner() ? Runner()(dialog) : dialog.exec();
+  const int result = prompts.ChoosePrinter(dialog);
   if (result != QDialog::Accepted) return;
 
   step("(PrintREDoc) 1100 Before GlobalUnlock");

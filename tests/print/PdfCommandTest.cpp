@@ -81,7 +81,7 @@ TEST_F(PdfCommand, WholeReportOnePagePerFormFeedWithItsLines) {
 }
 
 TEST_F(PdfCommand, SectionPrintsExactlyItsBytes) {
-  auto doc = std::make_unique<tv::SectionTable>();
+  auto doc = std::make_unique<tv::SectionTableBuilder>();
   const std::string path = report_.toStdString();
   doc->kind = tv::ProjectKindFromPath(path.c_str());
   doc->info.pathName = path;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "PdfPages.h"
+#include "TestPrompts.h"
 #include "core/DocPrefs.h"
 #include "docview/MessageBox.h"
 #include "print/PrintREDoc.h"
@@ -31,7 +32,8 @@ class PrintCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     script_.pdf = dir_.filePath(QStringLiteral("job.pdf"));
-    tv::SetPrintDialogRunner([this](QPrintDialog& d) {
+    prompts_.printer = [this](QDialog& dialog) {
+      auto& d = static_cast<QPrintDialog&>(dialog);
       script_.offeredRange = d.printRange();
       script_.offeredSelection = d.testOption(QAbstractPrintDialog::PrintSelection);
       script_.offeredPageRange = d.testOption(QAbstractPrintDialog::PrintPageRange);
@@ -39,7 +41,7 @@ class PrintCommand : public ::testing::Test {
       d.printer()->setOutputFileName(script_.pdf);
       if (script_.choose) script_.choose(d);
       return script_.result;
-    });
+    };
     tv::SetMessageHook([this](const tv::MessageRequest& m) {
       messages_ << m.text;
       return QMessageBox::Ok;
@@ -48,12 +50,12 @@ class PrintCommand : public ::testing::Test {
     prefs_.SetMargins({500, 500, 500, 500});
   }
   void TearDown() override {
-    tv::SetPrintDialogRunner({});
     tv::SetMessageHook({});
   }
-  void Print() { tv::PrintREDoc(nullptr, view_, prefs_, {}); }
+  void Print() { tv::PrintREDoc(nullptr, view_, prefs_, {}, prompts_); }
 
   QTemporaryDir dir_;
+  TestPrompts prompts_;
   DialogScript script_;
   QStringList messages_;
   tv::TextView view_;

@@ -1,6 +1,6 @@
 // Prompts that answer instead of a person: each question goes to the function
 // a test has set for it; one that no test set answers as a cancelling user
-// would (no file, no font), lets a save run to its end, and starts no mail
+// would (no file, no font, no printer), lets a save run to its end, and starts no mail
 // helper (it only records the request). No real dialog is ever shown.
 #pragma once
 
@@ -29,6 +29,9 @@ class TestPrompts : public tv::Prompts {
   // Whether the mail helper "started".
   std::function<bool(const QString& program, const QStringList& arguments)> mail;
 
+  // Gets the prepared Print dialog (a QPrintDialog); returns its result.
+  std::function<int(QDialog&)> printer;
+
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
 
@@ -44,6 +47,7 @@ class TestPrompts : public tv::Prompts {
   void ShowFileProperties(QDialog& dialog) override {
     if (properties) properties(dialog);
   }
+  int ChoosePrinter(QDialog& dialog) override { return printer ? printer(dialog) : int(QDialog::Rejected); }
   bool StartMail(const QString& program, const QStringList& arguments) override {
     if (mail) return mail(program, arguments);
     mailRequests.push_back(QStringList{program} + arguments);

@@ -158,7 +158,7 @@ int RunPdf(int argc, char** argv) {
   UseTypewriterFace(*text);
   tv::PrintRange range{0, text->length()};
   if (section >= 0) {
-    auto doc = std::make_unique<tv::SectionTable>();
+    auto doc = std::make_unique<tv::SectionTableBuilder>();
     doc->kind = tv::ProjectKindFromPath(report);
     doc->info.pathName = report;
     tv::ReadReportTitle(doc->info, report, doc->kind);

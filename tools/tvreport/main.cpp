@@ -15,11 +15,9 @@ const char kUsage[] =
     "  title FILE                       print the report's title\n"
     "  section FILE N [--split]         write section N's bytes to standard output\n"
     "  kind FILE                        print the document kind of FILE\n"
-#ifdef TV_HAVE_PRINT
     "  pdf FILE [-o OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]\n"
     "                                   print FILE (or section N) to a PDF, one page per\n"
     "                                   form feed; margins in thousandths of an inch\n"
-#endif
     "\n"
     "Exit status: 0 success, 1 failed parse or unreadable file, 2 usage error.\n";
 
@@ -42,9 +40,7 @@ int main(int argc, char** argv) {
   };
   static const Entry kCommands[] = {
       {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind},
-#ifdef TV_HAVE_PRINT
       {"pdf", RunPdf},
-#endif
   };
   for (const Entry& e : kCommands) {
     if (std::strcmp(command, e.name) == 0) return e.run(argc - 2, argv + 2);
