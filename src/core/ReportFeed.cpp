@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/EditStream.h"
+#include "core/StreamInBlock.h"
 
 namespace tv {
 
@@ -103,16 +104,7 @@ uint32_t ReportFeed::ReadBlock(uint8_t* buffer, int32_t size, int32_t* delivered
     if (got == 0) ended_ = true;
   }
   cv_.notify_all();
-  // Each CR of a CR LF pair (or at the block's end) becomes a blank, so that
-  // byte k of the file stays character k of the view.
-  uint8_t* p = buffer;
-  uint8_t* const end = buffer + got;
-  while (p < end) {
-    auto* cr = static_cast<uint8_t*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    if (cr == nullptr) break;
-    if (cr + 1 == end || cr[1] == '\n') *cr = ' ';
-    p = cr + 1;
-  }
+  BlankLineEndCRs(buffer, static_cast<std::size_t>(got));
   if (delivered) *delivered = static_cast<int32_t>(got);
   return 0;
 }

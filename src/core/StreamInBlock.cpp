@@ -17,18 +17,21 @@ uint32_t StreamInBlock(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* 
     got = ::read(static_cast<int>(cookie), buffer, static_cast<std::size_t>(size));
   } while (got < 0 && errno == EINTR);
   if (got < 0) return kStreamFail;
-  // Each CR of a CR LF pair (or at the block's end) becomes a blank, so that
-  // byte k of the file stays character k of the view.
-  uint8_t* p = buffer;
-  uint8_t* const end = buffer + got;
+  BlankLineEndCRs(buffer, static_cast<std::size_t>(got));
+  if (delivered) *delivered = static_cast<int32_t>(got);
+  return 0;
+}
+
+void BlankLineEndCRs(uint8_t* block, std::size_t size) {
+  // Byte k of the file stays character k of the view.
+  uint8_t* p = block;
+  uint8_t* const end = block + size;
   while (p < end) {
     auto* cr = static_cast<uint8_t*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
     if (cr == nullptr) break;
     if (cr + 1 == end || cr[1] == '\n') *cr = ' ';
     p = cr + 1;
   }
-  if (delivered) *delivered = static_cast<int32_t>(got);
-  return 0;
 }
 
 }  // namespace tv

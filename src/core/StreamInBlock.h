@@ -2,6 +2,7 @@
 // byte; both report documents load through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/EditStream.h"
@@ -14,5 +15,10 @@ namespace tv {
 // file is character k of the view. Returns 0, or kStreamFail (0 delivered) on
 // a cookie of -1 or a read error.
 uint32_t StreamInBlock(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered);
+
+// The line-end rule of a block as read from a report: each CR followed by an
+// LF in the block, or last in the block, becomes a blank. Every reader that
+// hands report bytes to the view applies it, so they all show the same text.
+void BlankLineEndCRs(uint8_t* block, std::size_t size);
 
 }  // namespace tv
