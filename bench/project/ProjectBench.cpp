@@ -120,6 +120,17 @@ struct Result {
   int ok = 0;
 };
 
+// The command line each case's application is made with (one case per child process).
+int& BenchArgc() {
+  static int argc = 1;
+  return argc;
+}
+char** BenchArgv() {
+  static char name[] = "project_bench";
+  static char* argv[] = {name, nullptr};
+  return argv;
+}
+
 // Runs the event loop until `done`, at most two minutes.
 template <typename Done>
 void RunUntil(Done done) {
@@ -131,10 +142,7 @@ void RunUntil(Done done) {
 // The same bytes as a scan report: first page, stall, bytes read.
 Result RunScanCase(const std::string& path) {
   Result r;
-  static int argc = 1;
-  static char name[] = "project_bench";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  QApplication app(BenchArgc(), BenchArgv());
   BenchHost host;
   tv::SetMessageHook([](const tv::MessageRequest&) { return QMessageBox::Ok; });
   tv::DocTemplate tmpl(3, QStringLiteral("\nUntitled\n\nScan Reports (*.srp)\n.srp\nTVEdit32.Scan.Document"),
@@ -167,10 +175,7 @@ Result RunScanCase(const std::string& path) {
 // One case in this (child) process.
 Result RunCase(const std::string& path, int splitSizeMb) {
   Result r;
-  static int argc = 1;
-  static char name[] = "project_bench";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  QApplication app(BenchArgc(), BenchArgv());
   BenchHost host;
   host.settings->SetSplitSize(splitSizeMb);
   tv::SetMessageHook([](const tv::MessageRequest&) { return QMessageBox::Ok; });

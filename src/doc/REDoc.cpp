@@ -36,9 +36,6 @@ namespace {
 // Save As writes in pieces of this size.
 constexpr int64_t kSaveChunk = int64_t(4) << 20;
 
-// Reports from this size on load in the background after their first bytes.
-constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
-
 // Whether the file's first line ends in CR LF (the report writer's convention).
 bool FirstLineEndsInCrLf(int fd) {
   char buf[64 * 1024];

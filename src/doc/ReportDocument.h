@@ -8,10 +8,16 @@
 
 #include <QString>
 
+#include <cstdint>
 
 namespace tv {
 
 class CDocPrefs;
+
+// Reports (and split-mode sections) from this size on reach the view in the
+// background after their first bytes; smaller ones load at once. Both report
+// documents open through the same rule.
+inline constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
 
 // The title a report document shows: the pending title of the command line's
 // -T when one is waiting (the first document to be titled takes it), else `title`.

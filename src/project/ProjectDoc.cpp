@@ -107,8 +107,6 @@ uint32_t StreamSectionText(intptr_t cookie, uint8_t* buffer, int32_t size, int32
   return 0;
 }
 
-// Bytes from which a view's text arrives in the background.
-constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
 // A title page shown before the parse ends is read on the parser's thread;
 // a longer one waits for the parse.
 constexpr int64_t kEarlyTitlePageMax = int64_t(4) << 20;
