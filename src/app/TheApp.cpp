@@ -19,7 +19,11 @@
 #include "docview/WaitCursor.h"
 
 #include "doc/REDoc.h"
+#include "print/PrintREDoc.h"
 #include "project/ProjectDoc.h"
+#include "core/StreamInBlock.h"
+#include "richedit/buffer/TextBuffer.h"
+#include "richedit/view/TextView.h"
 #include "prefs/PSPrefs.h"
 #include "shell/AboutBox.h"
 #include "shell/Help.h"
@@ -39,6 +43,11 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -264,10 +273,16 @@ bool CTheApp::InitInstance() {
   // 13. A start without a path opens no empty document.
   if (m_cmdInfo->m_nShellCommand == CCommandLineInfo::FileNew)
     m_cmdInfo->m_nShellCommand = CCommandLineInfo::FileNothing;
+  // A print request (-p, -pt) prints and ends the run: no window shows, and
+  // what a message box would say goes to standard error instead (unless the
+  // messages already go elsewhere).
+  const bool printRun = m_cmdInfo->m_nShellCommand == CCommandLineInfo::FilePrint ||
+                        m_cmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo;
+  if (printRun && qEnvironmentVariableIsEmpty("TVEDIT32_MESSAGE_LOG")) qputenv("TVEDIT32_MESSAGE_LOG", "-");
   // 14. Show the main window (with its saved placement).
-  frame->ShowMainWindow(1);
+  if (!printRun) frame->ShowMainWindow(1);
   // 15. Repaint, the splash window over the main window.
-  if (!m_cmdInfo->m_bRunEmbedded) {
+  if (!m_cmdInfo->m_bRunEmbedded && !printRun) {
     frame->repaint();
     CSplashWnd::ShowSplashScreen(frame, m_cmdInfo->m_bShowSplash != 0);
   }
@@ -279,6 +294,9 @@ bool CTheApp::InitInstance() {
     m_bWaitForOpen = true;
     const bool processed = ProcessShellCommand(*m_cmdInfo);
     m_bWaitForOpen = false;
+    // A print request ends here with its own exit status and message, never
+    // with "Unknown Initialization Error." after a job that went well.
+    if (printRun) return false;
     if (!processed) {
       ShowMessage(QStringLiteral("Unknown Initialization Error."), QMessageBox::Warning);
       return false;
@@ -356,12 +374,21 @@ bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
     }
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
-      // A print request ends the program once printed, as a failure of start-up.
-      QPointer<Document> doc = m_docManager->OpenDocumentFile(path, false);
-      WaitForOpenOutcome(doc);  // printing needs the whole document
-      if (doc && onPrintDocument) onPrintDocument(doc, record);
-      if (doc) doc->OnCloseDocument();
-      return false;
+      // At start-up the request ends the run (exit 0 once the printer took the
+      // job, 1 with the reason on standard error); a handed-over one prints
+      // and says what failed in a message box.
+      const QString error = PrintDocumentFile(
+          path, record.m_nShellCommand == CCommandLineInfo::FilePrintTo
+                    ? QString::fromLocal8Bit(record.m_strPrinterName.c_str())
+                    : QString());
+      if (m_bWaitForOpen) {
+        m_nPrintExitCode = error.isEmpty() ? 0 : 1;
+        if (!error.isEmpty()) std::fprintf(stderr, "TVEdit32: %s\n", error.toLocal8Bit().constData());
+        WriteLog(error.isEmpty() ? "Printed from the command line." : ("Print failed: " + error).toLocal8Bit().constData());
+      } else if (!error.isEmpty()) {
+        ShowMessage(error, QMessageBox::Critical);
+      }
+      return error.isEmpty();
     }
     case CCommandLineInfo::FileDDE:
       return true;
@@ -374,6 +401,59 @@ bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
   }
 }
 
+namespace {
+
+// The whole file as the viewer loads it (byte k of the file is character k),
+// for a project report in split mode, whose view holds one section at a time.
+bool LoadWholeReport(const QString& path, TextBuffer& text) {
+  const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  EditStream stream{static_cast<intptr_t>(fd), 0, StreamInBlock};
+  StreamInOptions options;
+  options.sizeHint = st.st_size;
+  options.backgroundIndexFrom = INT64_MAX;  // only printed, never navigated by line
+  text.streamIn(stream, options);
+  ::close(fd);
+  return stream.error == 0 && text.loadError() == 0;
+}
+
+}  // namespace
+
+QString CTheApp::PrintDocumentFile(const QString& path, const QString& printerName) {
+  if (path.isEmpty()) return QStringLiteral("no report to print was named");
+  QPointer<Document> doc = m_docManager->OpenDocumentFile(path, false);
+  WaitForOpenOutcome(doc);  // a project report prints whole, after its parse
+  if (!doc) return QStringLiteral("%1 could not be opened, nothing was printed").arg(DisplayPath(path));
+  auto* report = dynamic_cast<ReportDocument*>(doc.data());
+  const TextBuffer* text = nullptr;
+  std::unique_ptr<TextBuffer> whole;
+  auto* project = qobject_cast<CProjectDoc*>(doc.data());
+  if (project && project->IsSplitMode()) {
+    whole = std::make_unique<TextBuffer>();
+    if (LoadWholeReport(path, *whole)) text = whole.get();
+  } else if (project) {
+    if (project->GetReportView()) text = &project->GetReportView()->buffer();
+  } else if (auto* plain = qobject_cast<CREDoc*>(doc.data())) {
+    if (plain->GetTextView()) text = &plain->GetTextView()->buffer();
+  }
+  QString error;
+  if (text) text->waitForLoad();
+  if (!report || !text || text->loadError() != 0) {
+    error = QStringLiteral("%1 could not be read, nothing was printed").arg(DisplayPath(path));
+  } else {
+    WaitCursor wait;
+    error = PrintWithoutDialog(*text, *report->GetDocPrefs(), printerName, [this](const char* line) { WriteLog(line); });
+  }
+  if (doc) doc->OnCloseDocument();
+  return error;
+}
+
 int CTheApp::ExitInstance() {
   CloseHTMLHelp();
   m_docManager->GetRecentFileList().WriteList();
@@ -383,7 +463,7 @@ int CTheApp::ExitInstance() {
 int CTheApp::Run() {
   if (!InitInstance()) {
     ExitInstance();
-    return 1;
+    return m_nPrintExitCode >= 0 ? m_nPrintExitCode : 1;
   }
   // A signal taken inside start-up (under a message box) has ended it already.
   const int code = m_bTerminating ? 0 : exec();

@@ -144,14 +144,19 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   static void SetTemplateClasses(TemplateClasses classes);
   static TemplateClasses DefaultTemplateClasses();
 
-  // Printing of a document asked for on the command line (set by the printing
-  // module); without it a print request opens nothing and fails.
-  std::function<bool(Document* doc, const CCommandLineInfo& record)> onPrintDocument;
+  // A print request (-p, -pt, or handed over): opens the report without a
+  // window of its own in the recent files, prints it whole without a dialog on
+  // `printerName` (empty: the default printer) and closes it again. Returns
+  // an empty text once the printer took the job, else what went wrong.
+  QString PrintDocumentFile(const QString& path, const QString& printerName);
 
  private:
   // Start-up: an open whose outcome comes after its window (a project
   // report still being parsed) is waited for, so that a failure ends start-up.
   bool m_bWaitForOpen = false;
+  // The exit status of a run started to print: 0 printed, 1 failed; -1 when
+  // the run did not print.
+  int m_nPrintExitCode = -1;
   static void WaitForOpenOutcome(QPointer<Document>& doc);
   void CreateTemplates();
   void RegisterCommands();

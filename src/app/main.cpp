@@ -64,6 +64,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", tv::UsageText().c_str());
     return 0;
   }
+  // -p and -pt print without a window: from a terminal without a display too.
+  if (!HaveDisplay()) {
+    tv::CCommandLineInfo request;  // the framework's part alone: no option acts
+    tv::ParseCommandLine(request, argc, argv);
+    if (request.m_nShellCommand == tv::CCommandLineInfo::FilePrint ||
+        request.m_nShellCommand == tv::CCommandLineInfo::FilePrintTo)
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   tv::CTheApp app(argc, argv);
   return app.Run();
 }

@@ -100,7 +100,8 @@ CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   if (AppHost* host = AppHost::Instance()) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
     m_pDocPrefs->SetOrientation(defaults.orientation);
-    if (m_pDocPrefs->GetOrientation() == 1 && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
+    // -L: landscape for the documents of its run, whatever the stored default.
+    if (host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
     m_pDocPrefs->SetReadOnly(defaults.openReadOnly ? 1 : 0);
     if (!m_pDocPrefs->IsReadOnly() && host->ReadOnlyRequested()) m_pDocPrefs->SetReadOnly(1);
   }
@@ -152,6 +153,7 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
     m_pDocPrefs->SetMargins(defaults.margins);
     m_pDocPrefs->SetOrientation(defaults.orientation);
+    if (host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);  // -L holds through the open
   }
 
   m_bCrLf = FirstLineEndsInCrLf(fd);

@@ -2,11 +2,19 @@
 // and at every form feed.
 #include "print/PrintCore.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/BlockLayout.h"
@@ -38,6 +46,83 @@ PrintRange RangeToPrint(int64_t textLength, int64_t selectionMin, int64_t select
   // A selection taken to the end of the control reaches one past the text.
   const int64_t hi = std::clamp<int64_t>(std::max(selectionMin, selectionMax), 0, textLength);
   return {lo, hi};
+}
+
+std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range) {
+  const char* what = "";
+  switch (outcome.status) {
+    case PrintStatus::Ok: return {};
+    case PrintStatus::StartFailed: what = "the job could not be started"; break;
+    case PrintStatus::PageFailed: what = "a page could not be started or ended (printer gone?)"; break;
+    case PrintStatus::NoProgress: what = "a page takes no text (margins larger than the page?)"; break;
+    case PrintStatus::EndFailed: what = "the job could not be finished"; break;
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "%s: %d page%s started, stopped at character %" PRId64 " of %" PRId64, what,
+                outcome.pages, outcome.pages == 1 ? "" : "s", outcome.reached, range.end);
+  return line;
+}
+
+namespace {
+
+bool InstalledFixedPitch(const QString& family) {
+  if (family.isEmpty() || !QFontDatabase::hasFamily(family)) return false;
+  return QFontDatabase::isFixedPitch(family) || QFontInfo(QFont(family)).fixedPitch();
+}
+
+// fontconfig's choice of a fixed-pitch face for `family`, with its aliases
+// (a metric-compatible substitute of a missing face comes first); empty when
+// it offers none that Qt knows.
+QString FontconfigMonoMatch(const QString& family) {
+  if (!FcInit()) return {};
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  const QByteArray name = family.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+  FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  QString found;
+  if (match) {
+    FcChar8* matched = nullptr;
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO)
+      found = QString::fromUtf8(reinterpret_cast<const char*>(matched));
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return InstalledFixedPitch(found) ? found : QString();
+}
+
+}  // namespace
+
+QString PrintFace(const QString& family) {
+  static std::mutex mutex;  // a preview may lay pages out on a worker
+  static QHash<QString, QString> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto it = cache.constFind(family);
+  if (it != cache.constEnd()) return *it;
+  QString face;
+  if (InstalledFixedPitch(family))
+    face = family;
+  else if (QString m = FontconfigMonoMatch(family); !m.isEmpty())
+    face = m;
+  else if (InstalledFixedPitch(QStringLiteral("DejaVu Sans Mono")))
+    face = QStringLiteral("DejaVu Sans Mono");
+  else
+    face = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  cache.insert(family, face);
+  return face;
+}
+
+void UsePrintFace(QFont& font) {
+  // Only typewriter requests: a proportional face is left to the font system.
+  if (!font.fixedPitch() && font.styleHint() != QFont::TypeWriter && font.styleHint() != QFont::Monospace) return;
+  const QString face = PrintFace(font.family());
+  if (face != font.family()) font.setFamily(face);
 }
 
 namespace {
@@ -111,6 +196,7 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     fr.rcPage = rc;
     fr.cpMin = pos;
     fr.cpMax = pageEnd;
+    fr.adjustFont = UsePrintFace;
     const int64_t stopped = pos < pageEnd ? formatRange(text, fr, true) : pos;
 
     Log(log, "(PrintREDoc) 1130 Before EndPage");

@@ -5,8 +5,10 @@
 // output of tvreport all paginate the same way.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -81,5 +83,23 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
 
 // The user's message for a failed job.
 inline constexpr const char* kPrintErrorText = "An error occurred while printing";
+
+// How far a failed job came, for the debug log and standard error: what
+// failed, the pages started and the first character not printed of the range,
+// e.g. "a page could not be started or ended (printer gone?): 3 pages started,
+// stopped at character 5120 of 9000".
+std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range);
+
+// The installed fixed-pitch face that prints a text asked for in the
+// typewriter face `family`: the family itself when it is installed and
+// fixed-pitch, else the fixed-pitch face that fontconfig matches to it (a
+// metric-compatible one first, as for "Courier New"), else "DejaVu Sans Mono",
+// else the system's fixed font. A report page laid out for a typewriter face
+// then fits one sheet, where a generic fallback is taller.
+QString PrintFace(const QString& family);
+// Puts PrintFace in place of the family of a fixed-pitch (typewriter) font,
+// keeping its size and effects; other fonts stay as they are. For
+// FormatRange::adjustFont; the page loop uses it on every page.
+void UsePrintFace(QFont& font);
 
 }  // namespace tv

@@ -3,11 +3,13 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "core/DocPrefs.h"
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
+#include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/TextView.h"
 #include "richedit/view/WaitCursor.h"
 
@@ -38,15 +40,50 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
   DevModeFromPrinter(printer, prefs.GetDevMode());
 
   const bool all = !hasSelection || dialog.printRange() != QAbstractPrintDialog::Selection;
-  const PrintRange range = RangeToPrint(text.length(), selection.min, selection.max, all);
-
   PrintOutcome outcome;
+  PrintRange range;
   {
     WaitCursor wait;
+    // The whole text, not what a background load has brought so far.
+    if (all) text.waitForLoad();
+    range = RangeToPrint(text.length(), selection.min, selection.max, all);
     outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
   }
+  if (!outcome.ok()) step(("(PrintREDoc) Failed: " + DescribePrintFailure(outcome, range)).c_str());
   if (!outcome.ok()) ShowMessage(QString::fromLatin1(kPrintErrorText), QMessageBox::Critical, QMessageBox::Ok,
                                  QMessageBox::NoButton, parent);
+}
+
+}  // namespace tv
+
+namespace tv {
+
+QString PrintWithoutDialog(const TextBuffer& text, const CDocPrefs& prefs, const QString& printerName,
+                           const PrintLog& log) {
+  const QPrinterInfo info =
+      printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
+  if (info.isNull())
+    return printerName.isEmpty() ? QStringLiteral("no default printer is set up")
+                                 : QStringLiteral("there is no printer named '%1'").arg(printerName);
+  QPrinter printer(info, QPrinter::HighResolution);
+  // What the record leaves unset is the printer's own: its paper too (Qt
+  // would otherwise keep a paper of its own choosing).
+  if (info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
+  DevModeToPrinter(prefs.GetDevMode(), printer);
+  text.waitForLoad();
+  const PrintRange range{0, text.length()};
+  PrintOutcome outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
+  // The queue takes the job when it ends; one that went meanwhile never
+  // printed it.
+  if (outcome.ok() && QPrinterInfo::printerInfo(info.printerName()).isNull()) {
+    outcome.status = PrintStatus::EndFailed;
+    outcome.reached = range.end;
+  }
+  if (outcome.ok()) return {};
+  const std::string why = DescribePrintFailure(outcome, range);
+  if (log) log(("(PrintREDoc) Failed: " + why).c_str());
+  return QStringLiteral("%1 on '%2': %3")
+      .arg(QString::fromLatin1(kPrintErrorText), info.printerName(), QString::fromStdString(why));
 }
 
 }  // namespace tv

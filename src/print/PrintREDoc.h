@@ -10,6 +10,7 @@ class QWidget;
 namespace tv {
 
 class CDocPrefs;
+class TextBuffer;
 class TextView;
 
 // Prints `view`'s selection, or its whole text when nothing is selected, on the
@@ -22,5 +23,15 @@ class TextView;
 // through `prompts` (tests answer it there).
 void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const PrintLog& log,
                 Prompts& prompts = AppPrompts());
+
+// Prints `text` whole, without a dialog (the command line's -p and -pt), on
+// the printer named `printerName`, or the default printer when it is empty,
+// with the document's device-mode record (orientation, paper, copies: copies
+// are left to the printer) and margins, as one job named after the document.
+// Returns an empty text after a job the printer took, else what went wrong:
+// no such printer, or the job's failure and how far it came (also logged).
+// A text still loading is waited for.
+QString PrintWithoutDialog(const TextBuffer& text, const CDocPrefs& prefs, const QString& printerName,
+                           const PrintLog& log);
 
 }  // namespace tv

@@ -48,8 +48,8 @@ QString ChangedWhileReadMessage(const QString& path) {
 CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   AppHost* host = AppHost::Instance();
   if (host) m_pDocPrefs->SetOrientation(host->GetDocumentDefaults().orientation);
-  // -L asks for landscape for the documents of one run.
-  if (m_pDocPrefs->GetOrientation() == 0 && host && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
+  // -L asks for landscape for the documents of one run, whatever the stored default.
+  if (host && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
   m_pDocPrefs->SetReadOnly(1);
   RegisterCommands();
 }

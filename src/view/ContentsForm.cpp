@@ -1,7 +1,9 @@
 #include "view/ContentsForm.h"
 
 #include "core/SectionTable.h"
+#include "docview/AppHost.h"
 #include "docview/CommandIds.h"
+#include "print/PrintREDoc.h"
 #include "project/ProjectDoc.h"
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
@@ -34,8 +36,16 @@ QString FromReport(const char* text) {
   return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
+// The one printing routine, over the view's selection (the section), with the
+// job's steps in the debug log.
+void PrintWithPrintREDoc(TextView& view, CDocPrefs& prefs) {
+  PrintREDoc(&view, view, prefs, [](const char* line) {
+    if (AppHost* host = AppHost::Instance()) host->WriteLog(line);
+  });
+}
+
 CContentsForm::SectionPrinter& PrinterHook() {
-  static CContentsForm::SectionPrinter printer;
+  static CContentsForm::SectionPrinter printer = PrintWithPrintREDoc;
   return printer;
 }
 

@@ -61,8 +61,9 @@ class CContentsForm : public QWidget, public View {
   void PrintSection(QTreeWidgetItem* item);
 
   // The printing routine that prints the report view's selection with the
-  // document's print preferences. Until one is installed the section's Print
-  // menu item and command are shown disabled.
+  // document's print preferences: PrintREDoc unless another is installed (an
+  // empty one shows the section's Print menu item and command disabled).
+  // Returns the one it replaces.
   using SectionPrinter = std::function<void(TextView& view, CDocPrefs& prefs)>;
   static SectionPrinter SetSectionPrinter(SectionPrinter printer);
   static bool HasSectionPrinter();

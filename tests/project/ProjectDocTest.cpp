@@ -174,14 +174,14 @@ TEST_F(ProjectFixture, SplitModeShowsTheTitlePageFromMemory) {
   EXPECT_EQ(doc->Table().entry(0)->streamPos, 0);  // ready to be streamed again
 }
 
-TEST_F(ProjectFixture, OrientationFromTheOneRunRequestOnlyWhenTheApplicationHasNone) {
+TEST_F(ProjectFixture, OrientationFromTheOneRunRequestWhateverTheApplicationHas) {
   auto& reg = tv::CRegistryStore::Instance();
   const uint32_t landscape = 2;
   reg.WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey, "ParamDocOrientation", landscape);
   const struct {
     int appOrientation;
     int expected;
-  } cases[] = {{0, 2}, {1, 1}};
+  } cases[] = {{0, 2}, {1, 2}};
   for (const auto& c : cases) {
     host->settings->GetDocPrefs()->SetOrientation(c.appOrientation);
     tv::CProjectDoc doc;

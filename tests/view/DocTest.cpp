@@ -40,7 +40,7 @@ TEST_F(ReportDoc, OrientationAtConstructionAndAfterOpening) {
     int app;
     int param;  // ParamDocOrientation, 0 = absent
     int constructed;
-  } cases[] = {{1, 2, 2}, {1, 0, 1}, {1, 1, 1}, {0, 2, 0}, {2, 2, 2}};
+  } cases[] = {{1, 2, 2}, {1, 0, 1}, {1, 1, 1}, {0, 2, 2}, {0, 0, 0}, {2, 2, 2}};
   for (const auto& c : cases) {
     host->settings->SetOrientation(c.app);
     tv::CRegistryStore::Instance().DeleteValue(nullptr, tv::HKEY_CURRENT_USER, tv::kPageSetupKey,
@@ -52,7 +52,10 @@ TEST_F(ReportDoc, OrientationAtConstructionAndAfterOpening) {
   host->settings->SetOrientation(1);
   WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 2);
   CREDoc* doc = Open(WriteFile("a.srp", "a\r\n"));
-  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 2) << "the one-run landscape request holds through the open";
+  WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 0);
+  doc = Open(WriteFile("b.srp", "b\r\n"));
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "without it, opening takes the application's orientation";
   EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{500, 500, 500, 500}));
   EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(dir.filePath("a.srp")).constData());
 }
@@ -83,7 +86,10 @@ TEST_F(ReportDoc, SettingsAndOneRunRequestsComeThroughTheHost) {
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(ViewOf(doc)->isReadOnly());
   EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{100, 200, 300, 400}));
-  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "opening takes the application's orientation again";
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 2) << "the one-run landscape request holds through the open";
+  WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 0);
+  doc = Open(WriteFile("b.srp", "b\r\n"));
+  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "without it, opening takes the application's orientation";
   CREDoc fresh;
   EXPECT_EQ(fresh.GetDocPrefs()->GetOrientation(), 2);
   EXPECT_TRUE(fresh.GetDocPrefs()->IsReadOnly());

@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/BlockLayout.h"
@@ -47,7 +49,10 @@ int64_t formatRange(const TextBuffer& buffer, const FormatRange& range, bool ren
     Pos shownEnd = lf >= 0 ? lf : sliceEnd;
     const Pos next = lf >= 0 ? lf + 1 : sliceEnd;
     if (lf >= 0 && shownEnd > pos && buffer.at(shownEnd - 1) == '\r') --shownEnd;  // CR LF: neither drawn
-    const BlockLayout layout(buffer.text(pos, shownEnd), formatSpans(buffer, pos, shownEnd), rect.width(), device);
+    std::vector<FormatSpan> spans = formatSpans(buffer, pos, shownEnd);
+    if (range.adjustFont)
+      for (FormatSpan& span : spans) range.adjustFont(span.font);
+    const BlockLayout layout(buffer.text(pos, shownEnd), std::move(spans), rect.width(), device);
     const auto& rows = layout.rows();
     const qreal blockTop = y;
     for (size_t i = 0; i < rows.size(); ++i) {

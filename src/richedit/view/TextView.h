@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/EditStream.h"
@@ -57,6 +58,9 @@ struct FormatRange {
   QRect rcPage;                    // the page rectangle in twips (kept for the caller)
   int64_t cpMin = 0;
   int64_t cpMax = -1;              // -1: up to the end of the text
+  // When set, adjusts each run's font before layout (printing puts an
+  // installed fixed-pitch face in place of a missing one).
+  std::function<void(QFont&)> adjustFont;
 };
 
 // Lays out the characters of `range` from `buffer` into the rectangle, breaking
