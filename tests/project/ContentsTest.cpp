@@ -2,17 +2,21 @@
 // going to sections (scrolling and, in split mode, streaming), the context
 // menu text, the Contents toggle and the keyboard split.
 #include "ProjectFixture.h"
+#include "../print/PdfPages.h"
 
 #include "core/DocKind.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandTarget.h"
 #include "view/REFrame.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -176,12 +180,17 @@ TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
   EXPECT_TRUE(pane->ContextMenuText(ItemOf(pane, QStringLiteral("PIPING GROUP"))).isEmpty());
   EXPECT_TRUE(pane->ContextMenuText(pane->Tree()->topLevelItem(0)).isEmpty());
 
-  // Until printing is installed the pane's Print command is greyed; with a
-  // printer it selects exactly the section in the view.
+  // The printing routine is there from the start; without one the pane's
+  // Print command is greyed. Printing selects exactly the section in the view.
   tv::CmdUI ui;
   ui.id = tv::cmd::kFilePrint;
   pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
   ASSERT_TRUE(pane->OnUpdateCmdUI(ui));
+  EXPECT_TRUE(ui.enabled);
+  const tv::CContentsForm::SectionPrinter standard = tv::CContentsForm::SetSectionPrinter({});
+  ui = tv::CmdUI{};
+  ui.id = tv::cmd::kFilePrint;
+  pane->OnUpdateCmdUI(ui);
   EXPECT_FALSE(ui.enabled);
   tv::CharRange printed;
   tv::CContentsForm::SetSectionPrinter([&](tv::TextView& v, tv::CDocPrefs&) { printed = v.selection(); });
@@ -191,12 +200,13 @@ TEST_F(ProjectFixture, PrintMenuOnlyForSectionsWithoutSubSections) {
   EXPECT_TRUE(ui.enabled);
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
   EXPECT_EQ(printed, (tv::CharRange{257, 266}));
-  tv::CContentsForm::SetSectionPrinter({});
+  tv::CContentsForm::SetSectionPrinter(standard);
 }
 
-// A section printer that keeps the characters it was given to print.
-void KeepPrinted(QByteArray& printed) {
-  tv::CContentsForm::SetSectionPrinter([&printed](tv::TextView& v, tv::CDocPrefs&) {
+// A section printer that keeps the characters it was given to print; returns
+// the one it replaced.
+tv::CContentsForm::SectionPrinter KeepPrinted(QByteArray& printed) {
+  return tv::CContentsForm::SetSectionPrinter([&printed](tv::TextView& v, tv::CDocPrefs&) {
     const tv::CharRange r = v.selection();
     printed = v.textRange(r.min, r.max);
   });
@@ -210,12 +220,12 @@ TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
   ASSERT_NE(doc, nullptr);
   tv::CContentsForm* pane = PaneOf(doc);
   QByteArray printed;
-  KeepPrinted(printed);
+  const tv::CContentsForm::SectionPrinter standard = KeepPrinted(printed);
   pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
   EXPECT_EQ(printed, QByteArray("  TOTAL\n"));
   EXPECT_EQ(ViewOf(doc)->textRange(0, -1), QByteArray("  TOTAL\n\fPROJECT DATA SHEET   1.01\n"));
-  tv::CContentsForm::SetSectionPrinter({});
+  tv::CContentsForm::SetSectionPrinter(standard);
 }
 
 // A section may end past the first line of the next one (with LF line ends
@@ -228,7 +238,7 @@ TEST_F(ProjectFixture, SplitModePrintsEverySectionStartToEnd) {
   ASSERT_NE(doc, nullptr);
   tv::CContentsForm* pane = PaneOf(doc);
   QByteArray printed;
-  KeepPrinted(printed);
+  const tv::CContentsForm::SectionPrinter standard = KeepPrinted(printed);
   int runningOn = 0;
   for (QTreeWidgetItemIterator it(pane->Tree()); *it; ++it) {
     const int k = (*it)->data(0, tv::CContentsForm::kItemDataRole).toInt() - 1;
@@ -243,7 +253,74 @@ TEST_F(ProjectFixture, SplitModePrintsEverySectionStartToEnd) {
         << (*it)->text(0).toStdString();
   }
   EXPECT_GT(runningOn, 0);  // the file shows the case at all
-  tv::CContentsForm::SetSectionPrinter({});
+  tv::CContentsForm::SetSectionPrinter(standard);
+}
+
+// The section's pages as printed text: the form feeds cut it, each page's
+// lines without their line ends and trailing blanks, empty pages left out.
+QStringList SectionPages(const std::string& bytes) {
+  QStringList pages;
+  for (const QString& chunk : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                                  .remove(QLatin1Char('\r'))
+                                  .split(QLatin1Char('\f'))) {
+    QStringList lines = chunk.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+      while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
+    if (!lines.isEmpty()) pages << lines.join(QLatin1Char('\n'));
+  }
+  return pages;
+}
+
+// Pages with their lines' leading blanks dropped (pdftotext's layout guesses
+// indents from positions), joined for a readable comparison.
+std::string Unindented(const QStringList& pages) {
+  QStringList out;
+  for (const QString& page : pages) {
+    QStringList lines = page.split(QLatin1Char('\n'));
+    for (QString& l : lines) l = l.trimmed();
+    out << lines.join(QLatin1Char('\n'));
+  }
+  return out.join(QStringLiteral("\n----\n")).toStdString();
+}
+
+// Print on a section, from its menu or the pane's Print command: the Print
+// dialog offers the selection (chosen), and the paper holds that section's
+// pages and nothing else, in split mode too.
+TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
+  const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines());
+  const tvtest::ExpectedEntry* units = nullptr;
+  for (const auto& e : tvtest::PlainExampleTable())
+    if (std::strcmp(e.title, "Units of measure data") == 0) units = &e;
+  ASSERT_NE(units, nullptr);
+  const QStringList expected =
+      SectionPages(bytes.substr(static_cast<size_t>(units->start), static_cast<size_t>(units->end - units->start)));
+  ASSERT_EQ(expected.size(), 2) << "the section runs over a form feed";
+  for (const bool split : {false, true}) {
+    host->settings->SetSplitSize(split ? 0 : 100);
+    tv::CProjectDoc* doc = Open(WriteFile(split ? QStringLiteral("S.prp") : QStringLiteral("W.prp"), bytes));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->IsSplitMode(), split);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("section.pdf"));
+    std::optional<QAbstractPrintDialog::PrintRange> offered;
+    host->prompts.printer = [&](QDialog& dialog) {
+      auto& d = static_cast<QPrintDialog&>(dialog);
+      offered = d.printRange();
+      d.printer()->setOutputFormat(QPrinter::PdfFormat);
+      d.printer()->setOutputFileName(pdf);
+      return int(QDialog::Accepted);
+    };
+    tv::CContentsForm* pane = PaneOf(doc);
+    pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Units of measure data")));
+    EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
+    EXPECT_EQ(offered, QAbstractPrintDialog::Selection) << split;
+    EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
+    EXPECT_TRUE(messages.empty()) << split;
+    host->prompts.printer = nullptr;
+    doc->OnCloseDocument();
+  }
 }
 
 TEST_F(ProjectFixture, ContentsToggleAndTheCheckMarkFollowingThePane) {

@@ -53,11 +53,11 @@ TEST_F(ReportDoc, OrientationAtConstructionAndAfterOpening) {
   WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 2);
   CREDoc* doc = Open(WriteFile("a.srp", "a\r\n"));
   EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 2) << "the one-run landscape request holds through the open";
+  EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{500, 500, 500, 500}));
+  EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(dir.filePath("a.srp")).constData());
   WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 0);
   doc = Open(WriteFile("b.srp", "b\r\n"));
   EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "without it, opening takes the application's orientation";
-  EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{500, 500, 500, 500}));
-  EXPECT_STREQ(doc->GetDocPrefs()->m_szDocName, QFile::encodeName(dir.filePath("a.srp")).constData());
 }
 
 // A host whose answers differ from the store: what a document takes comes
@@ -87,9 +87,6 @@ TEST_F(ReportDoc, SettingsAndOneRunRequestsComeThroughTheHost) {
   EXPECT_TRUE(ViewOf(doc)->isReadOnly());
   EXPECT_EQ(doc->GetDocPrefs()->GetMargins(), (tv::Rect{100, 200, 300, 400}));
   EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 2) << "the one-run landscape request holds through the open";
-  WriteDword(tv::kPageSetupKey, "ParamDocOrientation", 0);
-  doc = Open(WriteFile("b.srp", "b\r\n"));
-  EXPECT_EQ(doc->GetDocPrefs()->GetOrientation(), 1) << "without it, opening takes the application's orientation";
   CREDoc fresh;
   EXPECT_EQ(fresh.GetDocPrefs()->GetOrientation(), 2);
   EXPECT_TRUE(fresh.GetDocPrefs()->IsReadOnly());
