@@ -93,6 +93,20 @@ TEST_F(CommandLinePrint, FailuresExitWithOneAndSayWhyOnStandardError) {
     EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << what << "\n" << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QLatin1String("Unknown Initialization Error."))) << what;
   }
+  // -L lasts the run: nothing of it is left in the store afterwards.
+  EXPECT_EQ(Start({QStringLiteral("-L"), QStringLiteral("-pt"), report, QStringLiteral("NoSuchQueue")}, NoPrinters())
+                .exitCode,
+            1);
+  QProcess query;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TVEDIT32_REGISTRY_DIR"), registry_.path());
+  query.setProcessEnvironment(env);
+  query.start(QStringLiteral(TVREG_EXE), {QStringLiteral("query"), QStringLiteral("HKCU\\Software\\TAVORA\\TVEdit32\\PageSetup")});
+  ASSERT_TRUE(query.waitForFinished(30000));
+  const QString stored = QString::fromLocal8Bit(query.readAllStandardOutput());
+  EXPECT_TRUE(stored.contains(QLatin1String("MarginLeft"))) << stored.toStdString();
+  EXPECT_FALSE(stored.contains(QRegularExpression(QStringLiteral("ParamDocOrientation\\s+REG_DWORD\\s+0x2"))))
+      << stored.toStdString();
 }
 
 // ---- Through the real queue. scripts/test sets the queue up and names its
