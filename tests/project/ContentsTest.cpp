@@ -18,6 +18,8 @@
 #include <cstring>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 bool SameIcon(const QIcon& a, const QIcon& b) { return a.cacheKey() == b.cacheKey(); }
@@ -287,7 +289,8 @@ std::string Unindented(const QStringList& pages) {
 
 // Print on a section, from its menu or the pane's Print command: the Print
 // dialog offers the selection (chosen), and the paper holds that section's
-// pages and nothing else, in split mode too.
+// pages and nothing else, in split mode too, also once the file on disk has
+// been cut short.
 TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
   const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines());
   const tvtest::ExpectedEntry* units = nullptr;
@@ -316,6 +319,11 @@ TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
     pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Units of measure data")));
     EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
     EXPECT_EQ(offered, QAbstractPrintDialog::Selection) << split;
+    EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
+    // The report cut short on disk after its open: what was read prints as before.
+    ASSERT_EQ(::truncate(QFile::encodeName(doc->GetReportPath()).constData(), 100), 0);
+    QFile::remove(pdf);
+    EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
     EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
     EXPECT_TRUE(messages.empty()) << split;
     host->prompts.printer = nullptr;
