@@ -425,23 +425,25 @@ bool LoadWholeReport(const QString& path, TextBuffer& text) {
 
 }  // namespace
 
+const TextBuffer* CTheApp::TextToPrint(Document* doc, std::unique_ptr<TextBuffer>& whole) {
+  auto* project = qobject_cast<CProjectDoc*>(doc);
+  if (project && project->IsSplitMode()) {
+    whole = std::make_unique<TextBuffer>();
+    return LoadWholeReport(project->GetReportPath(), *whole) ? whole.get() : nullptr;
+  }
+  if (project) return project->GetReportView() ? &project->GetReportView()->buffer() : nullptr;
+  if (auto* plain = qobject_cast<CREDoc*>(doc)) return plain->GetTextView() ? &plain->GetTextView()->buffer() : nullptr;
+  return nullptr;
+}
+
 QString CTheApp::PrintDocumentFile(const QString& path, const QString& printerName) {
   if (path.isEmpty()) return QStringLiteral("no report to print was named");
   QPointer<Document> doc = m_docManager->OpenDocumentFile(path, false);
   WaitForOpenOutcome(doc);  // a project report prints whole, after its parse
   if (!doc) return QStringLiteral("%1 could not be opened, nothing was printed").arg(DisplayPath(path));
   auto* report = dynamic_cast<ReportDocument*>(doc.data());
-  const TextBuffer* text = nullptr;
   std::unique_ptr<TextBuffer> whole;
-  auto* project = qobject_cast<CProjectDoc*>(doc.data());
-  if (project && project->IsSplitMode()) {
-    whole = std::make_unique<TextBuffer>();
-    if (LoadWholeReport(path, *whole)) text = whole.get();
-  } else if (project) {
-    if (project->GetReportView()) text = &project->GetReportView()->buffer();
-  } else if (auto* plain = qobject_cast<CREDoc*>(doc.data())) {
-    if (plain->GetTextView()) text = &plain->GetTextView()->buffer();
-  }
+  const TextBuffer* text = TextToPrint(doc, whole);
   QString error;
   if (text) text->waitForLoad();
   if (!report || !text || text->loadError() != 0) {

@@ -26,6 +26,7 @@ class CommandRouter;
 class DocManager;
 class DocTemplate;
 class Document;
+class TextBuffer;
 class View;
 
 class CTheApp : public QApplication, public CommandTarget, public AppHost {
@@ -149,6 +150,10 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   // `printerName` (empty: the default printer) and closes it again. Returns
   // an empty text once the printer took the job, else what went wrong.
   QString PrintDocumentFile(const QString& path, const QString& printerName);
+  // The text a print request prints of an opened document: the view's, or for
+  // a project report in split mode (whose view shows one section) the whole
+  // file read into `whole`. Null when there is none or the file cannot be read.
+  static const TextBuffer* TextToPrint(Document* doc, std::unique_ptr<TextBuffer>& whole);
 
  private:
   // Start-up: an open whose outcome comes after its window (a project

@@ -6,6 +6,8 @@
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
 #include "core/RunRequests.h"
+#include "project/ProjectDoc.h"
+#include "richedit/buffer/TextBuffer.h"
 #include "docview/DocTemplate.h"
 #include "docview/SendMail.h"
 #include "richedit/view/FindReplaceDialog.h"
@@ -18,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
@@ -552,4 +555,37 @@ TEST_F(AppTest, AProjectReportAtStartUpHasItsReportViewFocusedAndItsCommandsEnab
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->isVisible());
   find->close();
+}
+
+// A print request prints a report whole: a project report in split mode, whose
+// view shows one section at a time, too.
+TEST_F(AppTest, PrintRequestTakesTheWholeReportAlsoInSplitMode) {
+  tv::CTheApp::SetTemplateClasses(tv::CTheApp::DefaultTemplateClasses());
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QFile sample(QStringLiteral(TV_SOURCE_DIR "/examples/sample.prp"));
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray bytes = sample.readAll();
+  for (const int splitSize : {100, 0}) {
+    a.SetSplitSize(splitSize);
+    QPointer<tv::Document> doc =
+        a.OpenDocumentFile(MakeFile(splitSize ? QStringLiteral("whole.prp") : QStringLiteral("split.prp"), bytes));
+    ASSERT_TRUE(doc);
+    auto* project = qobject_cast<tv::CProjectDoc*>(doc.data());
+    ASSERT_NE(project, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (doc && project->IsOpening() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(project->IsSplitMode(), splitSize == 0);
+    std::unique_ptr<tv::TextBuffer> whole;
+    const tv::TextBuffer* text = tv::CTheApp::TextToPrint(doc, whole);
+    ASSERT_NE(text, nullptr) << splitSize;
+    text->waitForLoad();
+    EXPECT_EQ(text->length(), bytes.size()) << splitSize;
+    QByteArray loaded = bytes;
+    loaded.replace("\r\n", " \n");  // the report readers' line-end rule
+    EXPECT_TRUE(text->text(0, text->length()) == loaded.toStdString()) << splitSize;
+    doc->OnCloseDocument();
+  }
 }
