@@ -89,49 +89,51 @@ int64_t LineFeedIndex::lowerBound(int64_t pos, int64_t n) const {
                   c->narrow);
 }
 
-void LineFeedIndex::scan(const char* data, int64_t len, int64_t base) {
-  int64_t k = count_.load(std::memory_order_relaxed);
-  auto put = [&](int64_t pos) {
-    const int64_t i = k & kChunkMask;
-    if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
-    if (cur_->narrow) {
-      const int64_t rel = pos - cur_->base;
-      if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
-      else {
-        widen(k >> kChunkShift, i);
-        cur_->wide[i] = pos;
-      }
-    } else {
+void LineFeedIndex::put(int64_t& k, int64_t pos) {
+  const int64_t i = k & kChunkMask;
+  if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
+  if (cur_->narrow) {
+    const int64_t rel = pos - cur_->base;
+    if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
+    else {
+      widen(k >> kChunkShift, i);
       cur_->wide[i] = pos;
     }
-    ++k;
-  };
+  } else {
+    cur_->wide[i] = pos;
+  }
+  ++k;
+}
+
+void LineFeedIndex::scan(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
+  int64_t k = count_.load(std::memory_order_relaxed);
+  int64_t kf = formFeeds ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
   int64_t i = 0;
 #if defined(__SSE2__)
+  // One mask for both bytes: form feeds are rare, so telling them apart costs
+  // a byte load per set bit and no second pass over the block.
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ff = _mm_set1_epi8(formFeeds ? '\f' : '\n');
+  auto hits = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ff)))));
+  };
   for (; i + 64 <= len; i += 64) {
     const char* p = data + i;
-    const uint64_t m0 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-    const uint64_t m1 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), lf)));
-    const uint64_t m2 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), lf)));
-    const uint64_t m3 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), lf)));
-    uint64_t m = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+    uint64_t m = hits(p) | (hits(p + 16) << 16) | (hits(p + 32) << 32) | (hits(p + 48) << 48);
     while (m) {
-      put(base + i + __builtin_ctzll(m));
+      const int off = __builtin_ctzll(m);
+      if (p[off] == '\n') put(k, base + i + off);
+      else formFeeds->put(kf, base + i + off);
       m &= m - 1;
     }
   }
 #endif
   for (; i < len; ++i) {
-    const void* hit = std::memchr(data + i, '\n', static_cast<size_t>(len - i));
-    if (!hit) break;
-    i = static_cast<const char*>(hit) - data;
-    put(base + i);
+    if (data[i] == '\n') put(k, base + i);
+    else if (formFeeds && data[i] == '\f') formFeeds->put(kf, base + i);
   }
+  if (formFeeds) formFeeds->count_.store(kf, std::memory_order_release);
   count_.store(k, std::memory_order_release);
 }
 
