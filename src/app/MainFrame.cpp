@@ -69,6 +69,7 @@ const CommandText kCommands[] = {
     {cmd::kEditRepeat, "Find &Next", "Find the next occurrence of the text\nFind Next", "F3"},
     {cmd::kEditReplace, "R&eplace...", "Replace specific text with different text\nReplace", "Ctrl+R"},
     {cmd::kEditSelectAll, "Select &All", "Select the entire document\nSelect All", "Ctrl+A"},
+    {cmd::kEditGoTo, "&Go To...", "Go to a page, a line or a section of the report\nGo To", "Ctrl+G"},
     {cmd::kEditCtrlH, nullptr, nullptr, "Ctrl+H"},
     {cmd::kWordWrap, "&Word Wrap", "Wrap lines at the window edge\nWord Wrap", nullptr},
     {cmd::kViewToolbar, "&Toolbar", "Show or hide the toolbar\nToggle Toolbar", nullptr},
@@ -122,7 +123,7 @@ std::vector<MenuDef> MenuFor(int menuId) {
   return {{"&File", {kFileNew, kFileOpen, kFileClose, kFileSaveAs, kSep, kFileProperties, kSep, kFilePrint,
                      kFilePrintPreview, kFilePageSetup, kSep, kFileSendMail, kSep, kMru, kSep, kAppExit}},
           {"&Edit", {kEditUndo, kSep, kEditCut, kEditCopy, kEditPaste, kEditClear, kSep, kEditFind, kEditRepeat,
-                     kEditReplace, kSep, kEditSelectAll, kSep, kWordWrap}},
+                     kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},
           {"&View", {kViewToolbar, kViewStatusBar, kSep, kViewContents, kSep, kFormatMenu}},
           {"&Options", {kPreferences}},
           {"&Window", window},
@@ -146,6 +147,7 @@ const PaneDef kPanes[] = {
     {cmd::kPaneCap, "CAP"},
     {cmd::kPaneNum, "NUM"},
     {cmd::kPaneScrl, "SCRL"},
+    {cmd::kPanePage, "Page 00000 of 00000"},
     {cmd::kPaneLine, "                                "},
     {cmd::kPaneClock, " "},
 };
@@ -202,10 +204,11 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     ui.Enable();
     ui.SetText(m_bInsert ? QStringLiteral("INS") : QStringLiteral("OVR"));
   });
-  OnUpdate(cmd::kPaneLine, [](CmdUI& ui) {
-    ui.Enable();
-    ui.SetText(QStringLiteral(" "));
-  });
+  for (int pane : {cmd::kPaneLine, cmd::kPanePage})
+    OnUpdate(pane, [](CmdUI& ui) {
+      ui.Enable();
+      ui.SetText(QStringLiteral(" "));
+    });
   OnUpdate(cmd::kPaneClock, [](CmdUI& ui) { ui.Enable(); });
   // The lock states are read once per update round (UpdateCommandUI).
   OnUpdate(cmd::kPaneCap, [this](CmdUI& ui) { ui.Enable(m_locks.caps); });
@@ -369,7 +372,7 @@ void CMainFrame::BuildStatusBar() {
     label->setAlignment(Qt::AlignCenter);
     const int width = label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.sizeText));
     label->setMinimumWidth(width + 2 * label->frameWidth() + 6);
-    if (pane.id == cmd::kPaneLine) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (pane.id == cmd::kPaneLine || pane.id == cmd::kPanePage) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bar->addPermanentWidget(label);
     m_panes.insert(pane.id, label);
   }

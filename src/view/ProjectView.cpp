@@ -9,6 +9,8 @@
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "docview/WaitCursor.h"
+#include "view/GoToDialog.h"
+#include "view/ReportPlaces.h"
 #include "view/ViewSettings.h"
 
 #include <QApplication>
@@ -112,6 +114,8 @@ void CProjectView::RegisterCommands() {
     ui.SetCheck(m_bWordWrap != 0);
   });
   OnCommand(cmd::kSetFont, [this] { OnSetFont(); });
+  OnCommand(cmd::kEditGoTo, [this] { OnGoTo(); });
+  OnUpdate(cmd::kEditGoTo, [](CmdUI& ui) { ui.Enable(); });
   OnCommand(cmd::kFileProperties, [this] { OnFileProperties(); });
   // A document without a file (File New) has no properties to show.
   OnUpdate(cmd::kFileProperties, [this](CmdUI& ui) {
@@ -168,8 +172,54 @@ QString CProjectView::LineDisplayText() const {
   return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(count));
 }
 
+QString CProjectView::PageDisplayText() const {
+  const int64_t page = buffer().pageFromPosition(caretPosition()) + 1;
+  const int64_t count = std::max<int64_t>(buffer().pageCount(), page);
+  return QStringLiteral("Page %1 of %2").arg(static_cast<unsigned>(page)).arg(static_cast<unsigned>(count));
+}
+
 void CProjectView::UpdateLineDisplay() {
-  if (AppHost* host = AppHost::Instance()) host->SetPaneText(cmd::kPaneLine, LineDisplayText());
+  if (AppHost* host = AppHost::Instance()) {
+    host->SetPaneText(cmd::kPaneLine, LineDisplayText());
+    host->SetPaneText(cmd::kPanePage, PageDisplayText());
+  }
+}
+
+void CProjectView::GoToPosition(int64_t pos) {
+  setSelection(pos, pos);
+  scrollToTop(pos);
+  setFocus();
+  UpdateLineDisplay();
+}
+
+void CProjectView::OnGoTo() {
+  const ReportPlaces places(GetDocument());
+  const bool indexing = isIndexing();
+  // What a line count shows: the empty line after a last line feed is not counted.
+  const QString lines = LineDisplayText();
+  const int64_t lineCount = lines.section(QLatin1Char(' '), 3).toLongLong();
+  const int64_t pageCount = buffer().pageCount();
+  const QString soFar = indexing ? QStringLiteral(" so far") : QString();
+  auto go = [&](const GoToRequest& r) -> QString {
+    if (r.kind == GoToKind::Section) {
+      if (!places.GoToSection(static_cast<size_t>(r.section))) return QStringLiteral("That section has no text to show.");
+      setFocus();
+      UpdateLineDisplay();
+      return QString();
+    }
+    const bool page = r.kind == GoToKind::Page;
+    const int64_t count = page ? pageCount : lineCount;
+    if (r.number > count) {
+      const QString what = page ? QStringLiteral("page") : QStringLiteral("line");
+      return QStringLiteral("There is no %1 %2: the report has %3 %1s%4.").arg(what).arg(r.number).arg(count).arg(soFar);
+    }
+    GoToPosition(page ? buffer().pageStart(r.number - 1) : lineIndex(r.number - 1));
+    return QString();
+  };
+  CGoToDlg dialog(places.Titles(), go, DialogOwner(this));
+  dialog.SetRanges(QStringLiteral("Pages 1 to %1%2").arg(pageCount).arg(soFar),
+                   QStringLiteral("Lines 1 to %1%2").arg(lineCount).arg(soFar));
+  AppPrompts().RunGoTo(dialog);
 }
 
 void CProjectView::WrapChanged() {

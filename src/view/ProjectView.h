@@ -30,6 +30,13 @@ class CProjectView : public TextView, public View {
   void UpdateLineDisplay() override;
   // The text UpdateLineDisplay shows.
   QString LineDisplayText() const;
+  // "Page %u of %u": the caret's page (form feeds, as printed) and the pages
+  // known so far, shown beside the line display (pane 59150).
+  QString PageDisplayText() const;
+  // Edit > Go To (Ctrl+G): a page, a line or a section (Prompts::RunGoTo).
+  void OnGoTo();
+  // Puts the caret at `pos` and makes its line the top line.
+  void GoToPosition(int64_t pos);
 
   // Toggles word wrap, with the formatting notice in the message line meanwhile.
   virtual void WrapChanged();

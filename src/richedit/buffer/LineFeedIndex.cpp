@@ -105,25 +105,38 @@ void LineFeedIndex::put(int64_t& k, int64_t pos) {
   ++k;
 }
 
-void LineFeedIndex::scan(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
+namespace {
+#if defined(__SSE2__)
+// The bytes of 64 that equal `a` or `b` (b == a: one byte), as a bit mask.
+template <bool kTwo>
+inline uint64_t hits64(const char* p, __m128i a, __m128i b) {
+  auto one = [&](const char* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i eq = _mm_cmpeq_epi8(v, a);
+    if constexpr (kTwo) eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, b));
+    return uint64_t(uint32_t(_mm_movemask_epi8(eq)));
+  };
+  return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32) | (one(p + 48) << 48);
+}
+#endif
+}  // namespace
+
+template <bool kPages>
+void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
   int64_t k = count_.load(std::memory_order_relaxed);
-  int64_t kf = formFeeds ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
+  int64_t kf = kPages ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
   int64_t i = 0;
 #if defined(__SSE2__)
   // One mask for both bytes: form feeds are rare, so telling them apart costs
   // a byte load per set bit and no second pass over the block.
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ff = _mm_set1_epi8(formFeeds ? '\f' : '\n');
-  auto hits = [&](const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ff)))));
-  };
+  const __m128i ff = _mm_set1_epi8('\f');
   for (; i + 64 <= len; i += 64) {
     const char* p = data + i;
-    uint64_t m = hits(p) | (hits(p + 16) << 16) | (hits(p + 32) << 32) | (hits(p + 48) << 48);
+    uint64_t m = hits64<kPages>(p, lf, ff);
     while (m) {
       const int off = __builtin_ctzll(m);
-      if (p[off] == '\n') put(k, base + i + off);
+      if (!kPages || p[off] == '\n') put(k, base + i + off);
       else formFeeds->put(kf, base + i + off);
       m &= m - 1;
     }
@@ -131,10 +144,15 @@ void LineFeedIndex::scan(const char* data, int64_t len, int64_t base, LineFeedIn
 #endif
   for (; i < len; ++i) {
     if (data[i] == '\n') put(k, base + i);
-    else if (formFeeds && data[i] == '\f') formFeeds->put(kf, base + i);
+    else if (kPages && data[i] == '\f') formFeeds->put(kf, base + i);
   }
-  if (formFeeds) formFeeds->count_.store(kf, std::memory_order_release);
+  if constexpr (kPages) formFeeds->count_.store(kf, std::memory_order_release);
   count_.store(k, std::memory_order_release);
+}
+
+void LineFeedIndex::scan(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
+  if (formFeeds) scanImpl<true>(data, len, base, formFeeds);
+  else scanImpl<false>(data, len, base, nullptr);
 }
 
 }  // namespace tv

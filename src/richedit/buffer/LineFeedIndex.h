@@ -69,6 +69,8 @@ class LineFeedIndex {
   Chunk* newChunk(int64_t c, int64_t base, bool wide);
   void widen(int64_t c, int64_t filled);
   void put(int64_t& k, int64_t pos);
+  template <bool kPages>
+  void scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds);
 
   std::unique_ptr<std::atomic<Chunk*>[]> pages_[kPages];
   std::vector<std::unique_ptr<Chunk>> owned_;  // every chunk made, retired ones included
