@@ -14,7 +14,9 @@
 #include "docview/MessageBox.h"
 #include "docview/RecentFileList.h"
 #include "docview/View.h"
+#include "view/ReportPlaces.h"
 #include "richedit/view/FindReplaceDialog.h"
+#include "richedit/view/FindResultsPane.h"
 #include "richedit/view/TextView.h"
 
 #include <QAbstractEventDispatcher>
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -35,6 +38,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <cstdio>
 
 namespace tv {
@@ -234,6 +238,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     if (!dlg) {
       dlg = new FindReplaceDialog(mode, this);
       dlg->setViewProvider([this] { return ActiveTextView(); });
+      connect(dlg, &FindReplaceDialog::findAllRequested, this, &CMainFrame::ShowFindResults);
     }
     // A short selection on one line seeds the text to find; a long one is not
     // even read (a select-all of a huge report would be copied whole).
@@ -312,6 +317,28 @@ TextView* CMainFrame::ActiveTextView() const {
 }
 
 QAction* CMainFrame::ActionFor(int id) const { return m_actions.value(id); }
+
+void CMainFrame::ShowFindResults(TextView* view, const FindOptions& options) {
+  if (!m_pResultsDock) {
+    m_pResultsDock = new QDockWidget(QStringLiteral("Find Results"), this);
+    m_pResultsDock->setObjectName(QStringLiteral("findResultsDock"));
+    m_pResults = new FindResultsPane(m_pResultsDock);
+    m_pResultsDock->setWidget(m_pResults);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pResultsDock);
+  }
+  // Sections are named while the document lives; the list may outlive it.
+  std::function<QString(Pos)> sectionAt;
+  if (auto* frame = dynamic_cast<ChildFrame*>(ActiveChild())) {
+    auto places = std::make_shared<ReportPlaces>(frame->GetActiveDocument());
+    if (!places->Sections().empty()) sectionAt = [places](Pos pos) { return places->SectionAt(pos); };
+  }
+  m_pResultsDock->show();
+  m_pResultsDock->raise();
+  m_pResults->start(view, options, sectionAt);
+  // Enter goes to the match under the cursor, Esc stops the search.
+  activateWindow();
+  m_pResults->list()->setFocus();
+}
 
 bool CMainFrame::LoadFrame() {
   // Every command with an accelerator exists from the start.

@@ -1,6 +1,7 @@
 #include "view/ReportPlaces.h"
 
 #include "core/SectionTable.h"
+#include "docview/Document.h"
 #include "project/ProjectDoc.h"
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
@@ -14,7 +15,7 @@ QString FromReport(const char* text) {
 }
 }  // namespace
 
-ReportPlaces::ReportPlaces(const Document* doc) : m_doc(doc) {
+ReportPlaces::ReportPlaces(const Document* doc) : m_doc(const_cast<Document*>(doc)) {
   const auto* project = qobject_cast<const CProjectDoc*>(doc);
   if (!project || project->IsParsing()) return;
   m_split = project->IsSplitMode();

@@ -4,6 +4,7 @@
 // and by the Find All results pane.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,7 @@ class ReportPlaces {
   bool GoToSection(size_t k) const;
 
  private:
-  const Document* m_doc;
+  QPointer<Document> m_doc;  // the list may outlive the document
   std::vector<SectionPlace> m_sections;
   bool m_split = false;
 };

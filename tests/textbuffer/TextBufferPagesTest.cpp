@@ -37,7 +37,7 @@ void expectPagesMatch(const TextBuffer& b, const std::string& t, bool complete =
 }
 
 std::string randomText(std::mt19937& rng, size_t n) {
-  static const char kBytes[] = "ab \n\n\f\r";
+  static const char kBytes[] = "ab \n\n\f\r\b\x0e";  // BS and SO look like LF and FF to a quick filter
   std::string t(n, ' ');
   for (char& c : t) c = kBytes[rng() % (sizeof kBytes - 1)];
   return t;

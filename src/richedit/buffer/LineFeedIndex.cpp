@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tv {
 
@@ -119,28 +122,66 @@ inline uint64_t hits64(const char* p, __m128i a, __m128i b) {
   return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32) | (one(p + 48) << 48);
 }
 #endif
+
+#if defined(__x86_64__)
+bool haveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// 64 bytes at a time with 32-byte compares, where the processor has them:
+// calls take(offset, mask) per 64 bytes; returns the bytes covered.
+template <bool kTwo, typename Take>
+__attribute__((target("avx2"))) int64_t scanAvx2(const char* data, int64_t len, Take& take) {
+  const __m256i a = _mm256_set1_epi8('\n');
+  const __m256i b = _mm256_set1_epi8(0x08);
+  // With form feeds: LF (0x0A) and FF (0x0C) differ only in bits 1 and 2, so
+  // one compare with those bits cleared finds both (and the rare 0x08 and
+  // 0x0E, which the caller's byte check passes over).
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(0xF9));
+  auto one = [&](const char* q) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i eq = kTwo ? _mm256_cmpeq_epi8(_mm256_and_si256(v, mask), b) : _mm256_cmpeq_epi8(v, a);
+    return uint64_t(uint32_t(_mm256_movemask_epi8(eq)));
+  };
+  int64_t i = 0;
+  for (; i + 64 <= len; i += 64) {
+    const uint64_t m = one(data + i) | (one(data + i + 32) << 32);
+    if (m) take(i, m);
+  }
+  return i;
+}
+#endif
 }  // namespace
 
 template <bool kPages>
 void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
   int64_t k = count_.load(std::memory_order_relaxed);
   int64_t kf = kPages ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
-  int64_t i = 0;
-#if defined(__SSE2__)
-  // One mask for both bytes: form feeds are rare, so telling them apart costs
-  // a byte load per set bit and no second pass over the block.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ff = _mm_set1_epi8('\f');
-  for (; i + 64 <= len; i += 64) {
-    const char* p = data + i;
-    uint64_t m = hits64<kPages>(p, lf, ff);
+  // The bytes of each 64 that are LFs (or form feeds) come as one mask; form
+  // feeds are rare, so telling them apart costs a byte load per set bit and
+  // no second pass over the block.
+  auto take = [&](int64_t at, uint64_t m) {
     while (m) {
       const int off = __builtin_ctzll(m);
-      if (!kPages || p[off] == '\n') put(k, base + i + off);
-      else formFeeds->put(kf, base + i + off);
+      if (!kPages) {
+        put(k, base + at + off);
+      } else {
+        const char c = data[at + off];
+        if (c == '\n') put(k, base + at + off);
+        else if (c == '\f') formFeeds->put(kf, base + at + off);
+      }
       m &= m - 1;
     }
-  }
+  };
+  int64_t i = 0;
+#if defined(__x86_64__)
+  if (haveAvx2()) i = scanAvx2<kPages>(data, len, take);
+#endif
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ff = _mm_set1_epi8('\f');
+  for (; i + 64 <= len; i += 64) take(i, hits64<kPages>(data + i, lf, ff));
 #endif
   for (; i < len; ++i) {
     if (data[i] == '\n') put(k, base + i);
