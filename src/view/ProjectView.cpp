@@ -8,13 +8,18 @@
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
+#include "docview/DocManager.h"
+#include "docview/RecentFileList.h"
 #include "docview/WaitCursor.h"
+#include "project/ProjectDoc.h"
 #include "view/GoToDialog.h"
 #include "view/ReportPlaces.h"
 #include "view/ViewSettings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -86,7 +91,60 @@ CProjectView::CProjectView(QWidget* parent) : TextView(parent) {
   });
 }
 
-CProjectView::~CProjectView() { SharedViewSettings::Get().Save(m_bWordWrap); }
+CProjectView::~CProjectView() {
+  RememberPlace();
+  SharedViewSettings::Get().Save(m_bWordWrap);
+}
+
+QString CProjectView::PlacePath() const {
+  ReportDocument* doc = GetReportDocument();
+  if (!doc) return QString();
+  if (const auto* project = qobject_cast<const CProjectDoc*>(GetDocument()))
+    if (project->IsSplitMode()) return QString();  // positions are the section's, not the file's
+  return doc->GetReportPath();
+}
+
+void CProjectView::RememberPlace() {
+  AppHost* host = AppHost::Instance();
+  const QString path = PlacePath();
+  if (!host || !host->GetDocManager() || path.isEmpty()) return;
+  const QFileInfo info(path);
+  if (!info.exists()) return;
+  RecentPlace place;
+  place.top = buffer().lineStartAt(lineIndex(firstVisibleLine()) >= 0 ? lineIndex(firstVisibleLine()) : 0);
+  place.caret = caretPosition();
+  place.size = info.size();
+  place.mtimeMs = info.lastModified().toMSecsSinceEpoch();
+  host->GetDocManager()->GetRecentFileList().SetPlace(path, place);
+}
+
+void CProjectView::ReturnToPlace() {
+  AppHost* host = AppHost::Instance();
+  const QString path = PlacePath();
+  if (!host || !host->GetDocManager() || path.isEmpty()) return;
+  const RecentPlace place = host->GetDocManager()->GetRecentFileList().PlaceIfUnchanged(path);
+  if (!place.IsValid()) return;
+  // A big report arrives in the background: go there once its text has, unless
+  // the user has moved the caret meanwhile.
+  auto done = std::make_shared<bool>(false);
+  auto tryGo = [this, place, done]() {
+    if (*done) return;
+    if (caretPosition() != 0 || hasSelection()) {  // the user went elsewhere
+      *done = true;
+      return;
+    }
+    const int64_t need = std::max(place.top, place.caret);
+    if (textLength() < need && isIndexing()) return;
+    *done = true;
+    setSelection(std::min(place.caret, textLength()), std::min(place.caret, textLength()));
+    scrollToTop(std::min(place.top, textLength()));
+    UpdateLineDisplay();
+  };
+  tryGo();
+  if (*done) return;
+  for (auto signal : {&TextView::indexingProgressed, &TextView::indexingFinished})
+    connect(this, signal, this, tryGo);
+}
 
 void CProjectView::Create() {
   m_defaultFormat = CharFormat{};
@@ -156,6 +214,7 @@ void CProjectView::OnInitialUpdate() {
     m_rectMargin = Rect{MarginToTwips(margins.left), MarginToTwips(margins.top), MarginToTwips(margins.right),
                         MarginToTwips(margins.bottom)};
   }
+  ReturnToPlace();
   UpdateLineDisplay();
 }
 

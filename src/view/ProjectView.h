@@ -20,11 +20,14 @@ class CProjectView : public TextView, public View {
   // Loads the shared settings, then creates the control with its default
   // character format and the screen font, and applies the word-wrap mode.
   explicit CProjectView(QWidget* parent = nullptr);
-  // Saves the shared settings that this view changed.
+  // Saves the shared settings that this view changed, and where the report
+  // was left (its top line and caret) beside its recent-file entry.
   ~CProjectView() override;
 
   QWidget* GetWidget() override { return this; }
-  // Takes the document's margins as print margins (twips) and shows the line display.
+  // Takes the document's margins as print margins (twips), shows the line
+  // display, and returns to where the report was left when it was last
+  // closed, if the file has not changed since (as its text arrives).
   void OnInitialUpdate() override;
   // "Ln %u of %u" in the line-display pane (59142).
   void UpdateLineDisplay() override;
@@ -66,6 +69,11 @@ class CProjectView : public TextView, public View {
   void OnTextChanged();
   void ToggleEffect(uint32_t effect);
   ReportDocument* GetReportDocument() const;
+  // The path under which this view's place is kept (empty: none, e.g. a new
+  // document or a project report shown a section at a time).
+  QString PlacePath() const;
+  void RememberPlace();
+  void ReturnToPlace();
   bool IsInActiveFrame() const;
 
   QFont m_font;                 // the screen font given to the control
