@@ -90,7 +90,9 @@ CGoToDlg::CGoToDlg(const QStringList& titles, Go go, QWidget* parent)
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("goToField"));
   if (!titles.isEmpty()) {
-    auto* completer = new QCompleter(titles, m_field);
+    QStringList names = titles;  // a title a report repeats is offered once
+    names.removeDuplicates();
+    auto* completer = new QCompleter(names, m_field);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     m_field->setCompleter(completer);
@@ -128,6 +130,7 @@ CGoToDlg::CGoToDlg(const QStringList& titles, Go go, QWidget* parent)
   connect(m_field, &QLineEdit::textEdited, this, [this] { m_error->clear(); });
   UpdateHint();
   resize(460, sizeHint().height());
+  m_field->setFocus();  // typing goes straight into the field
 }
 
 void CGoToDlg::SetKind(GoToKind kind) {

@@ -199,6 +199,14 @@ void FindResultsPane::start(TextView* view, const FindOptions& options, std::fun
     updateSummary();
   });
   connect(view, &TextView::indexingFinished, m_model, &FindResultsModel::refreshNumbers);
+  // The list is the window's: when the window goes, so does the list.
+  connect(view, &QObject::destroyed, this, [this] {
+    m_model->reset(nullptr, 0, {});
+    m_timer->stop();
+    m_stop->setVisible(false);
+    m_state = TextBuffer::FindAllState::None;
+    m_summary->setText(QStringLiteral("The window of the last Find All has been closed."));
+  });
   TextBuffer& buf = view->buffer();
   if (buf.isLoading()) {
     WaitCursor wait;  // the list covers the whole text, as Find does
@@ -240,7 +248,8 @@ void FindResultsPane::poll() {
     m_stop->setVisible(false);
     if (m_state == TextBuffer::FindAllState::TextChanged) m_textChanged = true;
     m_model->refreshNumbers();
-    for (int c : {FindResultsModel::kPage, FindResultsModel::kLine}) m_list->resizeColumnToContents(c);
+    for (int c : {FindResultsModel::kPage, FindResultsModel::kLine, FindResultsModel::kSection})
+      m_list->resizeColumnToContents(c);
     updateSummary();
     emit finished();
   }

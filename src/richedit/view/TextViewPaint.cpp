@@ -64,8 +64,9 @@ void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, i
     small.setPointSizeF(std::max<qreal>(6, small.pointSizeF() * 0.8));
     const QFontMetricsF fm(small);
     const QString label = QStringLiteral(" Page %1 ").arg(buf.pageFromPosition(last) + 1);
-    const QRectF box(width - fm.horizontalAdvance(label) - 12, ry - fm.height() / 2, fm.horizontalAdvance(label),
-                     fm.height());
+    QRectF box(width - fm.horizontalAdvance(label) - 12, ry - fm.height() / 2, fm.horizontalAdvance(label),
+               fm.height());
+    if (box.top() < 0) box.moveTop(ry + 1);  // a rule at the top edge: the number below it
     QColor back = base;
     back.setAlpha(200);
     p.save();
