@@ -1,6 +1,7 @@
 #include "richedit/view/FindResultsPane.h"
 
 #include <QApplication>
+#include <climits>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
