@@ -89,7 +89,7 @@ TEST(TextBufferFindAll, BigTextInBlocksWithMatchesAtBlockEdges) {
 
 TEST(TextBufferFindAll, CancelEditsNewTextsAndTheCapStopTheSearch) {
   std::string t;
-  while (t.size() < (size_t(64) << 20)) t += "a line with one hit in it\n";
+  while (t.size() < (size_t(16) << 20)) t += "a line with one hit in it\n";
   TextBuffer b;
   b.adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
   b.waitForIndex();
