@@ -14,7 +14,9 @@
 #include "docview/MessageBox.h"
 #include "docview/RecentFileList.h"
 #include "docview/View.h"
+#include "view/ReportPlaces.h"
 #include "richedit/view/FindReplaceDialog.h"
+#include "richedit/view/FindResultsPane.h"
 #include "richedit/view/TextView.h"
 
 #include <QAbstractEventDispatcher>
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -35,6 +38,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <cstdio>
 
 namespace tv {
@@ -69,6 +73,7 @@ const CommandText kCommands[] = {
     {cmd::kEditRepeat, "Find &Next", "Find the next occurrence of the text\nFind Next", "F3"},
     {cmd::kEditReplace, "R&eplace...", "Replace specific text with different text\nReplace", "Ctrl+R"},
     {cmd::kEditSelectAll, "Select &All", "Select the entire document\nSelect All", "Ctrl+A"},
+    {cmd::kEditGoTo, "&Go To...", "Go to a page, a line or a section of the report\nGo To", "Ctrl+G"},
     {cmd::kEditCtrlH, nullptr, nullptr, "Ctrl+H"},
     {cmd::kWordWrap, "&Word Wrap", "Wrap lines at the window edge\nWord Wrap", nullptr},
     {cmd::kViewToolbar, "&Toolbar", "Show or hide the toolbar\nToggle Toolbar", nullptr},
@@ -122,7 +127,7 @@ std::vector<MenuDef> MenuFor(int menuId) {
   return {{"&File", {kFileNew, kFileOpen, kFileClose, kFileSaveAs, kSep, kFileProperties, kSep, kFilePrint,
                      kFilePrintPreview, kFilePageSetup, kSep, kFileSendMail, kSep, kMru, kSep, kAppExit}},
           {"&Edit", {kEditUndo, kSep, kEditCut, kEditCopy, kEditPaste, kEditClear, kSep, kEditFind, kEditRepeat,
-                     kEditReplace, kSep, kEditSelectAll, kSep, kWordWrap}},
+                     kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},
           {"&View", {kViewToolbar, kViewStatusBar, kSep, kViewContents, kSep, kFormatMenu}},
           {"&Options", {kPreferences}},
           {"&Window", window},
@@ -146,6 +151,7 @@ const PaneDef kPanes[] = {
     {cmd::kPaneCap, "CAP"},
     {cmd::kPaneNum, "NUM"},
     {cmd::kPaneScrl, "SCRL"},
+    {cmd::kPanePage, "Page 00000 of 00000"},
     {cmd::kPaneLine, "                                "},
     {cmd::kPaneClock, " "},
 };
@@ -202,10 +208,11 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     ui.Enable();
     ui.SetText(m_bInsert ? QStringLiteral("INS") : QStringLiteral("OVR"));
   });
-  OnUpdate(cmd::kPaneLine, [](CmdUI& ui) {
-    ui.Enable();
-    ui.SetText(QStringLiteral(" "));
-  });
+  for (int pane : {cmd::kPaneLine, cmd::kPanePage})
+    OnUpdate(pane, [](CmdUI& ui) {
+      ui.Enable();
+      ui.SetText(QStringLiteral(" "));
+    });
   OnUpdate(cmd::kPaneClock, [](CmdUI& ui) { ui.Enable(); });
   // The lock states are read once per update round (UpdateCommandUI).
   OnUpdate(cmd::kPaneCap, [this](CmdUI& ui) { ui.Enable(m_locks.caps); });
@@ -231,6 +238,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     if (!dlg) {
       dlg = new FindReplaceDialog(mode, this);
       dlg->setViewProvider([this] { return ActiveTextView(); });
+      connect(dlg, &FindReplaceDialog::findAllRequested, this, &CMainFrame::ShowFindResults);
     }
     // A short selection on one line seeds the text to find; a long one is not
     // even read (a select-all of a huge report would be copied whole).
@@ -310,6 +318,28 @@ TextView* CMainFrame::ActiveTextView() const {
 
 QAction* CMainFrame::ActionFor(int id) const { return m_actions.value(id); }
 
+void CMainFrame::ShowFindResults(TextView* view, const FindOptions& options) {
+  if (!m_pResultsDock) {
+    m_pResultsDock = new QDockWidget(QStringLiteral("Find Results"), this);
+    m_pResultsDock->setObjectName(QStringLiteral("findResultsDock"));
+    m_pResults = new FindResultsPane(m_pResultsDock);
+    m_pResultsDock->setWidget(m_pResults);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pResultsDock);
+  }
+  // Sections are named while the document lives; the list may outlive it.
+  std::function<QString(Pos)> sectionAt;
+  if (auto* frame = dynamic_cast<ChildFrame*>(ActiveChild())) {
+    auto places = std::make_shared<ReportPlaces>(frame->GetActiveDocument());
+    if (!places->Sections().empty()) sectionAt = [places](Pos pos) { return places->SectionAt(pos); };
+  }
+  m_pResultsDock->show();
+  m_pResultsDock->raise();
+  m_pResults->start(view, options, sectionAt);
+  // Enter goes to the match under the cursor, Esc stops the search.
+  activateWindow();
+  m_pResults->list()->setFocus();
+}
+
 bool CMainFrame::LoadFrame() {
   // Every command with an accelerator exists from the start.
   for (const CommandText& c : kCommands)
@@ -369,7 +399,7 @@ void CMainFrame::BuildStatusBar() {
     label->setAlignment(Qt::AlignCenter);
     const int width = label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.sizeText));
     label->setMinimumWidth(width + 2 * label->frameWidth() + 6);
-    if (pane.id == cmd::kPaneLine) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (pane.id == cmd::kPaneLine || pane.id == cmd::kPanePage) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bar->addPermanentWidget(label);
     m_panes.insert(pane.id, label);
   }

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -26,6 +27,8 @@ namespace tv {
 
 class CommandRouter;
 class FindReplaceDialog;
+class FindResultsPane;
+struct FindOptions;
 class RecentFileList;
 class TextView;
 
@@ -93,6 +96,10 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
   // The text view of the active document window (null when none).
   TextView* ActiveTextView() const;
+  // Find All: lists every match of `options` in `view` in the docked results
+  // pane (made on first use), naming sections for project reports.
+  void ShowFindResults(TextView* view, const FindOptions& options);
+  FindResultsPane* FindResults() const { return m_pResults; }
 
   // Window menu.
   void Cascade();
@@ -128,6 +135,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QList<QAction*> m_mruActions;
   QPointer<FindReplaceDialog> m_pFind;
   QPointer<FindReplaceDialog> m_pReplace;
+  QDockWidget* m_pResultsDock = nullptr;
+  FindResultsPane* m_pResults = nullptr;
   struct {
     bool caps = false, num = false, scroll = false;
   } m_locks;

@@ -30,6 +30,7 @@ inline constexpr int kEditReplace = 57641;
 inline constexpr int kEditSelectAll = 57642;
 inline constexpr int kEditUndo = 57643;
 inline constexpr int kEditCtrlH = 32774;
+inline constexpr int kEditGoTo = 32790;  // Go To... (Ctrl+G): a page, a line or a section
 inline constexpr int kWordWrap = 1011;
 
 // View
@@ -63,6 +64,7 @@ inline constexpr int kPaneCap = 59137;
 inline constexpr int kPaneNum = 59138;
 inline constexpr int kPaneScrl = 59139;
 inline constexpr int kPaneLine = 59142;
+inline constexpr int kPanePage = 59150;  // "Page n of m" beside the line display
 inline constexpr int kPaneClock = 59143;
 inline constexpr int kToggleInsert = 59144;
 

@@ -62,6 +62,7 @@ bool Prompts::ChooseFont(QFont& start, QFont& chosen, QWidget* owner) {
 void Prompts::ShowFileProperties(QDialog& dialog) { dialog.exec(); }
 
 int Prompts::ChoosePrinter(QDialog& dialog) { return dialog.exec(); }
+int Prompts::RunGoTo(QDialog& dialog) { return dialog.exec(); }
 
 bool Prompts::StartMail(const QString& program, const QStringList& arguments) {
   RunMailHelper(program, arguments);

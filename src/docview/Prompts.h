@@ -55,6 +55,8 @@ class Prompts {
   // Print: runs the prepared Print dialog (a QPrintDialog over the job's
   // printer) modally and returns its result (QDialog::Accepted or Rejected).
   virtual int ChoosePrinter(QDialog& dialog);
+  // Go To: runs the prepared Go To dialog modally and returns its result.
+  virtual int RunGoTo(QDialog& dialog);
 
   // Saves from this size on show a progress dialog.
   static constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;

@@ -1,5 +1,9 @@
 // The recent-file list of the File menu: most recent first, kept under a
 // profile section as "File1".."FileN", shown with names shortened for the menu.
+// Beside it, in the section "<section> Positions" under the same entry names,
+// each report's place when it was last closed: its top line and caret (as text
+// positions) and the file's size and time then, so that reopening the same,
+// unchanged file returns there.
 #pragma once
 
 #include <QString>
@@ -7,6 +11,16 @@
 #include <functional>
 
 namespace tv {
+
+// Where a report was left.
+struct RecentPlace {
+  int64_t top = -1;     // start of the top line
+  int64_t caret = -1;
+  int64_t size = -1;    // the file's size and modification time (ms) then
+  int64_t mtimeMs = -1;
+  bool IsValid() const { return top >= 0 && caret >= 0; }
+  bool operator==(const RecentPlace&) const = default;
+};
 
 class RecentFileList {
  public:
@@ -28,6 +42,15 @@ class RecentFileList {
   void Add(const QString& path);
   void Remove(int index);
 
+  // Keeps where the report `path` was left (nothing when it is not in the
+  // list), and stores it.
+  void SetPlace(const QString& path, const RecentPlace& place);
+  // Where `path` was left; not valid when unknown.
+  RecentPlace GetPlace(const QString& path) const;
+  // The place of `path` when the file still has the size and time it had
+  // then; otherwise not valid (the report opens at its top).
+  RecentPlace PlaceIfUnchanged(const QString& path) const;
+
   int GetSize() const { return m_nSize; }
   const QStringList& GetEntries() const { return m_entries; }
   // The menu text of entry index (without the "&1 " prefix): the path shortened
@@ -44,6 +67,10 @@ class RecentFileList {
   QString m_entryFormat;
   int m_nMaxDisplayLength;
   QStringList m_entries;
+  QList<RecentPlace> m_places;  // one per entry
+  QString PlaceSection() const { return m_section + QStringLiteral(" Positions"); }
+  QString EntryName(int i) const;
+  void WritePlace(int index) const;
   Reader m_reader;
   Writer m_writer;
 };

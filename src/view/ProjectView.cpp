@@ -8,11 +8,18 @@
 #include "docview/Document.h"
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
+#include "docview/DocManager.h"
+#include "docview/RecentFileList.h"
 #include "docview/WaitCursor.h"
+#include "project/ProjectDoc.h"
+#include "view/GoToDialog.h"
+#include "view/ReportPlaces.h"
 #include "view/ViewSettings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -84,7 +91,60 @@ CProjectView::CProjectView(QWidget* parent) : TextView(parent) {
   });
 }
 
-CProjectView::~CProjectView() { SharedViewSettings::Get().Save(m_bWordWrap); }
+CProjectView::~CProjectView() {
+  RememberPlace();
+  SharedViewSettings::Get().Save(m_bWordWrap);
+}
+
+QString CProjectView::PlacePath() const {
+  ReportDocument* doc = GetReportDocument();
+  if (!doc) return QString();
+  if (const auto* project = qobject_cast<const CProjectDoc*>(GetDocument()))
+    if (project->IsSplitMode()) return QString();  // positions are the section's, not the file's
+  return doc->GetReportPath();
+}
+
+void CProjectView::RememberPlace() {
+  AppHost* host = AppHost::Instance();
+  const QString path = PlacePath();
+  if (!host || !host->GetDocManager() || path.isEmpty()) return;
+  const QFileInfo info(path);
+  if (!info.exists()) return;
+  RecentPlace place;
+  place.top = buffer().lineStartAt(lineIndex(firstVisibleLine()) >= 0 ? lineIndex(firstVisibleLine()) : 0);
+  place.caret = caretPosition();
+  place.size = info.size();
+  place.mtimeMs = info.lastModified().toMSecsSinceEpoch();
+  host->GetDocManager()->GetRecentFileList().SetPlace(path, place);
+}
+
+void CProjectView::ReturnToPlace() {
+  AppHost* host = AppHost::Instance();
+  const QString path = PlacePath();
+  if (!host || !host->GetDocManager() || path.isEmpty()) return;
+  const RecentPlace place = host->GetDocManager()->GetRecentFileList().PlaceIfUnchanged(path);
+  if (!place.IsValid()) return;
+  // A big report arrives in the background: go there once its text has, unless
+  // the user has moved the caret meanwhile.
+  auto done = std::make_shared<bool>(false);
+  auto tryGo = [this, place, done]() {
+    if (*done) return;
+    if (caretPosition() != 0 || hasSelection()) {  // the user went elsewhere
+      *done = true;
+      return;
+    }
+    const int64_t need = std::max(place.top, place.caret);
+    if (textLength() < need && isIndexing()) return;
+    *done = true;
+    setSelection(std::min(place.caret, textLength()), std::min(place.caret, textLength()));
+    scrollToTop(std::min(place.top, textLength()));
+    UpdateLineDisplay();
+  };
+  tryGo();
+  if (*done) return;
+  for (auto signal : {&TextView::indexingProgressed, &TextView::indexingFinished})
+    connect(this, signal, this, tryGo);
+}
 
 void CProjectView::Create() {
   m_defaultFormat = CharFormat{};
@@ -112,6 +172,8 @@ void CProjectView::RegisterCommands() {
     ui.SetCheck(m_bWordWrap != 0);
   });
   OnCommand(cmd::kSetFont, [this] { OnSetFont(); });
+  OnCommand(cmd::kEditGoTo, [this] { OnGoTo(); });
+  OnUpdate(cmd::kEditGoTo, [](CmdUI& ui) { ui.Enable(); });
   OnCommand(cmd::kFileProperties, [this] { OnFileProperties(); });
   // A document without a file (File New) has no properties to show.
   OnUpdate(cmd::kFileProperties, [this](CmdUI& ui) {
@@ -152,6 +214,7 @@ void CProjectView::OnInitialUpdate() {
     m_rectMargin = Rect{MarginToTwips(margins.left), MarginToTwips(margins.top), MarginToTwips(margins.right),
                         MarginToTwips(margins.bottom)};
   }
+  ReturnToPlace();
   UpdateLineDisplay();
 }
 
@@ -168,8 +231,54 @@ QString CProjectView::LineDisplayText() const {
   return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(count));
 }
 
+QString CProjectView::PageDisplayText() const {
+  const int64_t page = buffer().pageFromPosition(caretPosition()) + 1;
+  const int64_t count = std::max<int64_t>(buffer().pageCount(), page);
+  return QStringLiteral("Page %1 of %2").arg(static_cast<unsigned>(page)).arg(static_cast<unsigned>(count));
+}
+
 void CProjectView::UpdateLineDisplay() {
-  if (AppHost* host = AppHost::Instance()) host->SetPaneText(cmd::kPaneLine, LineDisplayText());
+  if (AppHost* host = AppHost::Instance()) {
+    host->SetPaneText(cmd::kPaneLine, LineDisplayText());
+    host->SetPaneText(cmd::kPanePage, PageDisplayText());
+  }
+}
+
+void CProjectView::GoToPosition(int64_t pos) {
+  setSelection(pos, pos);
+  scrollToTop(pos);
+  setFocus();
+  UpdateLineDisplay();
+}
+
+void CProjectView::OnGoTo() {
+  const ReportPlaces places(GetDocument());
+  const bool indexing = isIndexing();
+  // What a line count shows: the empty line after a last line feed is not counted.
+  const QString lines = LineDisplayText();
+  const int64_t lineCount = lines.section(QLatin1Char(' '), 3).toLongLong();
+  const int64_t pageCount = buffer().pageCount();
+  const QString soFar = indexing ? QStringLiteral(" so far") : QString();
+  auto go = [&](const GoToRequest& r) -> QString {
+    if (r.kind == GoToKind::Section) {
+      if (!places.GoToSection(static_cast<size_t>(r.section))) return QStringLiteral("That section has no text to show.");
+      setFocus();
+      UpdateLineDisplay();
+      return QString();
+    }
+    const bool page = r.kind == GoToKind::Page;
+    const int64_t count = page ? pageCount : lineCount;
+    if (r.number > count) {
+      const QString what = page ? QStringLiteral("page") : QStringLiteral("line");
+      return QStringLiteral("There is no %1 %2: the report has %3 %1s%4.").arg(what).arg(r.number).arg(count).arg(soFar);
+    }
+    GoToPosition(page ? buffer().pageStart(r.number - 1) : lineIndex(r.number - 1));
+    return QString();
+  };
+  CGoToDlg dialog(places.Titles(), go, DialogOwner(this));
+  dialog.SetRanges(QStringLiteral("Pages 1 to %1%2").arg(pageCount).arg(soFar),
+                   QStringLiteral("Lines 1 to %1%2").arg(lineCount).arg(soFar));
+  AppPrompts().RunGoTo(dialog);
 }
 
 void CProjectView::WrapChanged() {

@@ -20,16 +20,26 @@ class CProjectView : public TextView, public View {
   // Loads the shared settings, then creates the control with its default
   // character format and the screen font, and applies the word-wrap mode.
   explicit CProjectView(QWidget* parent = nullptr);
-  // Saves the shared settings that this view changed.
+  // Saves the shared settings that this view changed, and where the report
+  // was left (its top line and caret) beside its recent-file entry.
   ~CProjectView() override;
 
   QWidget* GetWidget() override { return this; }
-  // Takes the document's margins as print margins (twips) and shows the line display.
+  // Takes the document's margins as print margins (twips), shows the line
+  // display, and returns to where the report was left when it was last
+  // closed, if the file has not changed since (as its text arrives).
   void OnInitialUpdate() override;
   // "Ln %u of %u" in the line-display pane (59142).
   void UpdateLineDisplay() override;
   // The text UpdateLineDisplay shows.
   QString LineDisplayText() const;
+  // "Page %u of %u": the caret's page (form feeds, as printed) and the pages
+  // known so far, shown beside the line display (pane 59150).
+  QString PageDisplayText() const;
+  // Edit > Go To (Ctrl+G): a page, a line or a section (Prompts::RunGoTo).
+  void OnGoTo();
+  // Puts the caret at `pos` and makes its line the top line.
+  void GoToPosition(int64_t pos);
 
   // Toggles word wrap, with the formatting notice in the message line meanwhile.
   virtual void WrapChanged();
@@ -59,6 +69,11 @@ class CProjectView : public TextView, public View {
   void OnTextChanged();
   void ToggleEffect(uint32_t effect);
   ReportDocument* GetReportDocument() const;
+  // The path under which this view's place is kept (empty: none, e.g. a new
+  // document or a project report shown a section at a time).
+  QString PlacePath() const;
+  void RememberPlace();
+  void ReturnToPlace();
   bool IsInActiveFrame() const;
 
   QFont m_font;                 // the screen font given to the control

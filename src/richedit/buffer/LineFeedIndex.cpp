@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tv {
 
@@ -89,50 +92,108 @@ int64_t LineFeedIndex::lowerBound(int64_t pos, int64_t n) const {
                   c->narrow);
 }
 
-void LineFeedIndex::scan(const char* data, int64_t len, int64_t base) {
-  int64_t k = count_.load(std::memory_order_relaxed);
-  auto put = [&](int64_t pos) {
-    const int64_t i = k & kChunkMask;
-    if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
-    if (cur_->narrow) {
-      const int64_t rel = pos - cur_->base;
-      if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
-      else {
-        widen(k >> kChunkShift, i);
-        cur_->wide[i] = pos;
-      }
-    } else {
+void LineFeedIndex::put(int64_t& k, int64_t pos) {
+  const int64_t i = k & kChunkMask;
+  if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
+  if (cur_->narrow) {
+    const int64_t rel = pos - cur_->base;
+    if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
+    else {
+      widen(k >> kChunkShift, i);
       cur_->wide[i] = pos;
     }
-    ++k;
+  } else {
+    cur_->wide[i] = pos;
+  }
+  ++k;
+}
+
+namespace {
+#if defined(__SSE2__)
+// The bytes of 64 that equal `a` or `b` (b == a: one byte), as a bit mask.
+template <bool kTwo>
+inline uint64_t hits64(const char* p, __m128i a, __m128i b) {
+  auto one = [&](const char* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i eq = _mm_cmpeq_epi8(v, a);
+    if constexpr (kTwo) eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, b));
+    return uint64_t(uint32_t(_mm_movemask_epi8(eq)));
+  };
+  return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32) | (one(p + 48) << 48);
+}
+#endif
+
+#if defined(__x86_64__)
+bool haveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// 64 bytes at a time with 32-byte compares, where the processor has them:
+// calls take(offset, mask) per 64 bytes; returns the bytes covered.
+template <bool kTwo, typename Take>
+__attribute__((target("avx2"))) int64_t scanAvx2(const char* data, int64_t len, Take& take) {
+  const __m256i a = _mm256_set1_epi8('\n');
+  const __m256i b = _mm256_set1_epi8(0x08);
+  // With form feeds: LF (0x0A) and FF (0x0C) differ only in bits 1 and 2, so
+  // one compare with those bits cleared finds both (and the rare 0x08 and
+  // 0x0E, which the caller's byte check passes over).
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(0xF9));
+  auto one = [&](const char* q) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i eq = kTwo ? _mm256_cmpeq_epi8(_mm256_and_si256(v, mask), b) : _mm256_cmpeq_epi8(v, a);
+    return uint64_t(uint32_t(_mm256_movemask_epi8(eq)));
   };
   int64_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
   for (; i + 64 <= len; i += 64) {
-    const char* p = data + i;
-    const uint64_t m0 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-    const uint64_t m1 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), lf)));
-    const uint64_t m2 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), lf)));
-    const uint64_t m3 = uint32_t(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), lf)));
-    uint64_t m = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+    const uint64_t m = one(data + i) | (one(data + i + 32) << 32);
+    if (m) take(i, m);
+  }
+  return i;
+}
+#endif
+}  // namespace
+
+template <bool kPages>
+void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
+  int64_t k = count_.load(std::memory_order_relaxed);
+  int64_t kf = kPages ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
+  // The bytes of each 64 that are LFs (or form feeds) come as one mask; form
+  // feeds are rare, so telling them apart costs a byte load per set bit and
+  // no second pass over the block.
+  auto take = [&](int64_t at, uint64_t m) {
     while (m) {
-      put(base + i + __builtin_ctzll(m));
+      const int off = __builtin_ctzll(m);
+      if (!kPages) {
+        put(k, base + at + off);
+      } else {
+        const char c = data[at + off];
+        if (c == '\n') put(k, base + at + off);
+        else if (c == '\f') formFeeds->put(kf, base + at + off);
+      }
       m &= m - 1;
     }
-  }
+  };
+  int64_t i = 0;
+#if defined(__x86_64__)
+  if (haveAvx2()) i = scanAvx2<kPages>(data, len, take);
+#endif
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ff = _mm_set1_epi8('\f');
+  for (; i + 64 <= len; i += 64) take(i, hits64<kPages>(data + i, lf, ff));
 #endif
   for (; i < len; ++i) {
-    const void* hit = std::memchr(data + i, '\n', static_cast<size_t>(len - i));
-    if (!hit) break;
-    i = static_cast<const char*>(hit) - data;
-    put(base + i);
+    if (data[i] == '\n') put(k, base + i);
+    else if (kPages && data[i] == '\f') formFeeds->put(kf, base + i);
   }
+  if constexpr (kPages) formFeeds->count_.store(kf, std::memory_order_release);
   count_.store(k, std::memory_order_release);
+}
+
+void LineFeedIndex::scan(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
+  if (formFeeds) scanImpl<true>(data, len, base, formFeeds);
+  else scanImpl<false>(data, len, base, nullptr);
 }
 
 }  // namespace tv

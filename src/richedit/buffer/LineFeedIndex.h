@@ -5,6 +5,7 @@
 // no big array is ever copied. A chunk stores 4-byte offsets from its first
 // entry (a chunk whose lines span 4 GiB or more switches to 8-byte entries),
 // so the index costs about 4 bytes per line; chunks sit in huge pages.
+// The same pass may list the form feeds (page starts) in a sibling index.
 #pragma once
 
 #include <atomic>
@@ -37,8 +38,10 @@ class LineFeedIndex {
   // Writer: appends the LF positions of bytes [data, data+len), which start at
   // text position `base`, and publishes them. Throws std::bad_alloc when no
   // memory for a chunk can be had; nothing of that call is published then, so
-  // the same bytes may be scanned again.
-  void scan(const char* data, int64_t len, int64_t base);
+  // the same bytes may be scanned again. With `formFeeds`, the positions of
+  // the FF bytes are appended to that index in the same pass (published
+  // before this index's entries).
+  void scan(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds = nullptr);
   // Tests: chunks that may still be made before the next ones fail as if
   // memory had run out (-1: no limit).
   static void FailChunksAfterForTest(int64_t chunks);
@@ -65,6 +68,9 @@ class LineFeedIndex {
   }
   Chunk* newChunk(int64_t c, int64_t base, bool wide);
   void widen(int64_t c, int64_t filled);
+  void put(int64_t& k, int64_t pos);
+  template <bool kPages>
+  void scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds);
 
   std::unique_ptr<std::atomic<Chunk*>[]> pages_[kPages];
   std::vector<std::unique_ptr<Chunk>> owned_;  // every chunk made, retired ones included

@@ -43,18 +43,22 @@ TextBuffer::~TextBuffer() = default;
 // ---------------------------------------------------------------- loading
 
 void TextBuffer::Impl::resetForLoad() {
+  stopFindAll(TextBuffer::FindAllState::TextChanged);  // it reads the text about to go
   stopLoader(true);  // the text is replaced: nobody needs to hear of its growth
   stopWorker();
   load.reset();
   loadErr = 0;
   original = ByteBlock();
   origLf.clear();
+  origFf.clear();
   add.clear();
   add.shrink_to_fit();
   addLf.clear();
+  addFf.clear();
   pieces.clear();
   cumLen.assign(1, 0);
   cumLf.assign(1, 0);
+  cumFf.assign(1, 0);
   final = true;
   streamed = 0;
   streamDone = true;
@@ -74,6 +78,7 @@ void TextBuffer::Impl::finishLoad(Pos size) {
     pieces.push_back(Piece{0, size, 0, 0, 0});
     cumLen = {0, size};
     cumLf = {0, 0};
+    cumFf = {0, 0};
     runs.push_back(Run{0, 0});
   }
   final = false;
@@ -311,6 +316,7 @@ bool TextBuffer::Impl::takeLoaded(bool wait, bool quiet) {
     pieces.assign(1, Piece{0, size, 0, 0, 0});
     cumLen = {0, size};
     cumLf = {0, 0};
+    cumFf = {0, 0};
     if (runs.empty()) runs.push_back(Run{0, 0});
     q.length_ = size;
   }
@@ -380,7 +386,7 @@ void TextBuffer::Impl::workerRun() {
     const Pos end = std::min(avail, pos + kScanSlice);
     try {
       std::lock_guard<std::mutex> g(blockMutex);
-      origLf.scan(original.data() + pos, end - pos, pos);
+      origLf.scan(original.data() + pos, end - pos, pos, &origFf);
     } catch (const std::bad_alloc&) {
       // An exception leaving this thread would end the process: the owner
       // hears of it as a failed load and the index stays where it was.
@@ -396,7 +402,7 @@ void TextBuffer::Impl::workerRun() {
 // unindexed and is the load's error, as on the worker.
 void TextBuffer::Impl::indexSmallText(Pos size) {
   try {
-    origLf.scan(original.data(), size, 0);
+    origLf.scan(original.data(), size, 0, &origFf);
     indexed = size;
   } catch (const std::bad_alloc&) {
     recordLoadError(kStreamOutOfMemory);
@@ -455,6 +461,8 @@ Piece TextBuffer::Impl::makePiece(uint8_t src, Pos start, Pos len) const {
   Piece p{start, len, 0, 0, src};
   p.firstLf = lfLower(src, start);
   p.lfCount = lfLower(src, start + len) - p.firstLf;
+  p.firstFf = ffLower(src, start);
+  p.ffCount = ffLower(src, start + len) - p.firstFf;
   return p;
 }
 
@@ -466,9 +474,11 @@ size_t TextBuffer::Impl::pieceAt(Pos pos) const {
 void TextBuffer::Impl::rebuildTotals(size_t from) {
   cumLen.resize(pieces.size() + 1);
   cumLf.resize(pieces.size() + 1);
+  cumFf.resize(pieces.size() + 1);
   for (size_t i = from; i < pieces.size(); ++i) {
     cumLen[i + 1] = cumLen[i] + pieces[i].len;
     cumLf[i + 1] = cumLf[i] + pieces[i].lfCount;
+    cumFf[i + 1] = cumFf[i] + pieces[i].ffCount;
   }
 }
 
@@ -605,8 +615,8 @@ std::string TextBuffer::lineText(Line line) const {
 
 int64_t TextBuffer::overheadBytes() const {
   const Impl& d = *d_;
-  int64_t n = d.origLf.bytes() + static_cast<int64_t>(d.add.capacity()) +
-              static_cast<int64_t>(d.addLf.capacity() * 8) +
+  int64_t n = d.origLf.bytes() + d.origFf.bytes() + static_cast<int64_t>(d.add.capacity()) +
+              static_cast<int64_t>((d.addLf.capacity() + d.addFf.capacity()) * 8) +
               static_cast<int64_t>(d.pieces.capacity() * sizeof(Piece)) +
               static_cast<int64_t>((d.cumLen.capacity() + d.cumLf.capacity()) * 8) +
               static_cast<int64_t>(d.runs.capacity() * sizeof(Run));

@@ -41,6 +41,7 @@ namespace tv {
 
 using Pos = int64_t;   // character (= byte) position
 using Line = int64_t;  // line number, counted from 0
+using Page = int64_t;  // page number, counted from 0
 
 // Search flags (EM_FINDTEXTEX's FR_* values).
 inline constexpr uint32_t FR_DOWN = 0x00000001;
@@ -159,6 +160,23 @@ class TextBuffer {
   Pos lineStartAt(Pos pos) const;
   Pos nextLineStart(Pos pos) const;
 
+  // ---- Pages (TextBufferPages.cpp). A page begins at each form feed, which
+  // belongs to the page it begins; the text before the first form feed is
+  // page 0. A text that starts with a form feed has page 0 at 0 (no empty
+  // page before it), and a form feed that is the text's last byte begins no
+  // page: the pages are the ones printing gives. The form feeds are indexed
+  // in the same pass as the LFs, so while indexing these answer for the
+  // indexed prefix, like the line queries.
+
+  // Number of pages (at least 1; while indexing, of the indexed prefix).
+  Page pageCount() const;
+  // The page holding `pos` (clamped to the text). While indexing, a position
+  // past the indexed prefix gives the last page known so far (a lower bound).
+  Page pageFromPosition(Pos pos) const;
+  // First position of `page` (0 for page 0, else its form feed); -1 when out
+  // of range (or not yet indexed).
+  Pos pageStart(Page page) const;
+
   // ---- Text access
 
   Pos length() const { return length_; }
@@ -243,6 +261,35 @@ class TextBuffer {
   // step; returns the number of replacements.
   int64_t replaceAll(std::string_view needle, std::string_view replacement, uint32_t flags,
                      Pos from = 0, Pos to = -1);
+
+  // ---- Find All (TextBufferFindAll.cpp): every match of `needle` (flags as
+  // for find, FR_DOWN implied), listed by a worker thread over a snapshot of
+  // the text, so the owner thread stays free; poll takeFindAllHits on the
+  // owner thread. Matches do not overlap: the next is looked for after the
+  // end of the one before, as Find Next goes. One search at a time: a new
+  // one replaces a running one. An edit (or a new text) stops a running
+  // search, whose matches would no longer be the text's. A background load
+  // is waited for first, as for find.
+  enum class FindAllState {
+    None,         // no search started
+    Running,
+    Finished,     // every match was listed
+    Cancelled,    // cancelFindAll
+    TextChanged,  // stopped by an edit or a new text
+    Truncated,    // stopped at the most matches a list may hold
+  };
+  void startFindAll(std::string_view needle, uint32_t flags, int64_t maxHits = kFindAllMaxHits);
+  // Appends the match starts found since the last call to `out` (in text
+  // order) and returns the search's state; once it is not Running, every
+  // match it found has been handed over.
+  FindAllState takeFindAllHits(std::vector<Pos>& out);
+  void cancelFindAll();
+  // Bytes of the text searched so far, and the text's length at the start.
+  Pos findAllSearched() const;
+  Pos findAllLength() const;
+  // The most matches one list holds (8 bytes each): a one-letter search of a
+  // gigabyte report must not take all memory.
+  static constexpr int64_t kFindAllMaxHits = int64_t(10) << 20;
 
   // ---- Change notification (called after every change on the caller's thread).
   using ChangeListener = std::function<void(const TextChange&)>;

@@ -20,12 +20,14 @@ size_t TextBuffer::Impl::splitAt(Pos pos) {
   const Piece p = pieces[i];
   const Pos off = pos - cumLen[i];
   const int64_t k = lfLower(p.src, p.start + off);
-  Piece a{p.start, off, p.firstLf, k - p.firstLf, p.src};
-  Piece b{p.start + off, p.len - off, k, p.lfCount - a.lfCount, p.src};
+  const int64_t kf = ffLower(p.src, p.start + off);
+  Piece a{p.start, off, p.firstLf, k - p.firstLf, p.src, p.firstFf, kf - p.firstFf};
+  Piece b{p.start + off, p.len - off, k, p.lfCount - a.lfCount, p.src, kf, p.ffCount - a.ffCount};
   pieces[i] = a;
   pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, b);
   cumLen.insert(cumLen.begin() + static_cast<std::ptrdiff_t>(i) + 1, pos);
   cumLf.insert(cumLf.begin() + static_cast<std::ptrdiff_t>(i) + 1, cumLf[i] + a.lfCount);
+  cumFf.insert(cumFf.begin() + static_cast<std::ptrdiff_t>(i) + 1, cumFf[i] + a.ffCount);
   return i + 1;
 }
 
@@ -46,6 +48,7 @@ void TextBuffer::Impl::replacePieces(Pos pos, Pos oldLen, const std::vector<Piec
     if (a.src != b.src || a.start + a.len != b.start) return;
     a.len += b.len;
     a.lfCount += b.lfCount;
+    a.ffCount += b.ffCount;
     pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k) + 1);
   };
   const size_t end = i + repl.size();
@@ -59,6 +62,7 @@ void TextBuffer::Impl::appendPieces(std::vector<Piece>& to, const std::vector<Pi
     if (!to.empty() && to.back().src == p.src && to.back().start + to.back().len == p.start) {
       to.back().len += p.len;
       to.back().lfCount += p.lfCount;
+      to.back().ffCount += p.ffCount;
     } else {
       to.push_back(p);
     }
@@ -71,10 +75,14 @@ Piece TextBuffer::Impl::appendToAdd(std::string_view bytes) {
   p.start = static_cast<Pos>(add.size());
   p.len = static_cast<Pos>(bytes.size());
   p.firstLf = static_cast<int64_t>(addLf.size());
+  p.firstFf = static_cast<int64_t>(addFf.size());
   add.append(bytes);
-  for (size_t i = 0; i < bytes.size(); ++i)
+  for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n') addLf.push_back(p.start + static_cast<Pos>(i));
+    if (bytes[i] == '\f') addFf.push_back(p.start + static_cast<Pos>(i));
+  }
   p.lfCount = static_cast<int64_t>(addLf.size()) - p.firstLf;
+  p.ffCount = static_cast<int64_t>(addFf.size()) - p.firstFf;
   return p;
 }
 
@@ -249,6 +257,7 @@ void TextBuffer::Impl::commitRecord(EditRecord&& r, EditKind kind) {
 }
 
 void TextBuffer::Impl::notify(const TextChange& c) {
+  if (!c.formatOnly && !c.loaded && findAll) stopFindAll(TextBuffer::FindAllState::TextChanged);
   ++q.revision_;
   if (listener) listener(c);
 }

@@ -17,13 +17,16 @@
 namespace tv {
 
 // A stretch of one source: src 0 is the original block, 1 the add buffer.
-// firstLf/lfCount locate its LFs in that source's LF list.
+// firstLf/lfCount locate its LFs in that source's LF list, firstFf/ffCount
+// its form feeds in the source's FF list.
 struct Piece {
   Pos start = 0;
   Pos len = 0;
   int64_t firstLf = 0;
   int64_t lfCount = 0;
   uint8_t src = 0;
+  int64_t firstFf = 0;
+  int64_t ffCount = 0;
 };
 
 // A format run as a length (undo records keep runs relative to their range).
@@ -68,14 +71,17 @@ struct TextBuffer::Impl {
   // ---- sources
   ByteBlock original;
   LineFeedIndex origLf;
+  LineFeedIndex origFf;  // form feeds, found in the same pass as the LFs
   std::string add;
   std::vector<int64_t> addLf;
+  std::vector<int64_t> addFf;
 
   // ---- pieces; cumLen/cumLf have pieces.size()+1 entries. cumLf and the
   // pieces' LF fields are valid once `final` is set (the index is complete).
   std::vector<Piece> pieces;
   std::vector<Pos> cumLen{0};
   std::vector<int64_t> cumLf{0};
+  std::vector<int64_t> cumFf{0};
   bool final = true;
 
   // ---- index worker
@@ -130,6 +136,11 @@ struct TextBuffer::Impl {
 
   ChangeListener listener;
 
+  // ---- Find All (TextBufferFindAll.cpp). Declared after the sources: it is
+  // destroyed (its worker stopped) before the bytes it reads.
+  std::shared_ptr<struct FindAllJob> findAll;
+  void stopFindAll(TextBuffer::FindAllState why);
+
   // TextBuffer.cpp: loading, index, lines, text access
   void resetForLoad();
   bool beginStream(const EditStream& stream, const StreamInOptions& options, Pos capacity, bool background);
@@ -156,6 +167,12 @@ struct TextBuffer::Impl {
   void rebuildTotals(size_t from);
   Pos lineStartAtImpl(Pos pos) const;
   Pos nextLineStartImpl(Pos pos) const;
+
+  // TextBufferPages.cpp: form feeds in text order (the page index)
+  int64_t ffLower(uint8_t src, Pos srcPos) const;  // FFs of the source before srcPos
+  int64_t knownFfs() const;      // FFs of the text so far (the indexed prefix while indexing)
+  int64_t ffBefore(Pos pos) const;  // FFs of the text before pos
+  Pos ffPosition(int64_t k) const;  // the k-th FF of the text (k < knownFfs())
 
   // TextBufferEdit.cpp: edits, undo, formats
   size_t splitAt(Pos pos);

@@ -103,6 +103,11 @@ QVBoxLayout* FindReplaceDialog::makeButtons() {
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(findNext_);
+  if (mode_ == Mode::Find) {
+    findAll_ = new QPushButton(tr("Find A&ll"), this);
+    buttons->addWidget(findAll_);
+    connect(findAll_, &QPushButton::clicked, this, &FindReplaceDialog::findAll);
+  }
   if (mode_ == Mode::Replace) {
     replace_ = new QPushButton(tr("&Replace"), this);
     replaceAll_ = new QPushButton(tr("Replace &All"), this);
@@ -167,6 +172,7 @@ void FindReplaceDialog::updateButtons() {
   TextView* v = view();
   const bool haveView = v != nullptr;
   findNext_->setEnabled(haveText && haveView);
+  if (findAll_) findAll_->setEnabled(haveText && haveView);
   if (mode_ == Mode::Replace) {
     const bool writable = haveView && !v->isReadOnly();
     replace_->setEnabled(haveText && writable);
@@ -212,6 +218,14 @@ bool FindReplaceDialog::replace() {
   // The first press finds; a press with the match selected replaces it and moves on.
   if (v->selectionMatches(lastFind())) v->replaceSelection(with_->text());
   return findAndTell(v);
+}
+
+void FindReplaceDialog::findAll() {
+  TextView* v = currentView();
+  if (!v || what_->text().isEmpty()) return;
+  lastFind() = options();
+  showNotice(QString());
+  emit findAllRequested(v, lastFind());
 }
 
 qint64 FindReplaceDialog::replaceAll() {

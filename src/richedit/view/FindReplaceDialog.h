@@ -51,6 +51,12 @@ class FindReplaceDialog : public QDialog {
   bool findNext();
   bool replace();
   qint64 replaceAll();
+  // Find All (Find form): asks for every match in the view's results pane.
+  void findAll();
+
+ signals:
+  // Find All was pressed: list every match of `options` in `view`.
+  void findAllRequested(tv::TextView* view, const tv::FindOptions& options);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -79,6 +85,7 @@ class FindReplaceDialog : public QDialog {
   QPushButton* findNext_ = nullptr;
   QPushButton* replace_ = nullptr;
   QPushButton* replaceAll_ = nullptr;
+  QPushButton* findAll_ = nullptr;
   QLabel* notice_ = nullptr;
 };
 

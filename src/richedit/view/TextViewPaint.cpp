@@ -2,6 +2,7 @@
 // the top row down until the viewport is full, so the cost of a paint does not
 // depend on the size of the text.
 #include <QPaintEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -44,9 +45,10 @@ BlockPaintOptions paintOptions(const QPalette& pal, bool focused, const QRect& c
   return o;
 }
 
-// A faint line across the whole width above each row where a page begins.
+// A faint line across the whole width above each row where a page begins,
+// with the page's number at its right end once the page index knows it.
 void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, int lastRow, qreal width,
-                   const QColor& text) {
+                   const QColor& text, const QColor& base, const TextBuffer& buf, Pos blockStart) {
   QColor rule = text;
   rule.setAlpha(60);
   const auto& rows = L.rows();
@@ -55,6 +57,26 @@ void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, i
     p.setPen(QPen(rule, 1));
     const qreal ry = std::floor(top + rows[r].y) + 0.5;
     p.drawLine(QPointF(0, ry), QPointF(width, ry));
+    // The row's last byte lies on the page its form feed begins.
+    const Pos last = blockStart + std::max(rows[r].end - 1, rows[r].begin);
+    if (!buf.isIndexComplete() && last >= buf.indexedBytes()) continue;
+    QFont small = p.font();
+    small.setPointSizeF(std::max<qreal>(6, small.pointSizeF() * 0.8));
+    const QFontMetricsF fm(small);
+    const QString label = QStringLiteral(" Page %1 ").arg(buf.pageFromPosition(last) + 1);
+    QRectF box(width - fm.horizontalAdvance(label) - 12, ry - fm.height() / 2, fm.horizontalAdvance(label),
+               fm.height());
+    if (box.top() < 0) box.moveTop(ry + 1);  // a rule at the top edge: the number below it
+    QColor back = base;
+    back.setAlpha(200);
+    p.save();
+    p.setFont(small);
+    p.fillRect(box, back);
+    QColor faint = text;
+    faint.setAlpha(130);
+    p.setPen(faint);
+    p.drawText(box, Qt::AlignCenter, label);
+    p.restore();
   }
 }
 
@@ -105,7 +127,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
     selectionInBlock(b->ref, L.size(), selMin, selMax, o);
     L.draw(p, left, y, firstRow, lastRow, o);
-    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text);
+    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf, b->ref.start);
     if (b->ref.start == caretBlock) {
       caretTop = y;
       caretEntry = b;

@@ -1,0 +1,184 @@
+// Find All: a worker thread lists every match over a snapshot of the text
+// (the original block's stretches as they lie, a copy of the few bytes of
+// the add buffer), searching it in blocks and handing the matches over in
+// batches, so that the first ones show while a gigabyte is still searched.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "richedit/buffer/ByteSearch.h"
+#include "richedit/buffer/TextBuffer.h"
+#include "richedit/buffer/TextBufferImpl.h"
+#include "richedit/buffer/Windows1252.h"
+
+namespace tv {
+
+namespace {
+constexpr Pos kFindAllBlock = Pos(4) << 20;  // searched between batches and cancel checks
+}  // namespace
+
+struct FindAllJob {
+  using State = TextBuffer::FindAllState;
+
+  // The text as it stood at the start, stretch by stretch in text order.
+  struct Stretch {
+    const char* data;
+    Pos start;  // text position of data[0]
+    Pos len;
+  };
+  std::vector<Stretch> stretches;
+  std::string addCopy;  // the add buffer may move with the next edit
+  Pos length = 0;
+  ByteNeedle needle;
+  bool wholeWord;
+  int64_t maxHits;
+
+  std::thread worker;
+  std::atomic<bool> cancel{false};
+  std::atomic<Pos> searched{0};
+  std::mutex mutex;            // guards `found` and `state`
+  std::vector<Pos> found;      // not yet taken by the owner
+  State state = State::Running;
+
+  FindAllJob(std::string_view n, uint32_t flags, int64_t max)
+      : needle(n, (flags & FR_MATCHCASE) != 0), wholeWord((flags & FR_WHOLEWORD) != 0), maxHits(max) {}
+  ~FindAllJob() { stop(State::Cancelled); }
+
+  void stop(State why) {
+    cancel = true;
+    if (worker.joinable()) worker.join();
+    std::lock_guard<std::mutex> g(mutex);
+    if (state == State::Running) state = why;
+  }
+
+  // The byte at text position pos (0 <= pos < length).
+  char at(Pos pos) const {
+    const auto it = std::upper_bound(stretches.begin(), stretches.end(), pos,
+                                     [](Pos p, const Stretch& s) { return p < s.start; });
+    const Stretch& s = *std::prev(it);
+    return s.data[pos - s.start];
+  }
+
+  bool isWholeWord(Pos c) const {
+    const Pos m = needle.size();
+    if (c > 0 && isWordByteCp1252(static_cast<uint8_t>(at(c - 1)))) return false;
+    if (c + m < length && isWordByteCp1252(static_cast<uint8_t>(at(c + m)))) return false;
+    return true;
+  }
+
+  // A match straddling the end of stretch i at start c (its bytes gathered).
+  bool straddles(size_t i, Pos c) const {
+    const Pos m = needle.size();
+    if (c + m > length) return false;
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(m));
+    for (size_t k = i; k < stretches.size() && static_cast<Pos>(bytes.size()) < m; ++k) {
+      const Stretch& s = stretches[k];
+      const Pos from = std::max(c, s.start) - s.start;
+      const Pos n = std::min(s.len - from, m - static_cast<Pos>(bytes.size()));
+      bytes.append(s.data + from, static_cast<size_t>(n));
+    }
+    return static_cast<Pos>(bytes.size()) == m && needle.matchesAt(bytes.data());
+  }
+
+  void run() {
+    const Pos m = needle.size();
+    Pos next = 0;  // matches start at or after the end of the one before
+    std::vector<Pos> batch;
+    int64_t total = 0;
+    auto publish = [&](Pos upTo) {
+      searched.store(upTo, std::memory_order_relaxed);
+      if (batch.empty()) return;
+      std::lock_guard<std::mutex> g(mutex);
+      found.insert(found.end(), batch.begin(), batch.end());
+      batch.clear();
+    };
+    auto take = [&](Pos c) {
+      if (wholeWord && !isWholeWord(c)) return false;
+      batch.push_back(c);
+      next = c + m;
+      return ++total >= maxHits;
+    };
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      const Stretch& s = stretches[i];
+      // Matches wholly inside the stretch, a block at a time.
+      for (Pos a = std::max<Pos>(next - s.start, 0); a + m <= s.len;) {
+        // Stopped: stop() names the reason once the worker is gone.
+        if (cancel.load(std::memory_order_relaxed)) return publish(s.start + a);
+        const Pos b = std::min(s.len - m, a + kFindAllBlock - 1);  // starts a..b
+        Pos lo = std::max(a, next - s.start);
+        while (lo <= b) {
+          const Pos r = needle.findForward(s.data + lo, b - lo + m);
+          if (r < 0) break;
+          const Pos c = lo + r;
+          if (take(s.start + c)) return finish(State::Truncated, publish, s.start + c + m);
+          lo = std::max(c + 1, next - s.start);
+        }
+        a = b + 1;
+        publish(s.start + a);
+      }
+      // Matches that begin in the stretch's last m-1 bytes and end beyond it.
+      if (i + 1 < stretches.size()) {
+        for (Pos c = std::max({s.start + s.len - m + 1, s.start, next}); c < s.start + s.len; ++c) {
+          if (c >= next && straddles(i, c) && take(c)) return finish(State::Truncated, publish, c + m);
+        }
+      }
+    }
+    finish(State::Finished, publish, length);
+  }
+
+  template <typename Publish>
+  void finish(State why, Publish& publish, Pos upTo) {
+    publish(std::min(upTo, length));
+    std::lock_guard<std::mutex> g(mutex);
+    if (state == State::Running) state = why;
+  }
+};
+
+void TextBuffer::Impl::stopFindAll(TextBuffer::FindAllState why) {
+  if (findAll) findAll->stop(why);
+}
+
+void TextBuffer::startFindAll(std::string_view needle, uint32_t flags, int64_t maxHits) {
+  Impl& d = *d_;
+  if (d.findAll) d.findAll->stop(FindAllState::Cancelled);
+  d.findAll.reset();
+  d.takeLoaded(true);  // the search covers the whole text, as find does
+  auto job = std::make_shared<FindAllJob>(needle, flags, std::max<int64_t>(maxHits, 1));
+  job->length = length_;
+  job->addCopy = d.add;
+  for (size_t i = 0; i < d.pieces.size(); ++i) {
+    const Piece& p = d.pieces[i];
+    const char* base = p.src ? job->addCopy.data() : d.original.data();
+    job->stretches.push_back({base + p.start, d.cumLen[i], p.len});
+  }
+  d.findAll = job;
+  if (needle.empty() || static_cast<Pos>(needle.size()) > length_) {
+    job->searched = length_;
+    job->state = FindAllState::Finished;
+    return;
+  }
+  FindAllJob* raw = job.get();
+  job->worker = std::thread([raw] { raw->run(); });
+}
+
+TextBuffer::FindAllState TextBuffer::takeFindAllHits(std::vector<Pos>& out) {
+  FindAllJob* job = d_->findAll.get();
+  if (!job) return FindAllState::None;
+  std::lock_guard<std::mutex> g(job->mutex);
+  out.insert(out.end(), job->found.begin(), job->found.end());
+  job->found.clear();
+  job->found.shrink_to_fit();
+  return job->state;
+}
+
+void TextBuffer::cancelFindAll() { d_->stopFindAll(FindAllState::Cancelled); }
+
+Pos TextBuffer::findAllSearched() const {
+  return d_->findAll ? d_->findAll->searched.load(std::memory_order_relaxed) : 0;
+}
+
+Pos TextBuffer::findAllLength() const { return d_->findAll ? d_->findAll->length : 0; }
+
+}  // namespace tv

@@ -1,0 +1,131 @@
+// Find All against a plain scan of the text: random texts and needles with
+// every option, matches across piece boundaries after edits, cancel, the
+// stop an edit or a new text causes, and the cap on the list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "richedit/buffer/TextBuffer.h"
+#include "richedit/buffer/Windows1252.h"
+
+namespace tv {
+namespace {
+
+using State = TextBuffer::FindAllState;
+
+// Every non-overlapping match, left to right, as Find Next would step.
+std::vector<Pos> plainScan(const std::string& t, const std::string& n, bool matchCase, bool wholeWord) {
+  std::vector<Pos> out;
+  const size_t m = n.size();
+  auto fold = [](char c) { return static_cast<char>(foldCp1252(static_cast<uint8_t>(c))); };
+  auto word = [](char c) { return isWordByteCp1252(static_cast<uint8_t>(c)); };
+  for (size_t c = 0; m > 0 && c + m <= t.size();) {
+    bool eq = true;
+    for (size_t k = 0; k < m && eq; ++k) eq = matchCase ? t[c + k] == n[k] : fold(t[c + k]) == fold(n[k]);
+    if (eq && wholeWord && ((c > 0 && word(t[c - 1])) || (c + m < t.size() && word(t[c + m])))) eq = false;
+    if (eq) {
+      out.push_back(static_cast<Pos>(c));
+      c += m;
+    } else {
+      ++c;
+    }
+  }
+  return out;
+}
+
+std::vector<Pos> findAll(TextBuffer& b, const std::string& n, uint32_t flags, State* end = nullptr) {
+  b.startFindAll(n, flags);
+  std::vector<Pos> hits;
+  State s;
+  while ((s = b.takeFindAllHits(hits)) == State::Running) std::this_thread::yield();
+  if (end) *end = s;
+  return hits;
+}
+
+TEST(TextBufferFindAll, MatchesAPlainScanOverRandomTextsEditsAndOptions) {
+  std::mt19937 rng(19);
+  const char kBytes[] = "aAbB \n\xe9\xc9.";
+  for (int round = 0; round < 120; ++round) {
+    std::string t(rng() % 400, ' ');
+    for (char& c : t) c = kBytes[rng() % (sizeof kBytes - 1)];
+    TextBuffer b;
+    b.setText(t);
+    // Edits cut the text into pieces from both sources.
+    for (int e = 0; e < static_cast<int>(rng() % 6); ++e) {
+      std::string ins(rng() % 5, ' ');
+      for (char& c : ins) c = kBytes[rng() % (sizeof kBytes - 1)];
+      const Pos at = static_cast<Pos>(rng() % (t.size() + 1));
+      b.insert(at, ins);
+      t.insert(static_cast<size_t>(at), ins);
+    }
+    std::string n(1 + rng() % 3, ' ');
+    for (char& c : n) c = kBytes[rng() % 4];
+    for (uint32_t flags : {0u, FR_MATCHCASE, FR_WHOLEWORD, FR_MATCHCASE | FR_WHOLEWORD}) {
+      State end;
+      EXPECT_EQ(findAll(b, n, flags, &end),
+                plainScan(t, n, (flags & FR_MATCHCASE) != 0, (flags & FR_WHOLEWORD) != 0))
+          << "round " << round << " needle '" << n << "' flags " << flags;
+      EXPECT_EQ(end, State::Finished);
+    }
+  }
+}
+
+TEST(TextBufferFindAll, BigTextInBlocksWithMatchesAtBlockEdges) {
+  // Matches placed across every 4 MiB block boundary and at both ends.
+  std::string t(size_t(13) << 20, '.');
+  std::vector<size_t> at{0};
+  for (size_t k = 1; k <= 3; ++k) at.push_back((k << 22) - 3);
+  at.push_back(t.size() - 6);
+  for (size_t a : at) t.replace(a, 6, "NEEDLE");
+  TextBuffer b;
+  b.adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
+  EXPECT_EQ(findAll(b, "needle", 0), plainScan(t, "needle", false, false));
+  EXPECT_EQ(b.findAllSearched(), static_cast<Pos>(t.size()));
+}
+
+TEST(TextBufferFindAll, CancelEditsNewTextsAndTheCapStopTheSearch) {
+  std::string t;
+  while (t.size() < (size_t(16) << 20)) t += "a line with one hit in it\n";
+  TextBuffer b;
+  b.adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
+  b.waitForIndex();
+  std::vector<Pos> hits;
+
+  b.startFindAll("hit", 0);
+  b.cancelFindAll();
+  EXPECT_EQ(b.takeFindAllHits(hits), State::Cancelled);
+  EXPECT_LT(hits.size(), t.size() / 26 + 1);  // whatever came before the cancel, in order
+  EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end()));
+
+  // An edit or a new text stops a search still running (one that already
+  // finished stays finished); the new text is not read by the old search.
+  auto stoppedOrDone = [](State s) { return s == State::TextChanged || s == State::Finished; };
+  b.startFindAll("hit", 0);
+  b.insert(0, "x");  // the matches would be off by one from here on
+  EXPECT_PRED1(stoppedOrDone, b.takeFindAllHits(hits));
+  b.startFindAll("hit", 0);
+  b.setText("no more");
+  EXPECT_PRED1(stoppedOrDone, b.takeFindAllHits(hits));
+
+  b.setText("hit hit hit hit");
+  hits.clear();
+  b.startFindAll("hit", 0, 3);
+  State s;
+  while ((s = b.takeFindAllHits(hits)) == State::Running) std::this_thread::yield();
+  EXPECT_EQ(s, State::Truncated);
+  EXPECT_EQ(hits, (std::vector<Pos>{0, 4, 8}));
+
+  // Nothing to find, and a buffer destroyed while its search runs.
+  EXPECT_EQ(findAll(b, "", 0), std::vector<Pos>{});
+  auto gone = std::make_unique<TextBuffer>();
+  gone->adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
+  gone->startFindAll("line", 0);
+  gone.reset();
+}
+
+}  // namespace
+}  // namespace tv
