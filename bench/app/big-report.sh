@@ -20,22 +20,25 @@ median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 run() {
   local report=$1
   cat "$report" >/dev/null   # warm the page cache
-  local w=() g=()
+  local w=() g=() gi=()
   for i in 1 2 3; do
     w+=("$(ms wc -l "$report")")
     g+=("$(ms grep -c 'no such text in this report' "$report" || true)")
+    gi+=("$(ms grep -ci 'no such text in this report' "$report" || true)")
   done
   local out
   out=$("$bench" "$report")
   echo "$out"
-  local wc grep indexed search
-  wc=$(median3 "${w[@]}"); grep=$(median3 "${g[@]}")
+  local wc grep grepi indexed search
+  wc=$(median3 "${w[@]}"); grep=$(median3 "${g[@]}"); grepi=$(median3 "${gi[@]}")
   indexed=$(awk '$1=="indexed_ms"{print $2}' <<<"$out")
   search=$(awk '$1=="search_absent_ms"{print $2}' <<<"$out")
   echo "wc_l_ms                  $wc"
   echo "grep_c_ms                $grep"
+  echo "grep_ci_ms               $grepi   (the program's Find ignores case by default)"
   awk -v a="$indexed" -v b="$wc" 'BEGIN{printf "indexed_vs_wc_l          %.2fx\n", a/(b>0?b:1)}'
   awk -v a="$search" -v b="$grep" 'BEGIN{printf "search_vs_grep_c         %.2fx\n", a/(b>0?b:1)}'
+  awk -v a="$search" -v b="$grepi" 'BEGIN{printf "search_vs_grep_ci        %.2fx\n", a/(b>0?b:1)}'
 }
 
 one=$dir/big-1G.srp

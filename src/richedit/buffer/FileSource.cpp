@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tv {
 namespace {
 
@@ -57,21 +61,42 @@ void FileSource::markChanged(SourceChange c) {
 }
 
 uint64_t FileSource::Checksum(const char* data, int64_t n) {
-  uint64_t a = 0x9E3779B97F4A7C15ull, b = 0;
+  // Four independent running sums (and sums of sums, which see the order of
+  // the words): the compiler keeps them in vector registers.
+  uint64_t a[4] = {0x9E3779B97F4A7C15ull, 1, 2, 3}, b[4] = {0, 0, 0, 0};
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    a += w;
-    b += a;
+#if defined(__SSE2__)
+  __m128i a01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  __m128i a23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2));
+  __m128i b01 = _mm_setzero_si128(), b23 = _mm_setzero_si128();
+  for (; i + 32 <= n; i += 32) {
+    a01 = _mm_add_epi64(a01, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+    a23 = _mm_add_epi64(a23, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16)));
+    b01 = _mm_add_epi64(b01, a01);
+    b23 = _mm_add_epi64(b23, a23);
   }
-  if (i < n) {
-    uint64_t w = 0;
-    std::memcpy(&w, data + i, static_cast<size_t>(n - i));
-    a += w;
-    b += a;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(a), a01);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 2), a23);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), b01);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 2), b23);
+#endif
+  for (; i + 32 <= n; i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, data + i, 32);
+    for (int k = 0; k < 4; ++k) {
+      a[k] += w[k];
+      b[k] += a[k];
+    }
   }
-  return (a ^ (b * 0xC2B2AE3D27D4EB4Full)) + static_cast<uint64_t>(n);
+  uint64_t tail[4] = {0, 0, 0, 0};
+  std::memcpy(tail, data + i, static_cast<size_t>(n - i));
+  uint64_t h = static_cast<uint64_t>(n);
+  for (int k = 0; k < 4; ++k) {
+    a[k] += tail[k];
+    b[k] += a[k];
+    h = (h ^ a[k]) * 0x100000001B3ull + (b[k] ^ (b[k] >> 29)) * 0xC2B2AE3D27D4EB4Full;
+  }
+  return h;
 }
 
 void FileSource::statCheck(bool withPath) {
@@ -132,20 +157,29 @@ bool FileSource::sumKnown(int64_t block) const {
 int64_t FileSource::readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSum) {
   const int64_t got = readRaw(pos, n, out);
   if (rawSum) *rawSum = Checksum(out, got);
-  char* p = out;
-  char* const end = out + got;
-  while (p < end) {
-    auto* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-    if (!cr) break;
-    if (cr + 1 < end) {
-      if (cr[1] == '\n') *cr = ' ';
-    } else if (pos + got >= size_) {
-      *cr = ' ';  // a CR last in the file ends its line
-    } else {
-      char next = 0;
-      if (::pread(fd_, &next, 1, pos + got) == 1 && next == '\n') *cr = ' ';
-    }
-    p = cr + 1;
+  if (got == 0) return 0;
+  // A vector pass (reports have a CR on every line, too many for memchr).
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' ');
+  for (; i + 17 <= got; i += 16) {
+    auto* p = reinterpret_cast<__m128i*>(out + i);
+    const __m128i v = _mm_loadu_si128(p);
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i + 1));
+    const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(next, lf));
+    if (_mm_movemask_epi8(m)) _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m, blank), _mm_andnot_si128(m, v)));
+  }
+#endif
+  for (; i + 1 < got; ++i) {
+    const bool lineEnd = (out[i] == '\r') & (out[i + 1] == '\n');
+    out[i] = lineEnd ? ' ' : out[i];
+  }
+  if (out[got - 1] == '\r') {
+    char next = 0;
+    if (pos + got >= size_)
+      out[got - 1] = ' ';  // a CR last in the file ends its line
+    else if (::pread(fd_, &next, 1, pos + got) == 1 && next == '\n')
+      out[got - 1] = ' ';
   }
   return got;
 }
