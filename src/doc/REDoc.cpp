@@ -227,22 +227,9 @@ void CREDoc::OnReportFileChanged() {
   TextView* view = GetTextView();
   if (!view || m_bAskingReload) return;
   const SourceChange change = view->buffer().sourceChange();
-  QString what;
-  switch (change) {
-    case SourceChange::Truncated: what = QStringLiteral("has been shortened"); break;
-    case SourceChange::Grown: what = QStringLiteral("has grown"); break;
-    case SourceChange::Modified: what = QStringLiteral("has been rewritten"); break;
-    case SourceChange::ReadError: what = QStringLiteral("can no longer be read"); break;
-    case SourceChange::Replaced: what = QStringLiteral("has been replaced by another file"); break;
-    case SourceChange::Deleted: what = QStringLiteral("has been deleted"); break;
-    case SourceChange::None: return;
-  }
-  const bool whole = change == SourceChange::Replaced || change == SourceChange::Deleted;
+  if (change == SourceChange::None) return;
   MessageRequest request;
-  request.text = QStringLiteral("%1\n%2 since it was opened.\n\n").arg(DisplayPath(m_strReportPath), what);
-  request.text += whole ? QStringLiteral("This window still shows the report as it was opened.")
-                        : QStringLiteral("This window keeps the text it has read; parts of the report "
-                                         "not read before the change are shown blank.");
+  request.text = SourceChangeMessage(DisplayPath(m_strReportPath), change);
   request.caption = QString::fromLatin1(kAppCaption);
   request.icon = QMessageBox::Warning;
   if (change == SourceChange::Deleted) {

@@ -218,7 +218,7 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     const char* expect;
   } cases[] = {
       {"big.prp", 100, "Unable to split"},       // split: the parser keeps the whole report
-      {"whole.prp", 100000, "Unable to open"},  // not split: the view's text
+      {"whole.prp", 100000, "Unable to split"},  // not split: the view reads it on demand; no contents in it
       {"big.srp", 100, nullptr},  // read from the file as it is shown: it opens
   };
   for (const Case& c : cases) {

@@ -113,8 +113,20 @@ bool TextBuffer::openFile(int fd, std::string path) {
   const Pos size = d_->file ? d_->file->size() : 0;
   d_->streamed = size;
   d_->streamDone = true;
-  // Even a small file is indexed on the worker: reading it is the worker's job.
-  if (size > 0) d_->startWorker();
+  if (size >= kAdoptBackgroundFrom) {
+    d_->startWorker();
+  } else if (size > 0) {
+    // A small file is indexed where it is opened, as a small block is.
+    const auto slice = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kScanSlice));
+    try {
+      for (Pos pos = 0; pos < size; pos += kScanSlice) {
+        if (!d_->indexFileSlice(pos, std::min(size, pos + kScanSlice), slice.get())) break;
+        d_->indexed = std::min(size, pos + kScanSlice);
+      }
+    } catch (const std::bad_alloc&) {
+      d_->recordLoadError(kStreamOutOfMemory);
+    }
+  }
   d_->finishLoad(size);
   return d_->file != nullptr;
 }
@@ -415,15 +427,7 @@ void TextBuffer::Impl::workerRun() {
     const Pos end = std::min(avail, pos + kScanSlice);
     try {
       if (file) {
-        const Pos got = file->readRaw(pos, end - pos, slice.get());
-        if (got < end - pos) {
-          // The file got shorter or failed under the pass: the index ends
-          // where it got (the change is the source's to report).
-          indexStopped.store(true, std::memory_order_release);
-          break;
-        }
-        origLf.scan(slice.get(), got, pos);
-        file->recordSums(pos, slice.get(), got);
+        if (!indexFileSlice(pos, end, slice.get())) break;
       } else {
         std::lock_guard<std::mutex> g(blockMutex);
         origLf.scan(original.data() + pos, end - pos, pos);
@@ -437,6 +441,20 @@ void TextBuffer::Impl::workerRun() {
     pos = end;
     indexed.store(pos, std::memory_order_release);
   }
+}
+
+// Reads [pos, end) of the file into `buf`, indexes it and records its block
+// checksums. False when the file got shorter or failed under the pass: the
+// index ends where it got (the change is the source's to report).
+bool TextBuffer::Impl::indexFileSlice(Pos pos, Pos end, char* buf) {
+  const Pos got = file->readRaw(pos, end - pos, buf);
+  if (got < end - pos) {
+    indexStopped.store(true, std::memory_order_release);
+    return false;
+  }
+  origLf.scan(buf, got, pos);
+  file->recordSums(pos, buf, got);
+  return true;
 }
 
 // A small text is indexed where it is loaded; out of memory leaves it

@@ -115,6 +115,7 @@ struct TextBuffer::Impl {
   std::atomic<uint32_t> loadErr{0};
   void recordLoadError(uint32_t err);
   void indexSmallText(Pos size);
+  bool indexFileSlice(Pos pos, Pos end, char* buf);
   bool loading = false;  // owner thread: a background load not yet wholly taken in
 
   // ---- formats: formats[0] is the live default.
