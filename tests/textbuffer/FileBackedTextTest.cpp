@@ -66,11 +66,14 @@ struct TempFile {
   int open() const { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 };
 
-bool openInto(TextBuffer& b, const TempFile& f) { return b.openFile(f.open(), f.path); }
+// A cache of 8 blocks: reading a text of a few MiB end to end evicts blocks.
+constexpr int64_t kCache = 8 * kBlock;
 
-// Bigger than the cache (32 MiB), so reading it end to end evicts blocks.
+bool openInto(TextBuffer& b, const TempFile& f) { return b.openFile(f.open(), f.path, kCache); }
+
+// Past the cache, and past the size from which the index runs on the worker.
 const std::string& bigReport() {
-  static const std::string s = report(40 * kBlock * 4 + 12345);
+  static const std::string s = report(40 * kBlock + 12345);
   return s;
 }
 
@@ -118,7 +121,7 @@ TEST(FileBackedText, ReadsAndLinesMatchTheSameBytesInMemory) {
     pos += static_cast<int64_t>(v.size());
   }
   EXPECT_TRUE(walked == text);
-  EXPECT_LE(fb.overheadBytes() - mem.overheadBytes(), (int64_t(33) << 20)) << "the cache is bounded";
+  EXPECT_LE(fb.overheadBytes() - mem.overheadBytes(), kCache + (int64_t(1) << 20)) << "the cache is bounded";
 }
 
 TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {

@@ -23,7 +23,7 @@ bool unsafeToRead(SourceChange c) {
 
 }  // namespace
 
-std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path) {
+std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t cacheBytes) {
   struct stat st {};
   if (fd < 0) return nullptr;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -38,7 +38,7 @@ std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path) {
   s->ino_ = st.st_ino;
   s->mtimeSec_ = st.st_mtim.tv_sec;
   s->mtimeNsec_ = st.st_mtim.tv_nsec;
-  s->slots_.resize(kCacheBlocks);
+  s->slots_.resize(static_cast<size_t>(std::clamp<int64_t>(cacheBytes / kBlock, 2, 1 << 16)));
   const int64_t blocks = (s->size_ + kBlock - 1) / kBlock;
   s->sums_ = std::make_unique<uint64_t[]>(static_cast<size_t>(std::max<int64_t>(blocks, 1)));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -204,7 +204,7 @@ FileSource::Slot* FileSource::slotFor(int64_t block) {
   }
   if (!readable()) return nullptr;
   int victim = -1;
-  for (int i = 0; i < kCacheBlocks; ++i) {
+  for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
     if (i == pinned_) continue;
     const Slot& s = slots_[static_cast<size_t>(i)];
     if (s.block < 0) {

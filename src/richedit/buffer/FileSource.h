@@ -41,11 +41,12 @@ enum class SourceChange : uint8_t {
 class FileSource {
  public:
   static constexpr int64_t kBlock = int64_t(256) << 10;  // cache and checksum unit
-  static constexpr int kCacheBlocks = 128;               // 32 MiB held at most
+  static constexpr int64_t kDefaultCacheBytes = int64_t(32) << 20;
 
   // Takes over `fd` (closed by the source, also on failure). Null when it is
-  // no regular file. `path` is the name it was opened by.
-  static std::unique_ptr<FileSource> Open(int fd, std::string path);
+  // no regular file. `path` is the name it was opened by. At most
+  // `cacheBytes` (two blocks at least) are held.
+  static std::unique_ptr<FileSource> Open(int fd, std::string path, int64_t cacheBytes = kDefaultCacheBytes);
   ~FileSource();
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;

@@ -107,9 +107,9 @@ void TextBuffer::adoptBlock(ByteBlock block) {
   d_->finishLoad(size);
 }
 
-bool TextBuffer::openFile(int fd, std::string path) {
+bool TextBuffer::openFile(int fd, std::string path, int64_t cacheBytes) {
   d_->resetForLoad();
-  d_->file = FileSource::Open(fd, std::move(path));
+  d_->file = FileSource::Open(fd, std::move(path), cacheBytes);
   const Pos size = d_->file ? d_->file->size() : 0;
   d_->streamed = size;
   d_->streamDone = true;

@@ -108,9 +108,10 @@ class TextBuffer {
   // from the file on demand through a bounded cache (FileSource), with the
   // report line-end rule (a CR before an LF, or last in the file, reads as a
   // blank). `path` is the name it was opened by, to notice its replacement.
-  // The line index is built on the worker as for a big block. False (fd
-  // closed, the text empty) when fd is no regular file.
-  bool openFile(int fd, std::string path);
+  // The line index is built on the worker as for a big block. At most
+  // `cacheBytes` of the file are held at a time. False (fd closed, the text
+  // empty) when fd is no regular file.
+  bool openFile(int fd, std::string path, int64_t cacheBytes = FileSource::kDefaultCacheBytes);
   // True while the original text is read from a file.
   bool isFileBacked() const;
   // What happened to that file since it was opened (None for other texts).
