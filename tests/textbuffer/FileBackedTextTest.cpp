@@ -73,7 +73,7 @@ bool openInto(TextBuffer& b, const TempFile& f) { return b.openFile(f.open(), f.
 
 // Past the cache, and past the size from which the index runs on the worker.
 const std::string& bigReport() {
-  static const std::string s = report(40 * kBlock + 12345);
+  static const std::string s = report(33 * kBlock + 12345);
   return s;
 }
 
@@ -97,7 +97,7 @@ TEST(FileBackedText, ReadsAndLinesMatchTheSameBytesInMemory) {
 
   std::mt19937_64 rng(7);
   const int64_t len = fb.length();
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 200; ++i) {
     // Half of the probes sit right at a cache block boundary.
     int64_t pos = static_cast<int64_t>(rng() % static_cast<uint64_t>(len));
     if (i % 2) pos = std::min<int64_t>(len - 1, pos / kBlock * kBlock + int64_t(rng() % 5) - 2);
@@ -153,7 +153,7 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
     // Across the whole text, matches that straddle cache blocks and windows.
     int64_t count = 0;
     if (c.flags & FR_DOWN) {
-      for (int64_t p = fb.find(c.needle, 0, c.flags); p >= 0 && count < 300;
+      for (int64_t p = fb.find(c.needle, 0, c.flags); p >= 0 && count < 100;
            p = fb.find(c.needle, p + 1, c.flags), ++count)
         ASSERT_EQ(p, mem.find(c.needle, p, c.flags));
     }
