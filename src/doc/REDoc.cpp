@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,17 +137,11 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   const QByteArray native = EncodePath(path);
   m_pDocPrefs->SetDocName(native.constData());
 
-  // Never blocks: a FIFO put in the file's place since the check opens at once,
-  // and fails the regular-file test.
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenReportFile();
   if (fd < 0) return false;
-  struct stat fileStat {};
-  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
-    ::close(fd);
-    return false;
-  }
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
+  m_kind = kind;
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
 
   if (AppHost* host = AppHost::Instance()) {
@@ -157,10 +152,59 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   }
 
   m_bCrLf = FirstLineEndsInCrLf(fd);
-  // Rich text is shown as its plain source until the engine reads rich text;
-  // the engine picks no fonts of its own, so there is no automatic font to turn off.
   TextView* view = GetTextView();
   if (view) {
+    if (!LoadIntoView(view, fd, path)) {
+      wait.Restore();
+      return false;
+    }
+  } else {
+    ::close(fd);
+  }
+
+  if (view) {
+    view->setReadOnly(m_pDocPrefs->IsReadOnly());
+    view->setUpdatesEnabled(false);
+    view->setModified(false);
+    view->setUpdatesEnabled(true);
+    view->viewport()->update();
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
+int CREDoc::OpenReportFile() const {
+  // Never blocks: a FIFO put in the file's place since the check opens at once,
+  // and fails the regular-file test.
+  const int fd = ::open(EncodePath(m_strReportPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat fileStat {};
+  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
+  // A failure later (no memory for the line index, or a background load)
+  // closes the window it opened.
+  QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
+  QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
+    ShowLoadFailure(path, error);
+    OnCloseDocument();
+  });
+  QObject::disconnect(view, &TextView::sourceChanged, nullptr, nullptr);
+  if (m_kind != DOCKIND_RICHTEXT) {
+    // The report is read from its file as it is shown, so a report of any size
+    // costs the same few tens of MB; the view watches the file for changes.
+    view->openFile(fd, EncodePath(m_strReportPath).toStdString());
+    QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
+    return true;
+  }
+  // Rich text is shown as its plain source until the engine reads rich text;
+  // the engine picks no fonts of its own, so there is no automatic font to turn off.
+  {
     struct stat st {};
     StreamInOptions options;
     if (::fstat(fd, &st) == 0) options.sizeHint = st.st_size;
@@ -174,28 +218,73 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     stream.callback = &StreamInBlock;
     view->streamIn(stream, options);
     if (stream.error != 0) {
-      wait.Restore();
       ShowLoadFailure(path, stream.error);
       return false;
     }
-    // A failure later in the background load closes the window it opened.
-    QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
-    QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
-      ShowLoadFailure(path, error);
-      OnCloseDocument();
-    });
-  } else {
-    ::close(fd);
   }
+  return true;
+}
 
-  if (view) {
-    view->setReadOnly(m_pDocPrefs->IsReadOnly());
-    view->setUpdatesEnabled(false);
-    view->setModified(false);
-    view->setUpdatesEnabled(true);
-    view->viewport()->update();
+void CREDoc::OnReportFileChanged() {
+  TextView* view = GetTextView();
+  if (!view || m_bAskingReload) return;
+  const SourceChange change = view->buffer().sourceChange();
+  if (change == SourceChange::None) return;
+  MessageRequest request;
+  request.text = SourceChangeMessage(DisplayPath(m_strReportPath), change);
+  request.caption = QString::fromLatin1(kAppCaption);
+  request.icon = QMessageBox::Warning;
+  if (change == SourceChange::Deleted) {
+    request.buttons = QMessageBox::Ok;
+  } else {
+    request.text += QStringLiteral("\n\nReload the report from the file?");
+    if (view->isModified()) request.text += QStringLiteral(" The changes made in this window will be lost.");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::Yes;
+    request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("&Reload")}, {QMessageBox::No, QStringLiteral("&Keep")}};
   }
+  m_bAskingReload = true;
+  const QMessageBox::StandardButton answer = ShowMessage(request);
+  m_bAskingReload = false;
+  if (answer == QMessageBox::Yes) ReloadFromFile();
+}
+
+bool CREDoc::ReloadFromFile() {
+  TextView* view = GetTextView();
+  if (!view || m_strReportPath.isEmpty()) return false;
+  WaitCursor wait;
+  const int fd = OpenReportFile();
+  if (fd < 0) {
+    wait.Restore();
+    ShowMessage(QStringLiteral("Unable to reload %1.\n\n%2")
+                    .arg(DisplayPath(m_strReportPath), QString::fromLocal8Bit(std::strerror(errno))),
+                QMessageBox::Warning);
+    return false;
+  }
+  const int64_t line = view->lineFromChar(-1);
+  m_bCrLf = FirstLineEndsInCrLf(fd);
+  if (!LoadIntoView(view, fd, m_strReportPath)) return false;
+  m_strPath = m_strReportPath;
+  view->setReadOnly(m_pDocPrefs->IsReadOnly());
+  view->setModified(false);
   SetModifiedFlag(false);
+  // The caret goes back to its line once the new text's index reaches it
+  // (at once for the first screens), unless the user moved it meanwhile.
+  const auto place = [view, line] {
+    if (view->lineCount() <= line && view->isIndexing()) return false;
+    const int64_t start = view->lineIndex(std::min(line, view->lineCount() - 1));
+    if (start >= 0) view->setSelection(start, start);
+    return true;
+  };
+  if (!place()) {
+    auto* pending = new QObject(view);
+    const auto settle = [view, pending, place] {
+      if (view->caretPosition() != 0 || place()) pending->deleteLater();
+    };
+    QObject::connect(view, &TextView::indexingProgressed, pending, settle);
+    QObject::connect(view, &TextView::indexingFinished, pending, settle);
+    QObject::connect(view, &TextView::textReplaced, pending, [pending] { pending->deleteLater(); });
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "doc/ReportDocument.h"
+#include "core/DocKind.h"
 #include "docview/Document.h"
 
 #include <QString>
@@ -77,7 +78,19 @@ class CREDoc : public Document, public ReportDocument {
   // shell. The mail helper's full path, or empty when it is not installed.
   static QString MailProgram();
 
+  // Reads the report again from its file (after it changed on disk) into the
+  // view, keeping the caret's line where the new text has it. The edits made
+  // in the window are dropped. False (with a message) when it cannot be opened.
+  bool ReloadFromFile();
+
  private:
+  // Opens the report file without ever blocking; -1 when it is no regular file.
+  int OpenReportFile() const;
+  // Shows the file `fd` in the view: read on demand, or (rich text) streamed in.
+  bool LoadIntoView(TextView* view, int fd, const QString& path);
+  // The view found the report changed on disk: tell the user, offer Reload.
+  void OnReportFileChanged();
+
   void OnFileSaveAs();
   void OnFilePrint();
   void OnFileSendMail();
@@ -87,6 +100,8 @@ class CREDoc : public Document, public ReportDocument {
   QString m_strPath;
   QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
+  DocKind m_kind = DOCKIND_TEXT;
+  bool m_bAskingReload = false;
 };
 
 }  // namespace tv

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace tv {
@@ -161,7 +162,12 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
 
   if (view) {
     view->setUpdatesEnabled(false);
-    if (streamed) {
+    // The text is read from the file as it is shown (any size in bounded
+    // memory); the feed's stream is read on a thread of its own for the parser.
+    const int fd = streamed ? ::open(cpath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
+    if (streamed && view->openFile(fd, native.toStdString())) {
+      StartFeedPump();
+    } else if (streamed) {
       StreamInOptions options;
       options.sizeHint = m_feed->Size();
       options.backgroundLoadFrom = kBackgroundLoadFrom;
@@ -192,6 +198,8 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
       ShowLoadFailure(m_path, error);
       OnCloseDocument();
     });
+    QObject::disconnect(view, &TextView::sourceChanged, nullptr, nullptr);
+    QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
     view->setModified(false);
     view->setUpdatesEnabled(true);
     view->setReadOnly(m_pDocPrefs->IsReadOnly());
@@ -240,6 +248,47 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
 void CProjectDoc::StopParse() {
   if (m_feed) m_feed->Cancel();
   if (m_parser.joinable()) m_parser.join();
+  if (m_pump.joinable()) m_pump.join();
+}
+
+void CProjectDoc::StartFeedPump() {
+  std::shared_ptr<ReportFeed> feed = m_feed;
+  m_pumpDone = false;
+  m_pump = std::thread([this, feed] {
+    constexpr int32_t kBlock = 4 << 20;
+    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+    uint32_t error = 0;
+    for (;;) {
+      int32_t got = 0;
+      error = ReportFeed::Stream(reinterpret_cast<intptr_t>(feed.get()), block.get(), kBlock, &got);
+      if (error != 0 || got <= 0) break;
+    }
+    // The failure is heard before the parser learns that the stream ended.
+    if (error != 0 && !feed->Cancelled())
+      QMetaObject::invokeMethod(this, [this, error] { OnFeedPumpFailed(error); }, Qt::QueuedConnection);
+    feed->EndStream();
+    m_pumpDone.store(true, std::memory_order_release);
+  });
+}
+
+void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
+  if (m_failed) return;
+  StopParse();
+  m_failed = true;
+  ShowLoadFailure(m_path, error);
+  OnCloseDocument();
+}
+
+void CProjectDoc::OnReportFileChanged() {
+  // While the report opens, the open's own check reports a change (and the
+  // window goes); a change seen then is told once the open has succeeded.
+  if (m_failed || IsOpening()) return;
+  TextView* view = GetReportView();
+  const SourceChange change = view ? view->buffer().sourceChange() : SourceChange::None;
+  if (change == SourceChange::None) return;
+  ShowMessage(SourceChangeMessage(DisplayPath(m_path), change) +
+                  QStringLiteral("\n\nClose the window and open the report again to see it as it is now."),
+              QMessageBox::Warning);
 }
 
 bool CProjectDoc::IsOpening() const {
@@ -305,10 +354,13 @@ void CProjectDoc::OnParseEnded() {
 void CProjectDoc::OnProgressTick() {
   AppHost* host = AppHost::Instance();
   TextView* view = GetReportView();
-  const bool loading = view && view->buffer().isLoading();
+  const bool pumping = !m_pumpDone.load(std::memory_order_acquire);
+  const bool loading = (view && view->buffer().isLoading()) || pumping;
   if (IsParsing() || loading) {
     const int64_t size = std::max<int64_t>(m_feed ? m_feed->Size() : 0, 1);
-    const int64_t loaded = view && m_table.splitMode == 0 ? view->textLength() : 0;
+    const int64_t loaded = m_pump.joinable() && m_feed ? m_feed->Streamed()
+                           : view && m_table.splitMode == 0 ? view->textLength()
+                                                            : 0;
     const int64_t parsed = m_feed ? m_feed->ParsedUpTo() : 0;
     QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(m_path)));
     if (m_table.splitMode == 0) text += QStringLiteral(" %1% loaded,").arg(std::min<int64_t>(100, loaded * 100 / size));
@@ -321,11 +373,13 @@ void CProjectDoc::OnProgressTick() {
   m_progress->stop();
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
+  if (m_pump.joinable()) m_pump.join();
   if (m_feed && m_feed->Changed()) {
     Fail(ChangedWhileReadMessage(m_path));
     return;
   }
   m_feed.reset();
+  if (view && view->buffer().sourceChange() != SourceChange::None) OnReportFileChanged();
 }
 
 void CProjectDoc::ShowSection(int32_t index) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 class QTimer;
@@ -100,11 +101,19 @@ class CProjectDoc : public Document, public ReportDocument {
   void OnProgressTick();
   void Fail(const QString& message);
   void ShowSection(int32_t index);
+  // Reads the feed's stream to its end on a thread of its own, so that the
+  // parser gets its blocks while the view reads the file on demand.
+  void StartFeedPump();
+  void OnFeedPumpFailed(uint32_t error);
+  // The view found the report changed on disk after the open: tell the user.
+  void OnReportFileChanged();
 
   SectionTable m_table;
   std::shared_ptr<ReportFeed> m_feed;
   std::shared_ptr<ParseJob> m_job;
   std::thread m_parser;
+  std::thread m_pump;
+  std::atomic<bool> m_pumpDone{true};
   QTimer* m_progress = nullptr;
   QString m_path;
   bool m_failed = false;

@@ -201,8 +201,9 @@ TEST_F(AppTest, LogoutAsksAboutUnsavedEditsLikeClose) {
 }  // namespace
 
 // A report bigger than the memory the program may have (its address space
-// capped in the child, as `ulimit -v` does): every kind gets its message and
-// the program goes on, never aborting. The report is sparse: a project report
+// capped in the child, as `ulimit -v` does): a report read from its file on
+// demand opens; the kinds that hold a whole report in memory get their
+// message and the program goes on, never aborting. The report is sparse: a project report
 // with gigabytes of nothing behind it, which costs no disk.
 TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -217,8 +218,8 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     const char* expect;
   } cases[] = {
       {"big.prp", 100, "Unable to split"},       // split: the parser keeps the whole report
-      {"whole.prp", 100000, "Unable to open"},  // not split: the view's text
-      {"big.srp", 100, "Unable to open"},
+      {"whole.prp", 100000, "Unable to split"},  // not split: the view reads it on demand; no contents in it
+      {"big.srp", 100, nullptr},  // read from the file as it is shown: it opens
   };
   for (const Case& c : cases) {
     const QString path = MakeFile(QString::fromLatin1(c.name), header);
@@ -237,14 +238,19 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     QElapsedTimer waited;
     waited.start();
     QByteArray messages;
-    while (waited.elapsed() < 60000 && p.state() == QProcess::Running) {
+    while (waited.elapsed() < (c.expect ? 60000 : 8000) && p.state() == QProcess::Running) {
       QFile f(log);
       if (f.open(QIODevice::ReadOnly)) messages = f.readAll();
       if (!messages.isEmpty()) break;
       QTest::qWait(100);
     }
-    EXPECT_TRUE(messages.contains(c.expect)) << c.name << ": " << messages.toStdString()
-                                             << p.readAllStandardError().toStdString();
+    if (c.expect) {
+      EXPECT_TRUE(messages.contains(c.expect)) << c.name << ": " << messages.toStdString()
+                                               << p.readAllStandardError().toStdString();
+    } else {
+      EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.toStdString();
+      EXPECT_EQ(p.state(), QProcess::Running) << c.name << p.readAllStandardError().toStdString();
+    }
     // A start-up request that failed at once ends the run as start-up does
     // (after its own message); one that failed behind the window leaves the
     // program running. Either way an orderly end, never an abort.

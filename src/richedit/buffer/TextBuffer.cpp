@@ -20,6 +20,12 @@ constexpr Pos kPrefaultFrom = Pos(64) << 20;
 constexpr Pos kPrefaultStep = Pos(8) << 20;
 constexpr int kMadvPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14), absent from older headers
 
+// What a file-backed text shows where the file can no longer be read.
+std::string_view blanks(Pos n) {
+  static const std::string kBlanks(4096, ' ');
+  return {kBlanks.data(), static_cast<size_t>(std::clamp<Pos>(n, 0, Pos(kBlanks.size())))};
+}
+
 Pos pageRound(Pos n) {
   const auto page = static_cast<Pos>(::sysconf(_SC_PAGESIZE));
   return (std::max<Pos>(n, 1) + page - 1) / page * page;
@@ -49,6 +55,8 @@ void TextBuffer::Impl::resetForLoad() {
   load.reset();
   loadErr = 0;
   original = ByteBlock();
+  file.reset();
+  indexStopped = false;
   origLf.clear();
   origFf.clear();
   add.clear();
@@ -102,6 +110,40 @@ void TextBuffer::adoptBlock(ByteBlock block) {
     d_->indexSmallText(size);
   }
   d_->finishLoad(size);
+}
+
+bool TextBuffer::openFile(int fd, std::string path, int64_t cacheBytes) {
+  d_->resetForLoad();
+  d_->file = FileSource::Open(fd, std::move(path), cacheBytes);
+  const Pos size = d_->file ? d_->file->size() : 0;
+  d_->streamed = size;
+  d_->streamDone = true;
+  if (size >= kAdoptBackgroundFrom) {
+    d_->startWorker();
+  } else if (size > 0) {
+    // A small file is indexed where it is opened, as a small block is.
+    const auto slice = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kScanSlice));
+    try {
+      for (Pos pos = 0; pos < size; pos += kScanSlice) {
+        if (!d_->indexFileSlice(pos, std::min(size, pos + kScanSlice), slice.get())) break;
+        d_->indexed = std::min(size, pos + kScanSlice);
+      }
+    } catch (const std::bad_alloc&) {
+      d_->recordLoadError(kStreamOutOfMemory);
+    }
+  }
+  d_->finishLoad(size);
+  return d_->file != nullptr;
+}
+
+bool TextBuffer::isFileBacked() const { return d_->file != nullptr; }
+
+SourceChange TextBuffer::sourceChange() const {
+  return d_->file ? d_->file->change() : SourceChange::None;
+}
+
+SourceChange TextBuffer::checkSource() {
+  return d_->file ? d_->file->check() : SourceChange::None;
 }
 
 void TextBuffer::setText(std::string_view text) {
@@ -370,6 +412,11 @@ void TextBuffer::Impl::stopWorker() {
 
 void TextBuffer::Impl::workerRun() {
   Pos pos = indexed.load(std::memory_order_relaxed);
+  // A file-backed text is read here in slices (whole cache blocks, so each
+  // block's checksum is taken as the index reads it).
+  static_assert(kScanSlice % FileSource::kBlock == 0);
+  std::unique_ptr<char[]> slice;
+  if (file) slice = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kScanSlice));
   while (!cancel.load(std::memory_order_relaxed)) {
     Pos avail = streamed.load(std::memory_order_acquire);
     if (pos >= avail) {
@@ -385,8 +432,12 @@ void TextBuffer::Impl::workerRun() {
     }
     const Pos end = std::min(avail, pos + kScanSlice);
     try {
-      std::lock_guard<std::mutex> g(blockMutex);
-      origLf.scan(original.data() + pos, end - pos, pos, &origFf);
+      if (file) {
+        if (!indexFileSlice(pos, end, slice.get())) break;
+      } else {
+        std::lock_guard<std::mutex> g(blockMutex);
+        origLf.scan(original.data() + pos, end - pos, pos, &origFf);
+      }
     } catch (const std::bad_alloc&) {
       // An exception leaving this thread would end the process: the owner
       // hears of it as a failed load and the index stays where it was.
@@ -396,6 +447,20 @@ void TextBuffer::Impl::workerRun() {
     pos = end;
     indexed.store(pos, std::memory_order_release);
   }
+}
+
+// Reads [pos, end) of the file into `buf`, indexes it and records its block
+// checksums. False when the file got shorter or failed under the pass: the
+// index ends where it got (the change is the source's to report).
+bool TextBuffer::Impl::indexFileSlice(Pos pos, Pos end, char* buf) {
+  const Pos got = file->readRaw(pos, end - pos, buf);
+  if (got < end - pos) {
+    indexStopped.store(true, std::memory_order_release);
+    return false;
+  }
+  origLf.scan(buf, got, pos, &origFf);
+  file->recordSums(pos, buf, got);
+  return true;
 }
 
 // A small text is indexed where it is loaded; out of memory leaves it
@@ -416,6 +481,7 @@ void TextBuffer::Impl::recordLoadError(uint32_t err) {
 }
 
 bool TextBuffer::Impl::indexComplete() const {
+  if (indexStopped.load(std::memory_order_acquire)) return true;
   return !loading && streamDone.load(std::memory_order_acquire) &&
          indexed.load(std::memory_order_acquire) >= streamed.load(std::memory_order_acquire);
 }
@@ -529,16 +595,31 @@ Pos TextBuffer::lineEnd(Line line) const {
   return -1;
 }
 
+std::string_view TextBuffer::Impl::bytesAt(const Piece& p, Pos off) const {
+  if (!fileBacked(p.src)) return {srcData(p.src) + p.start + off, static_cast<size_t>(p.len - off)};
+  std::string_view v = file->view(p.start + off);
+  if (v.empty()) return blanks(p.len - off);
+  return v.substr(0, static_cast<size_t>(std::min<Pos>(static_cast<Pos>(v.size()), p.len - off)));
+}
+
+std::string_view TextBuffer::Impl::bytesBefore(const Piece& p, Pos off) const {
+  if (!fileBacked(p.src)) return {srcData(p.src) + p.start, static_cast<size_t>(off)};
+  std::string_view v = file->viewBefore(p.start + off);
+  if (v.empty()) return blanks(off);
+  if (static_cast<Pos>(v.size()) > off) v.remove_prefix(v.size() - static_cast<size_t>(off));
+  return v;
+}
+
 Pos TextBuffer::Impl::lineStartAtImpl(Pos pos) const {
-  // Walk back piece by piece with memrchr.
+  // Walk back piece by piece (block by block in a file) with memrchr.
   while (pos > 0) {
     const size_t i = pieceAt(pos - 1);
     const Piece& p = pieces[i];
     const Pos off = pos - cumLen[i];  // bytes of this piece before pos
-    const char* base = srcData(p.src) + p.start;
-    const void* hit = ::memrchr(base, '\n', static_cast<size_t>(off));
-    if (hit) return cumLen[i] + (static_cast<const char*>(hit) - base) + 1;
-    pos = cumLen[i];
+    const std::string_view v = bytesBefore(p, off);
+    const void* hit = ::memrchr(v.data(), '\n', v.size());
+    if (hit) return pos - static_cast<Pos>(v.size()) + (static_cast<const char*>(hit) - v.data()) + 1;
+    pos -= static_cast<Pos>(v.size());
   }
   return 0;
 }
@@ -548,11 +629,10 @@ Pos TextBuffer::Impl::nextLineStartImpl(Pos pos) const {
   while (pos < len) {
     const size_t i = pieceAt(pos);
     const Piece& p = pieces[i];
-    const Pos off = pos - cumLen[i];
-    const char* base = srcData(p.src) + p.start;
-    const void* hit = std::memchr(base + off, '\n', static_cast<size_t>(p.len - off));
-    if (hit) return cumLen[i] + (static_cast<const char*>(hit) - base) + 1;
-    pos = cumLen[i + 1];
+    const std::string_view v = bytesAt(p, pos - cumLen[i]);
+    const void* hit = std::memchr(v.data(), '\n', v.size());
+    if (hit) return pos + (static_cast<const char*>(hit) - v.data()) + 1;
+    pos += static_cast<Pos>(v.size());
   }
   return len;
 }
@@ -571,6 +651,7 @@ char TextBuffer::at(Pos pos) const {
   if (pos < 0 || pos >= length_) return 0;
   const size_t i = d_->pieceAt(pos);
   const Piece& p = d_->pieces[i];
+  if (d_->fileBacked(p.src)) return d_->bytesAt(p, pos - d_->cumLen[i])[0];
   return d_->srcData(p.src)[p.start + (pos - d_->cumLen[i])];
 }
 
@@ -583,7 +664,10 @@ Pos TextBuffer::copyText(Pos from, Pos to, char* out) const {
     const Piece& p = d_->pieces[i];
     const Pos off = pos - d_->cumLen[i];
     const Pos n = std::min(p.len - off, to - pos);
-    std::memcpy(out, d_->srcData(p.src) + p.start + off, static_cast<size_t>(n));
+    if (d_->fileBacked(p.src))
+      d_->file->copy(p.start + off, n, out);
+    else
+      std::memcpy(out, d_->srcData(p.src) + p.start + off, static_cast<size_t>(n));
     out += n;
     pos += n;
   }
@@ -602,8 +686,7 @@ std::string_view TextBuffer::contiguousAt(Pos pos) const {
   if (pos < 0 || pos >= length_) return {};
   const size_t i = d_->pieceAt(pos);
   const Piece& p = d_->pieces[i];
-  const Pos off = pos - d_->cumLen[i];
-  return {d_->srcData(p.src) + p.start + off, static_cast<size_t>(p.len - off)};
+  return d_->bytesAt(p, pos - d_->cumLen[i]);
 }
 
 std::string TextBuffer::lineText(Line line) const {
@@ -619,7 +702,8 @@ int64_t TextBuffer::overheadBytes() const {
               static_cast<int64_t>((d.addLf.capacity() + d.addFf.capacity()) * 8) +
               static_cast<int64_t>(d.pieces.capacity() * sizeof(Piece)) +
               static_cast<int64_t>((d.cumLen.capacity() + d.cumLf.capacity()) * 8) +
-              static_cast<int64_t>(d.runs.capacity() * sizeof(Run));
+              static_cast<int64_t>(d.runs.capacity() * sizeof(Run)) +
+              (d.file ? d.file->cachedBytes() : 0);
   for (const auto& s : d.undo)
     for (const auto& r : s.records)
       n += static_cast<int64_t>((r.oldPieces.size() + r.newPieces.size()) * sizeof(Piece) +

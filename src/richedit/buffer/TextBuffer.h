@@ -2,7 +2,8 @@
 //
 // Text is 8-bit: one byte is one character, so a position is a byte offset
 // (64-bit, no 2 GiB limit). The original text is one block taken over without
-// a copy (from a loader or through stream-in); edits go to an append-only add
+// a copy (from a loader or through stream-in), or a file read on demand
+// (openFile: any size in bounded memory); edits go to an append-only add
 // buffer and a piece table over the two. Line ends are the LF bytes: line n
 // starts after the n-th LF, so "a\nb" and "a\n" both have 2 lines.
 //
@@ -36,6 +37,7 @@
 #include "core/EditStream.h"
 #include "richedit/buffer/ByteBlock.h"
 #include "richedit/buffer/CharFormat.h"
+#include "richedit/buffer/FileSource.h"
 
 namespace tv {
 
@@ -103,6 +105,23 @@ class TextBuffer {
   void adoptBlock(ByteBlock block);
   // Copies `text` (small texts, tests).
   void setText(std::string_view text);
+  // Takes the open regular file `fd` (the buffer closes it) as the text, read
+  // from the file on demand through a bounded cache (FileSource), with the
+  // report line-end rule (a CR before an LF, or last in the file, reads as a
+  // blank). `path` is the name it was opened by, to notice its replacement.
+  // The line index is built on the worker as for a big block. At most
+  // `cacheBytes` of the file are held at a time. False (fd closed, the text
+  // empty) when fd is no regular file.
+  bool openFile(int fd, std::string path, int64_t cacheBytes = FileSource::kDefaultCacheBytes);
+  // True while the original text is read from a file.
+  bool isFileBacked() const;
+  // What happened to that file since it was opened (None for other texts).
+  // Once the bytes may differ, nothing more is read: what was held stays
+  // readable and the rest reads as blanks, never as the new bytes.
+  SourceChange sourceChange() const;
+  // Looks at the file now (its size, modification time, and whether its name
+  // still leads to it) and returns sourceChange(). Cheap: two stat calls.
+  SourceChange checkSource();
   // Reads the text through the stream contract: calls stream.callback with the
   // cookie and a pointer straight into the growing block until it delivers 0
   // bytes or returns non-zero (kept in stream.error; the text read so far stays).
@@ -187,8 +206,10 @@ class TextBuffer {
   std::string text(Pos from, Pos to) const;
   // Copies [from, to) (clamped) into out; returns the count copied.
   Pos copyText(Pos from, Pos to, char* out) const;
-  // The contiguous stored bytes from pos up to the end of its piece (never
-  // empty for pos < length()): lets a painter walk the text without copies.
+  // The contiguous stored bytes from pos up to the end of its piece, or of
+  // its cache block for a file-backed text (never empty for pos < length()):
+  // lets a painter walk the text without copies. Valid until the next call of
+  // contiguousAt or any edit or load.
   std::string_view contiguousAt(Pos pos) const;
   // The text of `line` without its LF.
   std::string lineText(Line line) const;

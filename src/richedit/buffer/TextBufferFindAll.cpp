@@ -1,13 +1,15 @@
 // Find All: a worker thread lists every match over a snapshot of the text
-// (the original block's stretches as they lie, a copy of the few bytes of
-// the add buffer), searching it in blocks and handing the matches over in
-// batches, so that the first ones show while a gigabyte is still searched.
+// (the original block's stretches as they lie, or read from the file when the
+// text is file-backed; a copy of the few bytes of the add buffer), searching
+// it in blocks and handing the matches over in batches, so that the first
+// ones show while a gigabyte is still searched.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "richedit/buffer/ByteSearch.h"
+#include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/buffer/TextBufferImpl.h"
 #include "richedit/buffer/Windows1252.h"
@@ -23,11 +25,14 @@ struct FindAllJob {
 
   // The text as it stood at the start, stretch by stretch in text order.
   struct Stretch {
-    const char* data;
-    Pos start;  // text position of data[0]
+    const char* data;  // null: the file's bytes from srcStart on
+    Pos start;         // text position of the stretch's first byte
     Pos len;
+    Pos srcStart = 0;
   };
   std::vector<Stretch> stretches;
+  FileSource* file = nullptr;  // outlives the job: a new text or the buffer's end stops it first
+  std::string window;          // a file stretch's bytes being searched
   std::string addCopy;  // the add buffer may move with the next edit
   Pos length = 0;
   ByteNeedle needle;
@@ -52,12 +57,31 @@ struct FindAllJob {
     if (state == State::Running) state = why;
   }
 
-  // The byte at text position pos (0 <= pos < length).
+  // Bytes [from, from+n) of stretch s; false when the file can no longer be
+  // read as it was indexed (the list would name places in another text).
+  bool read(const Stretch& s, Pos from, Pos n, char* out) const {
+    if (s.data) {
+      std::copy_n(s.data + from, n, out);
+      return true;
+    }
+    return file->readUncached(s.srcStart + from, n, out) == n && file->readable();
+  }
+
+  // The bytes of stretch s from `from` on, n of them: in place, or read into
+  // the window. Null when the file changed.
+  const char* bytesOf(const Stretch& s, Pos from, Pos n) {
+    if (s.data) return s.data + from;
+    window.resize(static_cast<size_t>(n));
+    return read(s, from, n, window.data()) ? window.data() : nullptr;
+  }
+
+  // The byte at text position pos (0 <= pos < length); a blank when unreadable.
   char at(Pos pos) const {
     const auto it = std::upper_bound(stretches.begin(), stretches.end(), pos,
                                      [](Pos p, const Stretch& s) { return p < s.start; });
     const Stretch& s = *std::prev(it);
-    return s.data[pos - s.start];
+    char c = ' ';
+    return read(s, pos - s.start, 1, &c) ? c : ' ';
   }
 
   bool isWholeWord(Pos c) const {
@@ -77,7 +101,9 @@ struct FindAllJob {
       const Stretch& s = stretches[k];
       const Pos from = std::max(c, s.start) - s.start;
       const Pos n = std::min(s.len - from, m - static_cast<Pos>(bytes.size()));
-      bytes.append(s.data + from, static_cast<size_t>(n));
+      const size_t had = bytes.size();
+      bytes.resize(had + static_cast<size_t>(n));
+      if (!read(s, from, n, bytes.data() + had)) return false;
     }
     return static_cast<Pos>(bytes.size()) == m && needle.matchesAt(bytes.data());
   }
@@ -108,8 +134,11 @@ struct FindAllJob {
         if (cancel.load(std::memory_order_relaxed)) return publish(s.start + a);
         const Pos b = std::min(s.len - m, a + kFindAllBlock - 1);  // starts a..b
         Pos lo = std::max(a, next - s.start);
+        const char* bytes = bytesOf(s, lo, b - lo + m);
+        if (!bytes) return finish(State::TextChanged, publish, s.start + lo);
+        const Pos base = lo;
         while (lo <= b) {
-          const Pos r = needle.findForward(s.data + lo, b - lo + m);
+          const Pos r = needle.findForward(bytes + (lo - base), b - lo + m);
           if (r < 0) break;
           const Pos c = lo + r;
           if (take(s.start + c)) return finish(State::Truncated, publish, s.start + c + m);
@@ -150,9 +179,14 @@ void TextBuffer::startFindAll(std::string_view needle, uint32_t flags, int64_t m
   job->addCopy = d.add;
   for (size_t i = 0; i < d.pieces.size(); ++i) {
     const Piece& p = d.pieces[i];
+    if (p.src == 0 && d.file) {
+      job->stretches.push_back({nullptr, d.cumLen[i], p.len, p.start});
+      continue;
+    }
     const char* base = p.src ? job->addCopy.data() : d.original.data();
     job->stretches.push_back({base + p.start, d.cumLen[i], p.len});
   }
+  job->file = d.file.get();
   d.findAll = job;
   if (needle.empty() || static_cast<Pos>(needle.size()) > length_) {
     job->searched = length_;

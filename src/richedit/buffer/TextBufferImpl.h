@@ -11,14 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
 
 namespace tv {
 
-// A stretch of one source: src 0 is the original block, 1 the add buffer.
-// firstLf/lfCount locate its LFs in that source's LF list, firstFf/ffCount
-// its form feeds in the source's FF list.
+// A stretch of one source: src 0 is the original text (the block, or the file
+// when the text is file-backed), 1 the add buffer. firstLf/lfCount locate its
+// LFs in that source's LF list, firstFf/ffCount its form feeds in its FF list.
 struct Piece {
   Pos start = 0;
   Pos len = 0;
@@ -70,6 +71,7 @@ struct TextBuffer::Impl {
 
   // ---- sources
   ByteBlock original;
+  std::unique_ptr<FileSource> file;  // set: the original text is this file, read on demand
   LineFeedIndex origLf;
   LineFeedIndex origFf;  // form feeds, found in the same pass as the LFs
   std::string add;
@@ -93,6 +95,7 @@ struct TextBuffer::Impl {
   std::atomic<bool> streamDone{true};
   std::atomic<Pos> indexed{0};
   std::atomic<bool> cancel{false};
+  std::atomic<bool> indexStopped{false};  // the file changed under the index pass: it ends where it got
 
   // ---- stream-in. While a background load runs, the loader is the only writer
   // of the block's bytes past `streamed` and of its capacity (grown in place);
@@ -117,6 +120,7 @@ struct TextBuffer::Impl {
   std::atomic<uint32_t> loadErr{0};
   void recordLoadError(uint32_t err);
   void indexSmallText(Pos size);
+  bool indexFileSlice(Pos pos, Pos end, char* buf);
   bool loading = false;  // owner thread: a background load not yet wholly taken in
 
   // ---- formats: formats[0] is the live default.
@@ -162,6 +166,12 @@ struct TextBuffer::Impl {
   int64_t lfLower(uint8_t src, Pos srcPos) const;
   int64_t lfAt(uint8_t src, int64_t k) const;
   const char* srcData(uint8_t src) const { return src ? add.data() : original.data(); }
+  bool fileBacked(uint8_t src) const { return src == 0 && file; }
+  // The bytes of piece p from `off` on, up to the piece's end or (file-backed)
+  // the end of the cache block; blanks when the file can no longer be read.
+  std::string_view bytesAt(const Piece& p, Pos off) const;
+  // The bytes of piece p before `off`, back to the piece's or the block's start.
+  std::string_view bytesBefore(const Piece& p, Pos off) const;
   Piece makePiece(uint8_t src, Pos start, Pos len) const;
   size_t pieceAt(Pos pos) const;  // pos < length
   void rebuildTotals(size_t from);

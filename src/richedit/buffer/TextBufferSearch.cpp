@@ -1,7 +1,11 @@
 // TextBuffer search and replace-all. Each piece is searched in place (SIMD
 // candidate filter in ByteSearch); only the few bytes around a piece boundary
-// are copied, to find matches that straddle it.
+// are copied, to find matches that straddle it. A file-backed piece is read
+// in windows of a few MiB that overlap by the needle's length, past the block
+// cache, so a search of a whole report costs no memory beyond one window.
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "richedit/buffer/ByteSearch.h"
 #include "richedit/buffer/TextBuffer.h"
@@ -11,11 +15,55 @@
 namespace tv {
 namespace {
 
+// Windows start small (a match is often near) and double up to kWindow.
+constexpr Pos kFirstWindow = Pos(64) << 10;
+constexpr Pos kWindow = Pos(4) << 20;
+
 struct Searcher {
   const TextBuffer& buf;
   const TextBuffer::Impl& d;
   const ByteNeedle& nd;
   bool wholeWord;
+  mutable std::unique_ptr<char[]> window = {};  // a file-backed piece's bytes being searched
+  mutable Pos windowSize = 0;
+
+  // Bytes [from, from+n) of piece i (text positions), read into `window`.
+  const char* readWindow(size_t i, Pos from, Pos n) const {
+    const Piece& p = d.pieces[i];
+    if (windowSize < n) {
+      window = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
+      windowSize = n;
+    }
+    d.file->copy(p.start + (from - d.cumLen[i]), n, window.get());
+    return window.get();
+  }
+
+  // First (last) match starting in [a, b] inside piece i, which holds [a, b + m).
+  Pos findInPiece(size_t i, Pos a, Pos b, bool forward) const {
+    const Pos m = nd.size();
+    if (!d.fileBacked(d.pieces[i].src)) {
+      const Pos r = forward ? nd.findForward(pieceBase(i) + a, b - a + m)
+                            : nd.findBackward(pieceBase(i) + a, b - a + m);
+      return r >= 0 ? a + r : -1;
+    }
+    Pos step = kFirstWindow;
+    if (forward) {
+      for (Pos s = a; s <= b; step = std::min(step * 2, kWindow)) {
+        const Pos e = std::min(b, s + step - 1);
+        const Pos r = nd.findForward(readWindow(i, s, e - s + m), e - s + m);
+        if (r >= 0) return s + r;
+        s = e + 1;
+      }
+    } else {
+      for (Pos e = b; e >= a; step = std::min(step * 2, kWindow)) {
+        const Pos s = std::max(a, e - step + 1);
+        const Pos r = nd.findBackward(readWindow(i, s, e - s + m), e - s + m);
+        if (r >= 0) return s + r;
+        e = s - 1;
+      }
+    }
+    return -1;
+  }
 
   const char* pieceBase(size_t i) const {  // base[pos] is the byte at text position pos
     const Piece& p = d.pieces[i];
@@ -37,8 +85,8 @@ struct Searcher {
       const Pos ps = d.cumLen[i], pe = d.cumLen[i + 1];
       const Pos a = std::max(ps, lo), b = std::min(pe - m, hi);
       if (a <= b) {
-        const Pos r = nd.findForward(pieceBase(i) + a, b - a + m);
-        if (r >= 0) return a + r;
+        const Pos r = findInPiece(i, a, b, true);
+        if (r >= 0) return r;
       }
       const Pos a2 = std::max({pe - m + 1, ps, lo}), b2 = std::min(pe - 1, hi);
       if (a2 <= b2 && pe < len) {
@@ -65,8 +113,8 @@ struct Searcher {
       }
       const Pos a = std::max(ps, lo), b = std::min(pe - m, hi);
       if (a <= b) {
-        const Pos r = nd.findBackward(pieceBase(i) + a, b - a + m);
-        if (r >= 0) return a + r;
+        const Pos r = findInPiece(i, a, b, false);
+        if (r >= 0) return r;
       }
       if (i == 0) break;
     }

@@ -498,6 +498,11 @@ void TextView::Impl::afterReset() {
   pendingEnd = PendingEnd::None;
   polledLines = polledLength = -1;
   loadFailReported = false;
+  sourceReported = SourceChange::None;
+  if (buf.isFileBacked())
+    sourceTimer.start();
+  else
+    sourceTimer.stop();
   dropCache();
   widestRow = 0;
   anchor = caret = topPos = 0;
@@ -527,6 +532,7 @@ void TextView::Impl::pollIndex() {
     polledLength = length;
     emit q->indexingProgressed();
   }
+  pollSource(false);
   if (!loadFailReported && !buf.isLoading() && buf.loadError() != 0) {
     // Reported once; an index that failed will not complete, so polling ends.
     loadFailReported = true;
@@ -538,6 +544,15 @@ void TextView::Impl::pollIndex() {
     indexTimer.stop();
     emit q->indexingFinished();
   }
+}
+
+// A change is reported once; a name moved away may later be followed by a
+// change of the bytes themselves, which is reported again.
+void TextView::Impl::pollSource(bool look) {
+  const SourceChange c = look ? buf.checkSource() : buf.sourceChange();
+  if (c == SourceChange::None || c == sourceReported) return;
+  sourceReported = c;
+  emit q->sourceChanged();
 }
 
 void TextView::Impl::waitForLoad() const {
@@ -574,6 +589,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), d_(std::make_
     const QRectF r = d_->caretRect();
     if (!r.isEmpty()) viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
   });
+  d_->sourceTimer.setInterval(1000);
+  connect(&d_->sourceTimer, &QTimer::timeout, this, [this] { d_->pollSource(true); });
   d_->indexTimer.setInterval(100);
   connect(&d_->indexTimer, &QTimer::timeout, this, [this] { d_->pollIndex(); });
   d_->dragTimer.setInterval(50);
@@ -616,6 +633,12 @@ int64_t TextView::streamIn(EditStream& stream, const StreamInOptions& options) {
 void TextView::adoptBlock(ByteBlock block) {
   d_->buf.adoptBlock(std::move(block));
   d_->afterReset();
+}
+
+bool TextView::openFile(int fd, const std::string& path) {
+  const bool ok = d_->buf.openFile(fd, path);
+  d_->afterReset();
+  return ok;
 }
 
 void TextView::setText(std::string_view bytes) {

@@ -95,6 +95,11 @@ class TextView : public QAbstractScrollArea {
   void adoptBlock(ByteBlock block);
   // The same with a copy of `bytes` (small texts, tests).
   void setText(std::string_view bytes);
+  // The same with the regular file `fd` (taken over) as the text, read from the
+  // file on demand (TextBuffer::openFile); `path` is the name it was opened by.
+  // The view then watches the file and emits sourceChanged once it changes.
+  // False (the text empty) when fd is no regular file.
+  bool openFile(int fd, const std::string& path);
 
   int64_t textLength() const;                          // EM_GETTEXTLENGTHEX (GTL_NUMCHARS)
   QByteArray textRange(int64_t min, int64_t max) const;  // EM_GETTEXTRANGE (bytes; max -1 = end)
@@ -208,6 +213,8 @@ class TextView : public QAbstractScrollArea {
                                          // final: a time to refresh a line display)
   void loadFailed(quint32 error);        // a background load (or its line index) failed:
                                          // the text shown is not the whole file
+  void sourceChanged();                  // the file under a file-backed text changed (see
+                                         // buffer().sourceChange()); once per change seen
   void indexingProgressed();             // more lines are known (or more text arrived) while
                                          // loading or indexing: line counts grew
   void findWrapped(bool down);           // a search went past the end (down) or the start

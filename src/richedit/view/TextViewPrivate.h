@@ -65,10 +65,13 @@ struct TextView::Impl {
   int64_t polledLines = -1;  // what the index poll last reported
   Pos polledLength = -1;
   bool loadFailReported = false;
+  SourceChange sourceReported = SourceChange::None;
+  void pollSource(bool look);  // reports a change of the file under the text
   bool lastModified = false;
   QFont screenFont;
   QTimer blinkTimer;
   QTimer indexTimer;
+  QTimer sourceTimer;  // looks at the file under a file-backed text
   QTimer dragTimer;
   QPoint lastDragPoint;
   qreal widestRow = 0;
