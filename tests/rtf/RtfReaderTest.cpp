@@ -30,6 +30,8 @@ const TextCase kTextCases[] = {
      R"({\rtf1 see {\field{\*\fldinst HYPERLINK "http://x/"}{\fldrslt {\ul link}}} here})", "see link here"},
     {"tab line page", R"({\rtf1 a\tab b\line c\page d})", "a\tb\nc\fd"},
     {"table rows", R"({\rtf1\trowd\cellx100\cellx200 a\cell b\cell\row\trowd c\cell d\cell\row})", "a\tb\nc\td\n"},
+    {"paragraphs in cells", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par C\par}\cell\row\pard D\par})",
+     "A\tB\nC\nD\n"},
     {"escapes and symbols", R"({\rtf1 \{x\}\\ a\~b\-c\_d\emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet})",
      "{x}\\ a\xA0" "bc-d\x97\x96\x91\x92\x93\x94\x95"},
     {"hex in the document's code page", R"({\rtf1\ansi\ansicpg1252 caf\'e9 \'80})", "caf\xE9 \x80"},

@@ -75,7 +75,7 @@ enum class Kw : uint8_t {
   Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Color, Hidden,
   Up, Down, Super, Sub, NoSuperSub,
   // text
-  Par, Line, Tab, Page, PageBefore, Sect, SectDefault, SectBreakNone, SectBreakPage, Cell, Row,
+  Par, Pard, InTable, Line, Tab, Page, PageBefore, Sect, SectDefault, SectBreakNone, SectBreakPage, Cell, Row,
   Unicode, EmDash, EnDash, EmSpace, EnSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, Nothing,
 };
 
@@ -124,7 +124,7 @@ constexpr KwEntry kKeywords[] = {
     {"v", Kw::Hidden}, {"up", Kw::Up}, {"dn", Kw::Down}, {"super", Kw::Super}, {"sub", Kw::Sub},
     {"nosupersub", Kw::NoSuperSub},
     // text
-    {"par", Kw::Par}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
+    {"par", Kw::Par}, {"pard", Kw::Pard}, {"intbl", Kw::InTable}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
     {"pagebb", Kw::PageBefore}, {"sect", Kw::Sect}, {"sectd", Kw::SectDefault},
     {"sbknone", Kw::SectBreakNone}, {"sbkcol", Kw::SectBreakNone}, {"sbkpage", Kw::SectBreakPage},
     {"sbkeven", Kw::SectBreakPage}, {"sbkodd", Kw::SectBreakPage}, {"cell", Kw::Cell},
@@ -529,6 +529,16 @@ void RtfReader::word(bool hasParam, int64_t param) {
     case Kw::Sub: s.offset = -6; dirty_ = true; break;
     case Kw::NoSuperSub: s.offset = 0; dirty_ = true; break;
     case Kw::Par:
+      // A cell's last paragraph mark is not a line of its own: \cell ends it.
+      if (inTable_) {
+        if (pendingPar_) put('\n');
+        pendingPar_ = true;
+      } else {
+        put('\n');
+      }
+      break;
+    case Kw::Pard: inTable_ = false; break;
+    case Kw::InTable: inTable_ = true; break;
     case Kw::Line: put('\n'); break;
     case Kw::Tab: put('\t'); break;
     case Kw::Page: put('\f'); break;
@@ -546,11 +556,13 @@ void RtfReader::word(bool hasParam, int64_t param) {
       break;
     case Kw::SectBreakPage: sectionBreaksPage_ = true; break;
     case Kw::Cell:
+      pendingPar_ = false;
       if (pendingTab_) put('\t');
       pendingTab_ = true;
       break;
     case Kw::Row:
       pendingTab_ = false;
+      pendingPar_ = false;
       put('\n');
       break;
     case Kw::Unicode:
@@ -667,7 +679,7 @@ void RtfReader::unicodeChar(int64_t code) {
 
 // A run of plain bytes in the current format and code page, copied at once.
 size_t RtfReader::fastText(const uint8_t* in, size_t n) {
-  if (stack_.back().dest != Dest::Text || stack_.back().hidden || ucSkip_ > 0 || dbcsLead_ || pendingTab_ ||
+  if (stack_.back().dest != Dest::Text || stack_.back().hidden || ucSkip_ > 0 || dbcsLead_ || pendingTab_ || pendingPar_ ||
       pendingPageBreak_)
     return 0;
   if (dirty_) resolve();
@@ -729,6 +741,10 @@ void RtfReader::put(uint8_t b) {
   if (pendingTab_) {
     pendingTab_ = false;
     put('\t');
+  }
+  if (pendingPar_) {
+    pendingPar_ = false;
+    put('\n');
   }
   if (dirty_) resolve();
   if (static_cast<int64_t>(curFormat_) != lastRunFormat_) {

@@ -144,6 +144,8 @@ class RtfReader {
   size_t ovLen_ = 0;
   int64_t textPos_ = 0;
   bool pendingTab_ = false;       // a \cell's tab, unless \row ends the row
+  bool pendingPar_ = false;       // a paragraph mark in a cell, unless \cell follows
+  bool inTable_ = false;          // \intbl: paragraphs are in a table cell
   bool pendingPageBreak_ = false; // a \sect's page break, unless \sbknone follows
   bool sectionBreaksPage_ = true;
 
