@@ -12,6 +12,7 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
+#include "doc/RichText.h"
 #include "print/PrintREDoc.h"
 #include "richedit/view/TextView.h"
 
@@ -147,6 +148,9 @@ bool CREDoc::OnOpenDocument(const QString& path) {
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
+  // Only a file that starts with "{\rtf" is read as rich text; the other kinds
+  // no converter turns into text show their bytes.
+  m_bRichText = kind == DOCKIND_RICHTEXT;
 
   if (AppHost* host = AppHost::Instance()) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
@@ -154,9 +158,8 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     m_pDocPrefs->SetOrientation(defaults.orientation);
   }
 
-  m_bCrLf = FirstLineEndsInCrLf(fd);
-  // Rich text is shown as its plain source until the engine reads rich text;
-  // the engine picks no fonts of its own, so there is no automatic font to turn off.
+  m_bCrLf = !m_bRichText && FirstLineEndsInCrLf(fd);
+  // The engine picks no fonts of its own, so there is no automatic font to turn off.
   TextView* view = GetTextView();
   if (view) {
     struct stat st {};
@@ -170,7 +173,11 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     stream.cookie = fd;
     stream.error = 0;
     stream.callback = &StreamInBlock;
-    view->streamIn(stream, options);
+    std::shared_ptr<RtfStreamIn> rich;
+    if (m_bRichText)
+      rich = StreamInRichText(*view, fd, options, stream);
+    else
+      view->streamIn(stream, options);
     if (stream.error != 0) {
       wait.Restore();
       ShowLoadFailure(path, stream.error);
@@ -182,6 +189,13 @@ bool CREDoc::OnOpenDocument(const QString& path) {
       ShowLoadFailure(path, error);
       OnCloseDocument();
     });
+    if (rich) {
+      WhenRichTextLoaded(*view, rich, [path](const QString& warning) {
+        ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
+                        .arg(DisplayPath(path), warning),
+                    QMessageBox::Warning);
+      });
+    }
   } else {
     ::close(fd);
   }
@@ -248,6 +262,21 @@ bool CREDoc::SaveTextAs(const QString& path) {
   AppHost* host = AppHost::Instance();
   const std::unique_ptr<ProgressPrompt> progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
+
+  if (m_bRichText) {
+    // What the user sees is what is written: the text with its fonts and effects.
+    bool cancelled = false;
+    const bool written = WriteRichText(view->buffer(), writer, kSaveChunk, [&](int64_t done) {
+      cancelled = !progress->Step(done);
+      return !cancelled;
+    });
+    if (cancelled) {
+      writer.Abort();
+      return false;
+    }
+    if (!written || !writer.Commit()) return failed();
+    return true;
+  }
 
   QByteArray carry;
   for (int64_t pos = 0; pos < total;) {
