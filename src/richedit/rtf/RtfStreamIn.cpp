@@ -6,7 +6,9 @@
 namespace tv {
 
 RtfStreamIn::RtfStreamIn(EditStream source, int32_t pieceSize)
-    : source_(source), piece_(static_cast<size_t>(std::max<int32_t>(pieceSize, 64))) {}
+    : source_(source),
+      piece_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max<int32_t>(pieceSize, 64)))),
+      pieceSize_(static_cast<size_t>(std::max<int32_t>(pieceSize, 64))) {}
 
 EditStream RtfStreamIn::stream() {
   EditStream s;
@@ -29,14 +31,14 @@ uint32_t RtfStreamIn::read(uint8_t* out, int32_t size, int32_t* delivered) {
       // The document's last brace ends the reading: what follows is not text.
       int32_t got = 0;
       const uint32_t rc = reader_.ended() ? 0
-                                          : source_.callback(source_.cookie, piece_.data(),
-                                                             static_cast<int32_t>(piece_.size()), &got);
+                                          : source_.callback(source_.cookie, piece_.get(),
+                                                             static_cast<int32_t>(pieceSize_), &got);
       if (rc != 0) {
         failure_ = rc;
         sourceError_.store(rc, std::memory_order_release);
       }
       piecePos_ = 0;
-      pieceLen_ = rc == 0 && got > 0 && !reader_.ended() ? std::min<size_t>(static_cast<size_t>(got), piece_.size()) : 0;
+      pieceLen_ = rc == 0 && got > 0 && !reader_.ended() ? std::min<size_t>(static_cast<size_t>(got), pieceSize_) : 0;
       if (pieceLen_ == 0) {
         sourceEnded_ = true;
         reader_.finish();
@@ -44,7 +46,7 @@ uint32_t RtfStreamIn::read(uint8_t* out, int32_t size, int32_t* delivered) {
     }
     size_t used = 0;
     size_t wrote = 0;
-    reader_.parse(piece_.data() + piecePos_, pieceLen_ - piecePos_, &used, out + written, cap - written, &wrote);
+    reader_.parse(piece_.get() + piecePos_, pieceLen_ - piecePos_, &used, out + written, cap - written, &wrote);
     piecePos_ += used;
     written += wrote;
     if (sourceEnded_ && !reader_.hasPendingText()) break;

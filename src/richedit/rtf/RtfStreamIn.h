@@ -49,7 +49,8 @@ class RtfStreamIn final : public FormatRunSource {
   void publish();
 
   EditStream source_;
-  std::vector<uint8_t> piece_;
+  std::unique_ptr<uint8_t[]> piece_;  // not zeroed: only what the source fills is touched
+  size_t pieceSize_ = 0;
   size_t piecePos_ = 0;
   size_t pieceLen_ = 0;
   bool sourceEnded_ = false;
