@@ -39,6 +39,9 @@ std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOp
   // The engine's cookie is the reader; the file is what must be closed.
   options.releaseCookie = [fd](intptr_t) { ::close(fd); };
   options.formatRuns = reader;
+  // The text is smaller than its source: pages are mapped as the text needs
+  // them, not for the whole source ahead of time.
+  options.prefault = false;
   stream = reader->stream();
   view.streamIn(stream, options);
   return reader;

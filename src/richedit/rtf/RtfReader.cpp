@@ -76,7 +76,7 @@ enum class Kw : uint8_t {
   Up, Down, Super, Sub, NoSuperSub,
   // text
   Par, Pard, InTable, Line, Tab, Page, PageBefore, Sect, SectDefault, SectBreakNone, SectBreakPage, Cell, Row,
-  Unicode, EmDash, EnDash, EmSpace, EnSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, Nothing,
+  Unicode, Bin, EmDash, EnDash, EmSpace, EnSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, Nothing,
 };
 
 struct KwEntry {
@@ -128,40 +128,51 @@ constexpr KwEntry kKeywords[] = {
     {"pagebb", Kw::PageBefore}, {"sect", Kw::Sect}, {"sectd", Kw::SectDefault},
     {"sbknone", Kw::SectBreakNone}, {"sbkcol", Kw::SectBreakNone}, {"sbkpage", Kw::SectBreakPage},
     {"sbkeven", Kw::SectBreakPage}, {"sbkodd", Kw::SectBreakPage}, {"cell", Kw::Cell},
-    {"nestcell", Kw::Cell}, {"row", Kw::Row}, {"nestrow", Kw::Row}, {"u", Kw::Unicode},
+    {"nestcell", Kw::Cell}, {"row", Kw::Row}, {"nestrow", Kw::Row}, {"u", Kw::Unicode}, {"bin", Kw::Bin},
     {"emdash", Kw::EmDash}, {"endash", Kw::EnDash}, {"emspace", Kw::EmSpace},
     {"enspace", Kw::EnSpace}, {"qmspace", Kw::EnSpace}, {"bullet", Kw::Bullet},
     {"lquote", Kw::LQuote}, {"rquote", Kw::RQuote}, {"ldblquote", Kw::LDblQuote},
     {"rdblquote", Kw::RDblQuote},
 };
 
-// An open-addressing table over kKeywords: a control word costs one hash and
-// usually one comparison.
+// An open-addressing table over kKeywords: a control word costs one hash
+// (made while its letters are read) and usually one comparison of four words.
 class KeywordTable {
  public:
   KeywordTable() {
-    slots_.fill(-1);
-    for (size_t k = 0; k < std::size(kKeywords); ++k) {
-      size_t s = hash(kKeywords[k].name) & kMask;
-      while (slots_[s] >= 0) s = (s + 1) & kMask;
-      slots_[s] = static_cast<int16_t>(k);
+    for (Slot& slot : slots_) slot.kw = Kw::None;
+    for (const KwEntry& e : kKeywords) {
+      Word w{};
+      std::memcpy(w.data(), e.name.data(), e.name.size());
+      size_t s = Hash(e.name) & kMask;
+      while (slots_[s].used) s = (s + 1) & kMask;
+      slots_[s] = Slot{true, w, e.kw};
     }
   }
-  Kw find(std::string_view w) const {
-    for (size_t s = hash(w) & kMask;; s = (s + 1) & kMask) {
-      if (slots_[s] < 0) return Kw::None;
-      if (kKeywords[slots_[s]].name == w) return kKeywords[slots_[s]].kw;
+  using Word = std::array<uint64_t, 4>;  // a word's letters, zero-padded to 32 bytes
+  static uint32_t Step(uint32_t h, uint8_t c) { return (h ^ c) * 16777619u; }
+  static constexpr uint32_t kSeed = 2166136261u;
+  static uint32_t Hash(std::string_view w) {
+    uint32_t h = kSeed;
+    for (char c : w) h = Step(h, static_cast<uint8_t>(c));
+    return h;
+  }
+  Kw find(const Word& w, uint32_t hash) const {
+    for (size_t s = hash & kMask;; s = (s + 1) & kMask) {
+      const Slot& slot = slots_[s];
+      if (!slot.used) return Kw::None;
+      if (slot.word == w) return slot.kw;
     }
   }
 
  private:
+  struct Slot {
+    bool used = false;
+    Word word{};
+    Kw kw = Kw::None;
+  };
   static constexpr size_t kMask = 511;
-  static size_t hash(std::string_view w) {
-    uint32_t h = 2166136261u;
-    for (char c : w) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h;
-  }
-  std::array<int16_t, kMask + 1> slots_;
+  std::array<Slot, kMask + 1> slots_;
 };
 
 const KeywordTable& Keywords() {
@@ -183,6 +194,11 @@ uint64_t FormatHash(const CharFormat& f) {
 }
 
 }  // namespace
+
+void RtfReader::tableChanged() {
+  dirty_ = true;
+  ++tablesVersion_;
+}
 
 std::string RtfWarningText(uint32_t w) {
   std::string s;
@@ -261,8 +277,10 @@ void RtfReader::parse(const uint8_t* in, size_t n, size_t* used, uint8_t* out, s
         break;
       case Tok::Backslash:
         if (IsLetter(c)) {
+          std::memset(word_, 0, 32);
           word_[0] = static_cast<char>(c);
           wordLen_ = 1;
+          wordHash_ = KeywordTable::Step(KeywordTable::kSeed, c);
           negative_ = false;
           param_ = 0;
           paramDigits_ = 0;
@@ -277,9 +295,12 @@ void RtfReader::parse(const uint8_t* in, size_t n, size_t* used, uint8_t* out, s
         break;
       case Tok::Word:
         if (IsLetter(c)) {
-          if (wordLen_ < 32) word_[wordLen_] = static_cast<char>(c);
-          if (wordLen_ <= 32) ++wordLen_;  // a longer word matches nothing
-          ++i;
+          do {
+            if (wordLen_ < 32) word_[wordLen_] = static_cast<char>(in[i]);
+            if (wordLen_ <= 32) ++wordLen_;  // a longer word matches nothing
+            wordHash_ = KeywordTable::Step(wordHash_, in[i]);
+            ++i;
+          } while (i < n && IsLetter(in[i]));
         } else if (c == '-') {
           negative_ = true;
           tok_ = Tok::ParamSign;
@@ -296,12 +317,14 @@ void RtfReader::parse(const uint8_t* in, size_t n, size_t* used, uint8_t* out, s
       case Tok::Param:
         if (IsDigit(c)) {
           // Digits past ten say nothing more: the value only saturates.
-          if (paramDigits_ < 10) {
-            param_ = param_ * 10 + (c - '0');
-            ++paramDigits_;
-          }
+          do {
+            if (paramDigits_ < 10) {
+              param_ = param_ * 10 + (in[i] - '0');
+              ++paramDigits_;
+            }
+            ++i;
+          } while (i < n && IsDigit(in[i]));
           tok_ = Tok::Param;
-          ++i;
         } else {
           const bool has = tok_ == Tok::Param;
           tok_ = Tok::Text;
@@ -388,7 +411,10 @@ void RtfReader::closeGroup() {
     stack_.pop_back();
     // A font entry in braces ends with them.
     if (leaving == Dest::FontTable && stack_.back().dest != Dest::FontTable) fontInTable_ = -1;
-    dirty_ = true;
+    if (leaving == Dest::FontTable || leaving == Dest::ColorTable)
+      tableChanged();
+    else
+      dirty_ = true;
     return;
   }
   ended_ = true;  // the document's last brace
@@ -402,25 +428,24 @@ bool RtfReader::skipFallback() {
 }
 
 void RtfReader::word(bool hasParam, int64_t param) {
-  if (skippedDepth_ > 0) {
-    if (std::string_view(word_, static_cast<size_t>(std::min(wordLen_, 32))) == "bin" && hasParam && param > 0) {
-      binLeft_ = param;
-      tok_ = Tok::Bin;
-    }
-    return;
+  static const KeywordTable& keywords = Keywords();
+  Kw kw = Kw::None;
+  if (wordLen_ <= 32) {
+    KeywordTable::Word w;
+    std::memcpy(w.data(), word_, sizeof w);
+    kw = keywords.find(w, wordHash_);
   }
-  const Kw kw = wordLen_ > 32 ? Kw::None : Keywords().find(std::string_view(word_, static_cast<size_t>(wordLen_)));
-  State& s = stack_.back();
-  const auto p32 = static_cast<int32_t>(std::clamp<int64_t>(param, INT32_MIN, INT32_MAX));
-  const bool on = !hasParam || param != 0;
-
-  if (std::string_view(word_, static_cast<size_t>(std::min(wordLen_, 32))) == "bin") {
+  if (kw == Kw::Bin) {
     if (hasParam && param > 0) {
       binLeft_ = param;  // skipped byte by byte: nothing is buffered, however large
       tok_ = Tok::Bin;
     }
     return;
   }
+  if (skippedDepth_ > 0) return;
+  State& s = stack_.back();
+  const auto p32 = static_cast<int32_t>(std::clamp<int64_t>(param, INT32_MIN, INT32_MAX));
+  const bool on = !hasParam || param != 0;
   if (pendingStar_) {
     // {\*\dest ...}: a destination that a reader may ignore; this one does.
     pendingStar_ = false;
@@ -454,7 +479,7 @@ void RtfReader::word(bool hasParam, int64_t param) {
       case Kw::SkipDest: s.dest = Dest::Skip; break;
       default: break;
     }
-    dirty_ = true;
+    tableChanged();
     return;
   }
   if (s.dest == Dest::ColorTable) {
@@ -475,17 +500,17 @@ void RtfReader::word(bool hasParam, int64_t param) {
       if (!started_ && !sawHeader_) started_ = true;
       sawHeader_ = true;
       break;
-    case Kw::Ansi: ansiCodePage_ = 1252; dirty_ = true; break;
-    case Kw::Mac: ansiCodePage_ = 10000; dirty_ = true; break;
-    case Kw::Pc: ansiCodePage_ = 437; dirty_ = true; break;
-    case Kw::Pca: ansiCodePage_ = 850; dirty_ = true; break;
+    case Kw::Ansi: ansiCodePage_ = 1252; tableChanged(); break;
+    case Kw::Mac: ansiCodePage_ = 10000; tableChanged(); break;
+    case Kw::Pc: ansiCodePage_ = 437; tableChanged(); break;
+    case Kw::Pca: ansiCodePage_ = 850; tableChanged(); break;
     case Kw::AnsiCpg:
       if (hasParam) ansiCodePage_ = p32;
-      dirty_ = true;
+      tableChanged();
       break;
     case Kw::Deff:
       defaultFont_ = p32;
-      dirty_ = true;
+      tableChanged();
       break;
     case Kw::Uc: s.uc = static_cast<uint8_t>(std::clamp(p32, 0, 255)); break;
     case Kw::FontTable: s.dest = Dest::FontTable; fontInTable_ = -1; break;
@@ -617,7 +642,7 @@ void RtfReader::textByte(uint8_t c) {
         Font& f = fontEntry(fontInTable_);
         if (c == ';') {
           f.nameDone = true;
-          dirty_ = true;
+          tableChanged();
         } else if (!f.nameDone && f.name.size() < 31 && !(f.name.empty() && c == ' ')) {
           f.name.push_back(static_cast<char>(c));
         }
@@ -627,7 +652,7 @@ void RtfReader::textByte(uint8_t c) {
       if (c == ';') {
         if (colors_.size() < kMaxTableEntries) colors_.push_back(colorInTable_);
         colorInTable_ = Color{};
-        dirty_ = true;
+        tableChanged();
       }
       return;
     case Dest::Text: break;
@@ -786,6 +811,12 @@ const char16_t* RtfReader::codePageTable(int page) const {
 void RtfReader::resolve() {
   dirty_ = false;
   const State& s = stack_.back();
+  // Most changes of state (a group, \plain and the same properties again)
+  // come back to the format already in use.
+  const ResolvedKey key{s.effects, s.font, s.halfPoints, s.color, s.offset, tablesVersion_};
+  if (haveResolved_ && key == resolved_) return;
+  resolved_ = key;
+  haveResolved_ = true;
   const int32_t number = s.font >= 0 ? s.font : defaultFont_;
   auto it = fonts_.find(number);
   if (it == fonts_.end()) it = fonts_.find(defaultFont_);

@@ -105,12 +105,14 @@ class RtfReader {
   void put(uint8_t b);
   void putMapped(uint8_t b);
   void resolve();
+  void tableChanged();  // a font, a colour or the document's code page changed
   const char16_t* codePageTable(int page) const;
   int fontCodePage() const;
   Font& fontEntry(int32_t number);
 
   Tok tok_ = Tok::Text;
-  char word_[33] = {};
+  char word_[33] = {};  // zero-padded past its length
+  uint32_t wordHash_ = 0;
   int wordLen_ = 0;
   bool negative_ = false;
   int64_t param_ = 0;
@@ -151,6 +153,15 @@ class RtfReader {
 
   // formats
   bool dirty_ = true;  // the state changed since the format was resolved
+  struct ResolvedKey {
+    uint8_t effects;
+    int32_t font, halfPoints, color, offset;
+    uint64_t tables;
+    bool operator==(const ResolvedKey&) const = default;
+  };
+  ResolvedKey resolved_{};
+  bool haveResolved_ = false;
+  uint64_t tablesVersion_ = 0;
   uint32_t curFormat_ = 0;
   const char16_t* curTable_ = nullptr;  // null: Windows-1252 (identity)
   bool curDbcs_ = false;
