@@ -151,6 +151,13 @@ TEST(RtfReader, MalformedInputGivesWhatCouldBeReadAndAWarning) {
   }
 }
 
+// Control bytes are no part of a font's name, and neither are blanks around it
+// (a name the writer writes back reads the same).
+TEST(RtfReader, FontNamesKeepNoControlBytesNorOuterBlanks) {
+  const auto r = ReadRtf("{\\rtf1{\\fonttbl{\\f0   Odd\\'00\x01 Face  ;}}\\f0 x}");
+  EXPECT_EQ(FormatAt(r, 0)->face(), "Odd Face");
+}
+
 // A font size beyond what can be shown is brought into range.
 TEST(RtfReader, FontSizeIsBounded) {
   const auto r = ReadRtf("{\\rtf1\\fs99999999999 a\\fs0 b}");

@@ -643,7 +643,7 @@ void RtfReader::textByte(uint8_t c) {
         if (c == ';') {
           f.nameDone = true;
           tableChanged();
-        } else if (!f.nameDone && f.name.size() < 31 && !(f.name.empty() && c == ' ')) {
+        } else if (!f.nameDone && f.name.size() < 31 && c >= 0x20 && !(f.name.empty() && c == ' ')) {
           f.name.push_back(static_cast<char>(c));
         }
       }
