@@ -5,6 +5,8 @@
 //   rtf_bench rtf FILE.rtf     first screen, whole text, MB/s, peak memory
 //   rtf_bench plain FILE.txt   the same for plain text
 //   rtf_bench text FILE.rtf OUT.txt   writes the text the reader shows (setup)
+//   rtf_bench escapes MB [UNIT]  a generated source of MB megabytes of one escape
+//                        (default a broken "\'"; "\'41" gives text): time, peak memory
 // Figures only; bench/rtf/rtf-vs-writer.sh runs them side by side.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -117,12 +119,60 @@ int WriteText(const char* rtf, const char* out) {
   return 0;
 }
 
+// A source of "{\rtf1 " and then `unit` over and over, `total` bytes, never stored.
+struct Repeat {
+  std::string unit;
+  int64_t left;
+  bool head = true;
+  static uint32_t Read(intptr_t cookie, uint8_t* buf, int32_t size, int32_t* delivered) {
+    auto* r = reinterpret_cast<Repeat*>(cookie);
+    int32_t n = 0;
+    if (r->head) {
+      std::memcpy(buf, "{\\rtf1 ", 7);
+      n = 7;
+      r->head = false;
+    }
+    const auto u = static_cast<int32_t>(r->unit.size());
+    while (n + u <= size && r->left > 0) {
+      std::memcpy(buf + n, r->unit.data(), r->unit.size());
+      n += u;
+      r->left -= u;
+    }
+    *delivered = n;
+    return 0;
+  }
+};
+
+int Escapes(int64_t mb, const char* unit) {
+  Repeat rep{unit, mb * 1000 * 1000};
+  tv::EditStream source;
+  source.cookie = reinterpret_cast<intptr_t>(&rep);
+  source.callback = &Repeat::Read;
+  auto reader = std::make_shared<tv::RtfStreamIn>(source);
+  tv::StreamInOptions options;
+  options.formatRuns = reader;
+  options.prefault = false;
+  tv::EditStream stream = reader->stream();
+  const int64_t before = PeakRss();
+  const double cpu0 = CpuMs();
+  const auto t0 = Clock::now();
+  tv::TextBuffer buf;
+  buf.streamIn(stream, options);
+  const auto t1 = Clock::now();
+  std::printf("escapes %lld MB of \"%s\": %.1f ms (CPU %.1f ms = %.1f MB/s), text %lld bytes, peak +%.1f MB, warnings \"%s\"\n",
+              static_cast<long long>(mb), unit, Ms(t0, t1), CpuMs() - cpu0, mb / ((CpuMs() - cpu0) / 1e3),
+              static_cast<long long>(buf.length()), static_cast<double>(PeakRss() - before) / 1e6,
+              tv::RtfWarningText(reader->warnings()).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "rtf") == 0) return Load(true, argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "plain") == 0) return Load(false, argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "text") == 0) return WriteText(argv[2], argv[3]);
+  if (argc >= 3 && std::strcmp(argv[1], "escapes") == 0) return Escapes(std::atoll(argv[2]), argc >= 4 ? argv[3] : "\\'");
   std::fprintf(stderr, "usage: rtf_bench rtf FILE | plain FILE | text FILE.rtf OUT.txt\n");
   return 2;
 }
