@@ -48,7 +48,9 @@ for ((i = 1; i <= runs; i++)); do
     /usr/bin/time -f "%M" -o "$out/rss" soffice -env:UserInstallation=file://$out/profile --headless \
       --convert-to txt:Text --outdir "$out" "$rtf" > /dev/null 2>&1 || true
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
-    echo "writer --convert-to txt: $ms ms = $(python3 -c "print(round($mb*1000/$ms, 1))") MB/s, peak $(( $(cat "$out/rss") / 1024 )) MB, text $(stat -c %s "$out"/*.txt 2>/dev/null || echo 0) bytes"
+    rss=$(tail -n 1 "$out/rss" 2>/dev/null || true)
+    [[ "$rss" =~ ^[0-9]+$ ]] || rss=0   # the conversion failed or was stopped
+    echo "writer --convert-to txt: $ms ms = $(python3 -c "print(round($mb*1000/$ms, 1))") MB/s, peak $((rss / 1024)) MB, text $(stat -c %s "$out"/*.txt 2>/dev/null || echo 0) bytes"
     rm -rf "$out"
   fi
 done
