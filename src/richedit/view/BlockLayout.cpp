@@ -141,11 +141,7 @@ void BlockLayout::layoutText(qreal wrapWidth) {
   QTextOption option;
   option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   const QFontMetricsF fm = device_ ? QFontMetricsF(spans_[0].font, device_) : QFontMetricsF(spans_[0].font);
-  // Reports line up in columns of eight cells; text in proportional faces
-  // (rich text) has its tab stops every half inch, as word processors do.
-  const qreal dpi = device_ ? device_->logicalDpiX() : 96.0;
-  option.setTabStopDistance(isFixedPitch(spans_[0].font) ? kTabColumns * fm.horizontalAdvance(QLatin1Char(' '))
-                                                         : dpi / 2);
+  option.setTabStopDistance(kTabColumns * fm.horizontalAdvance(QLatin1Char(' ')));
   layout_->setTextOption(option);
   layout_->setCacheEnabled(true);
 
