@@ -100,8 +100,12 @@ void CheckFormats(const RtfStreamIn::Result& r, const std::vector<Expect>& expec
     for (size_t k = at; k < at + std::strlen(e.word); ++k) {
       const CharFormat* f = test::FormatAt(r, static_cast<Pos>(k));
       ASSERT_NE(f, nullptr);
-      if (e.face) EXPECT_EQ(f->face(), e.face) << what << ": " << e.word;
-      if (e.height) EXPECT_EQ(f->height, e.height) << what << ": " << e.word;
+      if (e.face) {
+        EXPECT_EQ(f->face(), e.face) << what << ": " << e.word;
+      }
+      if (e.height) {
+        EXPECT_EQ(f->height, e.height) << what << ": " << e.word;
+      }
       EXPECT_EQ(f->effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT), e.effects)
           << what << ": " << e.word;
       if (e.color == 0xFFFFFFFFu) {
