@@ -12,6 +12,7 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
+#include "doc/RichText.h"
 #include "print/PrintREDoc.h"
 #include "richedit/view/TextView.h"
 
@@ -141,8 +142,10 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   if (fd < 0) return false;
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
-  m_kind = kind;
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
+  // Only a file that starts with "{\rtf" is read as rich text; the other kinds
+  // no converter turns into text show their bytes.
+  m_bRichText = kind == DOCKIND_RICHTEXT;
 
   if (AppHost* host = AppHost::Instance()) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
@@ -151,7 +154,7 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     if (host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);  // -L holds through the open
   }
 
-  m_bCrLf = FirstLineEndsInCrLf(fd);
+  m_bCrLf = !m_bRichText && FirstLineEndsInCrLf(fd);
   TextView* view = GetTextView();
   if (view) {
     if (!LoadIntoView(view, fd, path)) {
@@ -195,15 +198,15 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
     OnCloseDocument();
   });
   QObject::disconnect(view, &TextView::sourceChanged, nullptr, nullptr);
-  if (m_kind != DOCKIND_RICHTEXT) {
+  if (!m_bRichText) {
     // The report is read from its file as it is shown, so a report of any size
     // costs the same few tens of MB; the view watches the file for changes.
     view->openFile(fd, EncodePath(m_strReportPath).toStdString());
     QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
     return true;
   }
-  // Rich text is shown as its plain source until the engine reads rich text;
-  // the engine picks no fonts of its own, so there is no automatic font to turn off.
+  // Rich text is not the file's bytes: it streams in through the reader and is
+  // held in memory with its formats.
   {
     struct stat st {};
     StreamInOptions options;
@@ -216,10 +219,17 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
     stream.cookie = fd;
     stream.error = 0;
     stream.callback = &StreamInBlock;
-    view->streamIn(stream, options);
+    const std::shared_ptr<RtfStreamIn> rich = StreamInRichText(*view, fd, options, stream);
     if (stream.error != 0) {
       ShowLoadFailure(path, stream.error);
       return false;
+    }
+    if (rich) {
+      WhenRichTextLoaded(*view, rich, [path](const QString& warning) {
+        ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
+                        .arg(DisplayPath(path), warning),
+                    QMessageBox::Warning);
+      });
     }
   }
   return true;
@@ -262,7 +272,7 @@ bool CREDoc::ReloadFromFile() {
     return false;
   }
   const int64_t line = view->lineFromChar(-1);
-  m_bCrLf = FirstLineEndsInCrLf(fd);
+  m_bCrLf = !m_bRichText && FirstLineEndsInCrLf(fd);
   if (!LoadIntoView(view, fd, m_strReportPath)) return false;
   m_strPath = m_strReportPath;
   view->setReadOnly(m_pDocPrefs->IsReadOnly());
@@ -339,6 +349,21 @@ bool CREDoc::SaveTextAs(const QString& path) {
   AppHost* host = AppHost::Instance();
   const std::unique_ptr<ProgressPrompt> progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
+
+  if (m_bRichText) {
+    // What the user sees is what is written: the text with its fonts and effects.
+    bool cancelled = false;
+    const bool written = WriteRichText(view->buffer(), writer, kSaveChunk, [&](int64_t done) {
+      cancelled = !progress->Step(done);
+      return !cancelled;
+    });
+    if (cancelled) {
+      writer.Abort();
+      return false;
+    }
+    if (!written || !writer.Commit()) return failed();
+    return true;
+  }
 
   QByteArray carry;
   for (int64_t pos = 0; pos < total;) {

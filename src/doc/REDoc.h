@@ -31,8 +31,9 @@ class CREDoc : public Document, public ReportDocument {
   ~CREDoc() override;
 
   bool OnNewDocument() override;
-  // Loads the file into the first view (plain text; rich text too until the
-  // engine reads rich text), read-only by the print preferences, not modified.
+  // Loads the file into the first view (plain text, or rich text with its
+  // formats; a damaged rich text shows what could be read and a warning),
+  // read-only by the print preferences, not modified.
   bool OnOpenDocument(const QString& path) override;
   // The pending `-T` title, when there is one, names this document instead.
   void SetTitle(const QString& title) override;
@@ -46,6 +47,9 @@ class CREDoc : public Document, public ReportDocument {
   int GetDocKindFlag() const { return m_nDocKind; }
   // True when the file's lines ended in CR LF (Save As writes them back so).
   bool HasCrLfLines() const { return m_bCrLf; }
+  // True when the file was read as rich text (it starts with "{\rtf"): it is
+  // shown with its formats and Save As writes rich text.
+  bool IsRichText() const { return m_bRichText; }
 
   // The text engine of the first view, or null when the document has no view.
   TextView* GetTextView() const;
@@ -53,7 +57,8 @@ class CREDoc : public Document, public ReportDocument {
   // Writes the view's text to `path` through a temporary file beside it that
   // is renamed into place only after every byte and the flush to the disk
   // succeeded, so a failed or cancelled write leaves an existing file as it
-  // was. Line ends go back to CR LF when the report had them. Big texts show
+  // was. Line ends go back to CR LF when the report had them; a rich-text
+  // document is written as rich text with its formats. Big texts show
   // a progress dialog with Cancel. False (with a message to the user, none
   // for a cancel) on failure.
   bool SaveTextAs(const QString& path);
@@ -100,8 +105,8 @@ class CREDoc : public Document, public ReportDocument {
   QString m_strPath;
   QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
-  DocKind m_kind = DOCKIND_TEXT;
   bool m_bAskingReload = false;
+  bool m_bRichText = false;
 };
 
 }  // namespace tv

@@ -133,7 +133,7 @@ TEST_F(ReportDoc, OpenLoadsEveryByteAndIsUnmodified) {
   CREDoc* rtf = Open(WriteFile("b.srp", "{\\rtf1 hello}"));
   ASSERT_NE(rtf, nullptr);
   EXPECT_EQ(rtf->GetDocKindFlag(), 1);
-  EXPECT_EQ(ViewOf(rtf)->textRange(0, -1), QByteArray("{\\rtf1 hello}")) << "shown as its source for now";
+  EXPECT_EQ(ViewOf(rtf)->textRange(0, -1), QByteArray("hello")) << "read as rich text";
 }
 
 TEST_F(ReportDoc, MissingFileFailsAndLeavesNoWindow) {

@@ -72,6 +72,9 @@ void TextBuffer::Impl::resetForLoad() {
   streamDone = true;
   indexed = 0;
   runs.clear();
+  runSource.reset();
+  sourceFormats.clear();
+  sourceIds.clear();
   pendingPos = -1;
   undo.clear();
   undoPos = 0;
@@ -92,6 +95,7 @@ void TextBuffer::Impl::finishLoad(Pos size) {
   final = false;
   q.length_ = size;
   ensureFinal();
+  takeSourceRuns();
   TextChange c;
   c.reset = true;
   c.inserted = size;
@@ -295,6 +299,7 @@ void TextBuffer::Impl::endSynchronousLoad(Pos size) {
   if (!load->indexing) indexSmallText(size);
   load.reset();
   finishLoad(size);
+  runSource.reset();  // every run is in
 }
 
 int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options) {
@@ -307,6 +312,7 @@ int64_t TextBuffer::streamIn(EditStream& stream, const StreamInOptions& options)
   // background load counts with the capacity a synchronous one would have, and
   // reserves room beyond it where it may grow without moving.
   const Pos capacity = pageRound(options.sizeHint > 0 ? options.sizeHint + 65536 : Pos(16) << 20);
+  d.runSource = options.formatRuns;
   if (!d.beginStream(stream, options, capacity, background)) {
     stream.error = kStreamFail;
     d.finishLoad(0);
@@ -363,6 +369,8 @@ bool TextBuffer::Impl::takeLoaded(bool wait, bool quiet) {
     q.length_ = size;
   }
   if (done) ensureFinal();
+  takeSourceRuns();
+  if (done) runSource.reset();
   if (size > old && !quiet) {
     TextChange c;
     c.pos = old;

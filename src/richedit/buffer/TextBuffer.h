@@ -54,6 +54,25 @@ inline constexpr uint32_t FR_MATCHCASE = 0x00000004;
 // undo step, so is a run of Backspace or of Delete; Other is always its own step.
 enum class EditKind { Other, Typing, Backspace, Delete };
 
+// A format run as a loader of formatted text reports it: from `start` to the
+// next run's start; `format` indexes the loader's own format table.
+struct FormatRun {
+  Pos start = 0;
+  uint32_t format = 0;
+};
+
+// The formats of a text that streams in with them (rich text). The engine
+// takes the runs of the bytes it has taken in: once when streamIn returns and,
+// during a background load, each time takeLoaded() takes in more.
+class FormatRunSource {
+ public:
+  virtual ~FormatRunSource() = default;
+  // Moves the runs that start below `upTo` into `runs`, in order, and appends
+  // to `formats` the entries of the loader's table past formats.size(). Called
+  // on the owner thread while the stream may still be read on the loader's.
+  virtual void takeFormatRuns(Pos upTo, std::vector<FormatRun>& runs, std::vector<CharFormat>& formats) = 0;
+};
+
 struct StreamInOptions {
   // Expected size (give the file's): the block is reserved once, never moved.
   // Without it the block starts at 16 MiB and doubles (mremap, no copies).
@@ -79,6 +98,8 @@ struct StreamInOptions {
   // failed or was cancelled), on the thread that read it last: lets the caller
   // close a file a background load still reads. May be empty.
   std::function<void(intptr_t cookie)> releaseCookie;
+  // The formats of the streamed text (null: all of it in the default format).
+  std::shared_ptr<FormatRunSource> formatRuns;
 };
 
 // A change of the text or of its formats, as a listener sees it.

@@ -129,6 +129,12 @@ struct TextBuffer::Impl {
   uint32_t emptyTextFormat = 0;
   Pos pendingPos = -1;  // insertion point with a format of its own
   uint32_t pendingFmt = 0;
+  // The formats of a text streaming in with them (TextBufferRuns.cpp): the
+  // loader's table, the engine's format for each of its entries.
+  std::shared_ptr<FormatRunSource> runSource;
+  std::vector<CharFormat> sourceFormats;
+  std::vector<uint32_t> sourceIds;
+  void takeSourceRuns();
 
   // ---- undo
   std::vector<UndoStep> undo;

@@ -1,0 +1,82 @@
+// Rich text loaded into the report view and saved from it (see RichText.h).
+#include "doc/RichText.h"
+
+#include "richedit/rtf/RtfWriter.h"
+#include "richedit/view/TextView.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace tv {
+
+namespace {
+
+// The rich-text source as it is on disk: unlike a report's reader, no CR is
+// turned into a blank (a CR LF inside a line of markup is no text at all).
+uint32_t ReadFileBytes(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
+  *delivered = 0;
+  if (cookie == -1) return kStreamFail;
+  ssize_t got;
+  do {
+    got = ::read(static_cast<int>(cookie), buffer, static_cast<size_t>(std::max(size, 0)));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return kStreamFail;
+  *delivered = static_cast<int32_t>(got);
+  return 0;
+}
+
+}  // namespace
+
+std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOptions options, EditStream& stream) {
+  EditStream source;
+  source.cookie = fd;
+  source.callback = &ReadFileBytes;
+  auto reader = std::make_shared<RtfStreamIn>(source);
+  // The engine's cookie is the reader; the file is what must be closed.
+  options.releaseCookie = [fd](intptr_t) { ::close(fd); };
+  options.formatRuns = reader;
+  // The text is smaller than its source: pages are mapped as the text needs
+  // them, not for the whole source ahead of time.
+  options.prefault = false;
+  stream = reader->stream();
+  view.streamIn(stream, options);
+  return reader;
+}
+
+void WhenRichTextLoaded(TextView& view, std::shared_ptr<RtfStreamIn> reader,
+                        std::function<void(const QString& warning)> show) {
+  QPointer<TextView> guard(&view);
+  auto check = [guard, reader, show]() -> bool {
+    if (!guard || guard->buffer().isLoading()) return false;
+    if (const uint32_t w = reader->warnings()) show(QString::fromStdString(RtfWarningText(w)));
+    return true;
+  };
+  // Told after the window is up (and the load's end polled by the view's timer).
+  auto timer = new QTimer(&view);
+  timer->setInterval(50);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, check] {
+    if (check()) timer->deleteLater();
+  });
+  timer->start();
+}
+
+bool WriteRichText(const TextBuffer& buffer, SafeFileWriter& writer, int64_t piece,
+                   const std::function<bool(int64_t done)>& step) {
+  const RtfWriter::Sink sink = [&writer](const char* data, size_t size) { return writer.Write(data, size); };
+  RtfWriter rtf(buffer);
+  if (!rtf.writeHeader(sink)) return false;
+  const Pos total = buffer.length();
+  for (Pos pos = 0; pos < total;) {
+    const Pos end = std::min<Pos>(total, pos + std::max<int64_t>(piece, 1));
+    if (!rtf.writeBody(sink, pos, end)) return false;
+    pos = end;
+    if (!step(pos)) return false;
+  }
+  return rtf.writeEnd(sink);
+}
+
+}  // namespace tv
