@@ -103,8 +103,9 @@ TEST(FindResultsTest, EscStopsASearchStillRunningAndKeepsWhatItFound) {
   EXPECT_FALSE(pane.isRunning());
   const int kept = pane.model()->rowCount();
   EXPECT_LE(kept, static_cast<int>(big.size() / 31));
-  if (kept < static_cast<int>(big.size() / 31))  // stopped before the end (a fast machine may finish first)
+  if (kept < static_cast<int>(big.size() / 31)) {  // stopped before the end (a fast machine may finish first)
     EXPECT_TRUE(pane.summary().contains("stopped before the end")) << pane.summary().toStdString();
+  }
   QTest::qWait(100);
   EXPECT_EQ(pane.model()->rowCount(), kept);  // nothing more arrives
 }
