@@ -31,6 +31,8 @@ class TestPrompts : public tv::Prompts {
 
   // Gets the prepared Print dialog (a QPrintDialog); returns its result.
   std::function<int(QDialog&)> printer;
+  // Gets the prepared Page Setup dialog (a QPageSetupDialog); returns its result.
+  std::function<int(QDialog&)> pageSetup;
 
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
@@ -48,6 +50,7 @@ class TestPrompts : public tv::Prompts {
     if (properties) properties(dialog);
   }
   int ChoosePrinter(QDialog& dialog) override { return printer ? printer(dialog) : int(QDialog::Rejected); }
+  int ChoosePageSetup(QDialog& dialog) override { return pageSetup ? pageSetup(dialog) : int(QDialog::Rejected); }
   bool StartMail(const QString& program, const QStringList& arguments) override {
     if (mail) return mail(program, arguments);
     mailRequests.push_back(QStringList{program} + arguments);
