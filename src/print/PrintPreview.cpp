@@ -90,6 +90,7 @@ CPrintPreview::CPrintPreview(TextView& view, const PageGeometry& geometry, std::
   m_scroll->setAlignment(Qt::AlignCenter);
   m_canvas = new Canvas(this);
   m_scroll->setWidget(m_canvas);
+  m_scroll->viewport()->installEventFilter(this);
   layout->addWidget(m_scroll, 1);
 
   // The text goes away with its window, or changes under a reload: the
@@ -105,6 +106,7 @@ CPrintPreview::CPrintPreview(TextView& view, const PageGeometry& geometry, std::
 
   Restart();
   resize(900, 700);
+  m_scroll->setFocus();
 }
 
 CPrintPreview::~CPrintPreview() { delete m_scanner; }
@@ -128,7 +130,10 @@ void CPrintPreview::BuildToolBar() {
   m_pageBox->setAlignment(Qt::AlignRight);
   m_pageBox->setToolTip(QStringLiteral("Type a page number and press Enter"));
   m_toolBar->addWidget(m_pageBox);
-  connect(m_pageBox, &QLineEdit::returnPressed, this, [this] { GoToPage(m_pageBox->text().toInt()); });
+  connect(m_pageBox, &QLineEdit::returnPressed, this, [this] {
+    m_pageBox->setModified(false);
+    GoToPage(m_pageBox->text().toInt());
+  });
   m_next = add(QStringLiteral("&Next Page"), QStringLiteral("Go to the next page (Page Down)"), &CPrintPreview::NextPage);
   m_last = add(QStringLiteral("Last"), QStringLiteral("Go to the last page (Ctrl+End)"), &CPrintPreview::LastPage);
   m_countLabel = new QLabel(m_toolBar);
@@ -322,15 +327,19 @@ void CPrintPreview::Print() {
   if (print && context) QTimer::singleShot(0, context, print);
 }
 
-void CPrintPreview::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (m_zoomMode != ZoomMode::Percent) Relayout();
+bool CPrintPreview::eventFilter(QObject* watched, QEvent* event) {
+  // The fits follow the area the pages are shown in.
+  if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+      m_zoomMode != ZoomMode::Percent)
+    Relayout();
+  return QDialog::eventFilter(watched, event);
 }
 
 void CPrintPreview::Relayout() {
   const int n = PagesShown();
   const QSize page = m_geometry.pagePixels;
-  const QSize vp = m_scroll->viewport()->size();
+  // The area without scroll bars: a fit does not change with them.
+  const QSize vp = m_scroll->maximumViewportSize();
   double scale = 0;
   switch (m_zoomMode) {
     case ZoomMode::FitPage:
@@ -354,7 +363,7 @@ void CPrintPreview::Relayout() {
   const int ph = static_cast<int>(std::lround(page.height() * m_scale));
   QSize canvas(2 * kMargin + n * pw + (n - 1) * kGap, 2 * kMargin + ph);
   if (m_zoomMode == ZoomMode::FitPage) canvas = canvas.expandedTo(vp);
-  else canvas.setWidth(std::max(canvas.width(), vp.width()));
+  else canvas.setWidth(std::max(canvas.width(), m_scroll->viewport()->width()));
   m_canvas->resize(canvas);
   m_canvas->update();
   UpdateControls();
@@ -363,7 +372,8 @@ void CPrintPreview::Relayout() {
 
 void CPrintPreview::UpdateControls() {
   m_countLabel->setText(PageCountText());
-  if (!m_pageBox->hasFocus()) m_pageBox->setText(QString::number(CurrentPage()));
+  // A number the user is typing stays until Enter.
+  if (!m_pageBox->isModified()) m_pageBox->setText(QString::number(CurrentPage()));
   const bool atEnd = m_countKnown && m_current + 1 >= KnownPages();
   m_first->setEnabled(m_current > 0);
   m_prev->setEnabled(m_current > 0);

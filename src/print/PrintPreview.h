@@ -85,7 +85,7 @@ class CPrintPreview : public QDialog {
   static const std::vector<int>& ZoomSteps();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Canvas;
