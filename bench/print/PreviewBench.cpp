@@ -5,7 +5,8 @@
 // its first page painted; paging on to the next page and painting it, with no
 // idle time between (nothing drawn ahead) and with the idle time a reader
 // leaves (the next pages drawn ahead); and how long the worker takes to find
-// every page start. The report is generated into a temporary folder and
+// every page start (the run's first preview, which sets up Qt's printing
+// and fonts, is timed apart on a small text). The report is generated into a temporary folder and
 // deleted afterwards (TV_BENCH_REPORT=PATH uses a file of your own instead).
 //
 //   print_preview_bench [MEGABYTES]      (default 1024)
@@ -100,6 +101,20 @@ int main(int argc, char** argv) {
 
   tv::CDocPrefs prefs(nullptr);
   prefs.SetMargins({500, 500, 500, 500});
+
+  {
+    // The run's first preview also pays for Qt's printer and font set-up
+    // (the printer list, the font database): shown apart on a small text.
+    tv::TextView small;
+    small.setText("A\fB\fC");
+    QElapsedTimer t;
+    t.start();
+    tv::CPrintPreview* preview = tv::ShowPrintPreview(small, prefs, {}, nullptr);
+    preview->resize(1280, 900);
+    (void)preview->grab();
+    std::printf("first preview of the run (3 pages; printer and font set-up): %.1f ms\n", Ms(t));
+    delete preview;
+  }
 
   for (const bool loaded : {false, true}) {
     tv::TextView view;

@@ -8,6 +8,9 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,18 +36,20 @@ constexpr auto kDeliverEvery = std::chrono::milliseconds(100);
 constexpr int kRetryMs = 50;
 
 // Where formatRange (measuring only) stops on a text in one fixed-pitch
-// format, found faster: a line that fits the width is one row of the font's
-// height, so only lines that wrap need a layout of their own. Keeps the
-// arithmetic of formatRange so that both stop at the same character.
+// format, found without a layout object per line: rows wrap as the text
+// view's fixed-pitch layout wraps them (at the last blank before the edge,
+// blanks hanging past it, tabs every 8 columns, form feeds taking no room),
+// each one row of the font's height. Keeps formatRange's arithmetic, so both
+// stop at the same character.
 class PlainMeasure {
  public:
-  PlainMeasure(const CharFormat& format, QPaintDevice* device, const QRect& rc) : m_device(device) {
-    m_font = fontForFormat(format);
-    m_usable = isFixedPitch(m_font);
+  PlainMeasure(const CharFormat& format, QPaintDevice* device, const QRect& rc) {
+    const QFont font = fontForFormat(format);
+    m_usable = isFixedPitch(font);
     const qreal sx = device->logicalDpiX() / 1440.0;
     const qreal sy = device->logicalDpiY() / 1440.0;
     m_rect = QRectF(rc.left() * sx, rc.top() * sy, rc.width() * sx, rc.height() * sy);
-    const QFontMetricsF fm(m_font, device);
+    const QFontMetricsF fm(font, device);
     const qreal advance = fm.horizontalAdvance(QLatin1Char('M'));
     m_rowHeight = std::ceil(fm.height());
     m_maxCols = advance > 0 ? std::max(1, static_cast<int>(m_rect.width() / advance)) : 1;
@@ -54,47 +59,59 @@ class PlainMeasure {
 
   // The first character of text[first, end) that does not fit the page.
   int64_t Stop(const std::string& text, int64_t first, int64_t end) const {
-    const char* b = text.data();
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
     qreal y = m_rect.top();
     int64_t pos = first;
     while (pos < end) {
       const int64_t sliceEnd = std::min(end, pos + kMaxBlockBytes);
       const void* hit = std::memchr(b + pos, '\n', static_cast<size_t>(sliceEnd - pos));
-      const int64_t lf = hit ? static_cast<const char*>(hit) - b : -1;
+      const int64_t lf = hit ? static_cast<const uint8_t*>(hit) - b : -1;
       int64_t shownEnd = lf >= 0 ? lf : sliceEnd;
       const int64_t next = lf >= 0 ? lf + 1 : sliceEnd;
       if (lf >= 0 && shownEnd > pos && b[shownEnd - 1] == '\r') --shownEnd;
-      if (FitsOneRow(b + pos, b + shownEnd)) {
-        if (y + m_rowHeight > m_rect.bottom() + 0.01) return pos;
+      int64_t stop = -1;
+      ForEachRow(b + pos, static_cast<int32_t>(shownEnd - pos), [&](int32_t rowBegin) {
+        if (y + m_rowHeight > m_rect.bottom() + 0.01) {
+          stop = pos + rowBegin;
+          return false;
+        }
         y += m_rowHeight;
-        pos = next;
-        continue;
-      }
-      const BlockLayout layout(std::string(b + pos, static_cast<size_t>(shownEnd - pos)),
-                               {FormatSpan{0, static_cast<int32_t>(shownEnd - pos), m_font, QColor()}},
-                               m_rect.width(), m_device);
-      for (const LayoutRow& row : layout.rows()) {
-        if (y + row.height > m_rect.bottom() + 0.01) return pos + row.begin;
-        y += row.height;
-      }
+        return true;
+      });
+      if (stop >= 0) return stop;
       pos = next;
     }
     return end;
   }
 
  private:
-  bool FitsOneRow(const char* p, const char* e) const {
-    int cols = 0;
-    for (; p < e; ++p) {
-      if (*p == '\t') cols += kTabColumns - cols % kTabColumns;
-      else if (*p != kFormFeed) ++cols;
-      if (cols > m_maxCols) return false;
+  static bool Blank(uint8_t c) { return c == ' ' || c == '\t'; }
+  static int Cols(uint8_t c, int col) {
+    if (c == '\t') return kTabColumns - col % kTabColumns;
+    return c == kFormFeed ? 0 : 1;
+  }
+  // Calls row(begin) for each row of the block in order, until it returns false.
+  template <typename Row>
+  void ForEachRow(const uint8_t* b, int32_t n, Row&& row) const {
+    if (!row(0)) return;
+    int32_t rowBegin = 0;
+    int32_t lastBreak = -1;  // after the last blank of the row
+    int col = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      int w = Cols(b[i], col);
+      if (col + w > m_maxCols && i > rowBegin && !Blank(b[i])) {
+        rowBegin = lastBreak > rowBegin ? lastBreak : i;
+        lastBreak = -1;
+        col = 0;
+        for (int32_t k = rowBegin; k < i; ++k) col += Cols(b[k], col);
+        w = Cols(b[i], col);
+        if (!row(rowBegin)) return;
+      }
+      col += w;
+      if (Blank(b[i])) lastBreak = i + 1;
     }
-    return true;
   }
 
-  QPaintDevice* m_device;
-  QFont m_font;
   QRectF m_rect;
   qreal m_rowHeight = 0;
   int m_maxCols = 1;
@@ -251,6 +268,8 @@ void PageScanner::Deliver() {
 }
 
 void PageScanner::Run() {
+  // Counting pages ahead must not slow down the pages being looked at.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   // The worker's own copy of a stretch of the text, [windowStart, windowStart
   // + bytes.size()), laid out at the printer's resolution: as plain bytes when
   // the text is in one fixed-pitch format, else in a text engine of its own
