@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,14 @@
 namespace {
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// CPU time of the calling (UI) thread in milliseconds: on a shared, loaded
+// machine it shows the work itself where wall time shows the waiting too.
+double ThreadCpuMs() {
+  timespec ts {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -57,8 +66,13 @@ void Open(tv::TextView& view, const std::string& path) {
   if (stream.error != 0) std::abort();
 }
 
+double LoadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void Paging(tv::CPrintPreview& preview, bool idle, const char* label) {
-  std::vector<double> times;
+  std::vector<double> times, cpus;
   for (int i = 0; i < 30; ++i) {
     if (idle) {
       QElapsedTimer wait;
@@ -67,12 +81,15 @@ void Paging(tv::CPrintPreview& preview, bool idle, const char* label) {
     }
     QElapsedTimer t;
     t.start();
+    const double cpu = ThreadCpuMs();
     preview.NextPage();
     (void)preview.grab();
     times.push_back(Ms(t));
+    cpus.push_back(ThreadCpuMs() - cpu);
   }
-  std::printf("  next page + paint (%s): median %.1f ms, worst %.1f ms\n", label, Median(times),
-              *std::max_element(times.begin(), times.end()));
+  std::printf("  next page + paint (%s): median %.1f ms, worst %.1f ms (UI thread CPU: median %.1f, worst %.1f ms)\n",
+              label, Median(times), *std::max_element(times.begin(), times.end()), Median(cpus),
+              *std::max_element(cpus.begin(), cpus.end()));
 }
 
 }  // namespace
@@ -128,10 +145,12 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
+    const double cpu = ThreadCpuMs();
     tv::CPrintPreview* preview = tv::ShowPrintPreview(view, prefs, {}, nullptr);
     preview->resize(1280, 900);
     (void)preview->grab();
-    std::printf("  command to first page painted: %.1f ms (%s)\n", Ms(t), qPrintable(preview->PageCountText()));
+    std::printf("  command to first page painted: %.1f ms, UI thread CPU %.1f ms (%s)\n", Ms(t), ThreadCpuMs() - cpu,
+                qPrintable(preview->PageCountText()));
 
     Paging(*preview, false, "nothing drawn ahead");
     Paging(*preview, true, "50 ms idle before each");
@@ -141,7 +160,8 @@ int main(int argc, char** argv) {
       count.start();
       while (!preview->IsPageCountKnown() && count.elapsed() < 600000) QApplication::processEvents(QEventLoop::AllEvents, 50);
       const double s = count.elapsed() / 1000.0;
-      std::printf("  every page start found by the worker: %.1f s (%d pages, %.0f MB/s), %s\n", s,
+      std::printf("  every page start found by the worker (load average %.1f): %.1f s (%d pages, %.0f MB/s), %s\n",
+                LoadAverage(), s,
                   preview->KnownPages(), st.st_size / 1048576.0 / std::max(s, 0.001),
                   qPrintable(preview->PageCountText()));
       QElapsedTimer last;
