@@ -32,6 +32,8 @@ int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end) {
 
 // The worker reports what it found at most this often (and at its end).
 constexpr auto kDeliverEvery = std::chrono::milliseconds(100);
+// A page is searched this far ahead for its form feed before it is laid out.
+constexpr int64_t kPageLookahead = int64_t(8) << 20;
 // A slice the text cannot give yet (still loading) is asked for again after this.
 constexpr int kRetryMs = 50;
 
@@ -150,19 +152,33 @@ PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device,
   PageStep step;
   const int64_t end = text.length();
   start = std::clamp<int64_t>(start, 0, end);
-  // The page range stops before the first form feed after the page's start.
-  const int64_t ff = start < end ? findByte(text, kFormFeed, start, end) : -1;
-  const int64_t pageEnd = ff >= 0 ? ff : end;
-  int64_t stopped = start;
-  if (start < pageEnd) {
+  const auto format = [&](int64_t cpMax) {
+    if (start >= cpMax) return start;
     FormatRange fr;
     fr.device = device;
     fr.painter = painter;
     fr.rc = rcTwips;
     fr.rcPage = rcTwips;
     fr.cpMin = start;
-    fr.cpMax = pageEnd;
-    stopped = formatRange(text, fr, painter != nullptr);
+    fr.cpMax = cpMax;
+    return formatRange(text, fr, painter != nullptr);
+  };
+  // The page range stops before the first form feed after the page's start.
+  // A text without form feeds is not searched to its end for every page: a
+  // page is full long before kPageLookahead bytes (whole lines), and only a
+  // page that is not looks further.
+  int64_t limit = end;
+  if (end - start > kPageLookahead) {
+    const int64_t lf = findByte(text, '\n', start + kPageLookahead, end);
+    limit = lf >= 0 ? lf + 1 : end;
+  }
+  int64_t ff = start < limit ? findByte(text, kFormFeed, start, limit) : -1;
+  int64_t pageEnd = ff >= 0 ? ff : limit;
+  int64_t stopped = format(pageEnd);
+  if (ff < 0 && limit < end && stopped >= pageEnd) {
+    ff = findByte(text, kFormFeed, limit, end);
+    pageEnd = ff >= 0 ? ff : end;
+    stopped = format(pageEnd);
   }
   if (stopped <= start && start < pageEnd) {
     step.failed = true;

@@ -211,6 +211,22 @@ TEST(PreviewPages, WorkerSlicesDoNotMovePageBreaks) {
   EXPECT_EQ(scanned, SteppedStarts(buffer, g));
 }
 
+// A big text without form feeds: each page is laid out without searching the
+// whole rest of the text, and still breaks where the worker has it.
+TEST(PreviewPages, BigTextWithoutFormFeedsBreaksAlike) {
+  std::string line;
+  for (int i = 0; i < 500; ++i) line += "WORD" + std::to_string(1000 + i % 9000) + " ";
+  std::string text;
+  while (text.size() < static_cast<size_t>(9) << 20) text += line + "\r\n";
+  tv::TextBuffer buffer;
+  buffer.setText(text);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  const tv::PageGeometry g = tv::PageGeometryFor(printer, {500, 500, 500, 500});
+  EXPECT_EQ(ScannedStarts(buffer, g), SteppedStarts(buffer, g));
+}
+
 TEST(PreviewPages, MarginsLargerThanThePageGiveOneEmptyPageAndStop) {
   tv::TextBuffer text;
   text.setText(Lines(1, 10));
