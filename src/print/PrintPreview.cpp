@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/AppSettings.h"
 #include "core/DocPrefs.h"
@@ -286,7 +287,10 @@ void CPrintPreview::GoToPage(int page) {
 void CPrintPreview::NextPage() { GoToPage(CurrentPage() + 1); }
 void CPrintPreview::PrevPage() { GoToPage(CurrentPage() - 1); }
 void CPrintPreview::FirstPage() { GoToPage(1); }
-void CPrintPreview::LastPage() { GoToPage(m_countKnown ? KnownPages() : KnownPages()); }
+void CPrintPreview::LastPage() {
+  // Before the count is known: the last page known so far, then the last one once found.
+  GoToPage(m_countKnown ? KnownPages() : std::numeric_limits<int>::max());
+}
 
 void CPrintPreview::SetTwoPages(bool two) {
   if (two == m_twoPages) return;

@@ -74,7 +74,8 @@ class CPrintPreview : public QDialog {
   void NextPage();
   void PrevPage();
   void FirstPage();
-  void LastPage();          // the last page, or the last one known so far
+  void LastPage();          // the last page; before the count is known, the last one known
+                            // so far and then the last page once it is found
   void SetTwoPages(bool two);
   void SetZoom(ZoomMode mode, int percent = 100);
   void ZoomIn();

@@ -267,10 +267,10 @@ TEST_F(PreviewWindow, CountsAtLeastUntilTheLastPageIsFoundThenPages) {
   EXPECT_FALSE(preview->PageImage(1).isNull());
   preview->NextPage();
   EXPECT_EQ(preview->CurrentPage(), 2);
+  // Last before the count is known goes to the end once it is found.
+  preview->LastPage();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return preview->IsPageCountKnown(); }, 120000));
-  EXPECT_EQ(preview->PageCountText(), QStringLiteral("Page 2 of 3000"));
-  preview->LastPage();
   EXPECT_EQ(preview->PageCountText(), QStringLiteral("Page 3000 of 3000"));
   preview->NextPage();
   EXPECT_EQ(preview->CurrentPage(), 3000);
