@@ -66,6 +66,7 @@ constexpr ProfileRow kProfileRows[] = {
     {ProfileValue::kFontPitchAndFamily, "Font", "PitchAndFamily", 0, nullptr, kAny, kAll},
     {ProfileValue::kFontCharSet, "Font", "CharSet", 1, nullptr, kAny, kAll},
     {ProfileValue::kFontFaceName, "Font", "FaceName", 0, "Courier New", kAny, kAll},
+    {ProfileValue::kPreviewPages, "Settings", "PreviewPages", 0, nullptr, kAny, kAll},
 };
 static_assert(std::size(kProfileRows) == static_cast<size_t>(ProfileValue::kCount));
 

@@ -78,6 +78,7 @@ enum class ProfileValue : int {
   kFontPitchAndFamily,
   kFontCharSet,
   kFontFaceName,  // text
+  kPreviewPages,  // "Settings": pages print preview shows side by side (0 or 1: one, 2: two)
   kCount
 };
 

@@ -13,6 +13,8 @@
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
 #include "doc/RichText.h"
+#include "print/PageSetup.h"
+#include "print/PrintPreview.h"
 #include "print/PrintREDoc.h"
 #include "richedit/view/TextView.h"
 
@@ -114,6 +116,9 @@ CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
   OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, m_strPath); });
   OnCommand(cmd::kFilePrint, [this] { OnFilePrint(); });
   OnUpdate(cmd::kFilePrint, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
+  OnCommand(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
+  OnUpdate(cmd::kFilePrintPreview, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
+  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
 }
 
 CREDoc::~CREDoc() = default;
@@ -420,6 +425,20 @@ void CREDoc::OnFilePrint() {
   PrintREDoc(view, *view, *m_pDocPrefs, [](const char* line) {
     if (AppHost* host = AppHost::Instance()) host->WriteLog(line);
   });
+}
+
+void CREDoc::OnFilePrintPreview() {
+  TextView* view = GetTextView();
+  if (!view) return;
+  AppHost* host = AppHost::Instance();
+  ShowPrintPreview(*view, *m_pDocPrefs, [this] { OnFilePrint(); }, host ? host->MainWindow() : nullptr);
+}
+
+void CREDoc::OnFilePageSetup() {
+  AppHost* host = AppHost::Instance();
+  const Rect appMargins = host ? host->GetDocumentDefaults().margins : Rect{};
+  TextView* view = GetTextView();
+  DoPageSetup(host ? host->MainWindow() : view, *m_pDocPrefs, appMargins, view);
 }
 
 bool CREDoc::SaveModified() {

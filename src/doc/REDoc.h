@@ -98,6 +98,10 @@ class CREDoc : public Document, public ReportDocument {
 
   void OnFileSaveAs();
   void OnFilePrint();
+  // Print Preview (57609) of the whole text with the document's settings.
+  void OnFilePrintPreview();
+  // Page Setup (57605): the document's paper, orientation and margins.
+  void OnFilePageSetup();
   void OnFileSendMail();
 
   int m_nDocKind = 0;

@@ -64,6 +64,8 @@ void Prompts::ShowFileProperties(QDialog& dialog) { dialog.exec(); }
 int Prompts::ChoosePrinter(QDialog& dialog) { return dialog.exec(); }
 int Prompts::RunGoTo(QDialog& dialog) { return dialog.exec(); }
 
+int Prompts::ChoosePageSetup(QDialog& dialog) { return dialog.exec(); }
+
 bool Prompts::StartMail(const QString& program, const QStringList& arguments) {
   RunMailHelper(program, arguments);
   return true;

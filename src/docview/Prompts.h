@@ -1,7 +1,7 @@
 // Prompts: every question the program puts to the user in a dialog of its own
 // (not a plain message box, see MessageBox.h): the File Open and Save As
 // choosers, the progress of a long save, the font chooser, File Properties,
-// the mail helper that Send starts and the Print dialog. The default shows the real dialogs; a test
+// the mail helper that Send starts, the Print and the Page Setup dialogs. The default shows the real dialogs; a test
 // installs its own on the application host, which answers in place of a person.
 #pragma once
 
@@ -57,6 +57,9 @@ class Prompts {
   virtual int ChoosePrinter(QDialog& dialog);
   // Go To: runs the prepared Go To dialog modally and returns its result.
   virtual int RunGoTo(QDialog& dialog);
+  // Page Setup: runs the prepared Page Setup dialog (a QPageSetupDialog over a
+  // printer that carries the document's settings) modally; its result.
+  virtual int ChoosePageSetup(QDialog& dialog);
 
   // Saves from this size on show a progress dialog.
   static constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;

@@ -131,14 +131,42 @@ void Log(const PrintLog& log, const char* step) {
   if (log) log(step);
 }
 
-// Steps over the form feeds at `pos`: a page never starts with one, so a
-// report's leading form feed and a doubled one give no empty page.
+
+}  // namespace
+
 int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end) {
   while (pos < end && text.at(pos) == kFormFeed) ++pos;
   return pos;
 }
 
-}  // namespace
+PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
+                const std::function<int64_t(int64_t cpMax, bool paint)>& format) {
+  PageCut cut;
+  int64_t limit = end;
+  if (end - start > kPageLookahead) {
+    const int64_t lf = findByte(text, '\n', start + kPageLookahead, end);
+    limit = lf >= 0 ? lf + 1 : end;
+  }
+  cut.ff = start < limit ? findByte(text, kFormFeed, start, limit) : -1;
+  cut.pageEnd = cut.ff >= 0 ? cut.ff : limit;
+  if (start >= cut.pageEnd) {
+    cut.stopped = start;
+    return cut;
+  }
+  if (cut.ff < 0 && limit < end) {
+    const int64_t measured = format(cut.pageEnd, false);
+    if (measured < cut.pageEnd && !paint) {
+      cut.stopped = measured;
+      return cut;
+    }
+    if (measured >= cut.pageEnd) {
+      cut.ff = findByte(text, kFormFeed, limit, end);
+      cut.pageEnd = cut.ff >= 0 ? cut.ff : end;
+    }
+  }
+  cut.stopped = format(cut.pageEnd, paint);
+  return cut;
+}
 
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
                        const std::string& docName, const PrintLog& log) {
@@ -186,18 +214,18 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     ++out.pages;
 
     // The page range stops before the first form feed after the page's start.
-    const int64_t ff = pos < end ? findByte(text, kFormFeed, pos, end) : -1;
-    const int64_t pageEnd = ff >= 0 ? ff : end;
-
-    FormatRange fr;
-    fr.device = &printer;
-    fr.painter = &painter;
-    fr.rc = rc;
-    fr.rcPage = rc;
-    fr.cpMin = pos;
-    fr.cpMax = pageEnd;
-    fr.adjustFont = UsePrintFace;
-    const int64_t stopped = pos < pageEnd ? formatRange(text, fr, true) : pos;
+    const PageCut cut = CutPage(text, pos, end, true, [&](int64_t cpMax, bool paint) {
+      FormatRange fr;
+      fr.device = &printer;
+      fr.painter = paint ? &painter : nullptr;
+      fr.rc = rc;
+      fr.rcPage = rc;
+      fr.cpMin = pos;
+      fr.cpMax = cpMax;
+      fr.adjustFont = UsePrintFace;
+      return formatRange(text, fr, paint);
+    });
+    const int64_t ff = cut.ff, pageEnd = cut.pageEnd, stopped = cut.stopped;
 
     Log(log, "(PrintREDoc) 1130 Before EndPage");
     if (printer.printerState() == QPrinter::Error) return fail(PrintStatus::PageFailed);

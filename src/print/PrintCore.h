@@ -102,4 +102,23 @@ QString PrintFace(const QString& family);
 // FormatRange::adjustFont; the page loop uses it on every page.
 void UsePrintFace(QFont& font);
 
+// Steps over the form feeds at `pos`: a page never starts with one, so a
+// report's leading form feed and a doubled one give no empty page.
+int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end);
+
+// Where one page of [start, end) ends: at the first form feed, else where the
+// page is full. `format(cpMax, paint)` lays the page out from `start` up to
+// cpMax (painting it when `paint`) and returns where it stopped. A text without
+// form feeds is not searched to its end for every page: a page is full long
+// before kPageLookahead bytes of whole lines, and only a page that is not
+// (measured first, so nothing is painted twice) looks further.
+inline constexpr int64_t kPageLookahead = int64_t(8) << 20;
+struct PageCut {
+  int64_t ff = -1;       // the form feed ending the page, or -1
+  int64_t pageEnd = 0;   // the page's range ends here (the form feed, or the bound)
+  int64_t stopped = 0;   // where the layout stopped
+};
+PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
+                const std::function<int64_t(int64_t cpMax, bool paint)>& format);
+
 }  // namespace tv

@@ -14,6 +14,9 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
+#include "print/PageSetup.h"
+#include "print/PrintPreview.h"
+#include "print/PrintREDoc.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -64,11 +67,33 @@ CProjectDoc::~CProjectDoc() {
 }
 
 void CProjectDoc::RegisterCommands() {
-  // Page Setup (57605) comes with printing; until then nobody handles it and
-  // it stays greyed. Send is no printing command: a project report is mailed
-  // as any report is.
+  // Send is no printing command: a project report is mailed as any report is.
   OnCommand(cmd::kFileSendMail, [this] { SendFileByMail(GetReportPath(), GetTitle()); });
   OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, GetReportPath()); });
+  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
+  // The preview shows the report view's text: in split mode the section shown.
+  OnCommand(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
+  OnUpdate(cmd::kFilePrintPreview, [this](CmdUI& ui) { ui.Enable(GetReportView() != nullptr); });
+}
+
+void CProjectDoc::OnFilePageSetup() {
+  AppHost* host = AppHost::Instance();
+  const Rect appMargins = host ? host->GetDocumentDefaults().margins : Rect{};
+  TextView* view = GetReportView();
+  DoPageSetup(host ? host->MainWindow() : view, *m_pDocPrefs, appMargins, view);
+}
+
+void CProjectDoc::OnFilePrintPreview() {
+  TextView* view = GetReportView();
+  if (!view) return;
+  AppHost* host = AppHost::Instance();
+  const auto print = [this] {
+    if (TextView* v = GetReportView())
+      PrintREDoc(v, *v, *m_pDocPrefs, [](const char* line) {
+        if (AppHost* h = AppHost::Instance()) h->WriteLog(line);
+      });
+  };
+  ShowPrintPreview(*view, *m_pDocPrefs, print, host ? host->MainWindow() : nullptr);
 }
 
 TextView* CProjectDoc::GetReportView() const {

@@ -94,6 +94,10 @@ class CProjectDoc : public Document, public ReportDocument {
  private:
   struct ParseJob;
   void RegisterCommands();
+  // Page Setup (57605): the document's paper, orientation and margins.
+  void OnFilePageSetup();
+  // Print Preview (57609) of the report view's text with the document's settings.
+  void OnFilePrintPreview();
   void StartParse(const std::string& path, bool streamed);
   void StopParse();
   void OnTitlePageCut(const std::string& text);

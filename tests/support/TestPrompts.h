@@ -33,6 +33,8 @@ class TestPrompts : public tv::Prompts {
   std::function<int(QDialog&)> printer;
   // Gets the prepared Go To dialog; returns its result.
   std::function<int(QDialog&)> goTo;
+  // Gets the prepared Page Setup dialog (a QPageSetupDialog); returns its result.
+  std::function<int(QDialog&)> pageSetup;
 
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
@@ -51,6 +53,7 @@ class TestPrompts : public tv::Prompts {
   }
   int ChoosePrinter(QDialog& dialog) override { return printer ? printer(dialog) : int(QDialog::Rejected); }
   int RunGoTo(QDialog& dialog) override { return goTo ? goTo(dialog) : int(QDialog::Rejected); }
+  int ChoosePageSetup(QDialog& dialog) override { return pageSetup ? pageSetup(dialog) : int(QDialog::Rejected); }
   bool StartMail(const QString& program, const QStringList& arguments) override {
     if (mail) return mail(program, arguments);
     mailRequests.push_back(QStringList{program} + arguments);

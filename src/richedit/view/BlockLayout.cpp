@@ -44,7 +44,8 @@ char16_t displayChar(uint8_t byte) {
 }
 
 bool isFixedPitch(const QFont& font) {
-  static QHash<QString, bool> cache;
+  // One cache per thread: the print preview lays pages out on a worker too.
+  static thread_local QHash<QString, bool> cache;
   const QString key = font.key();
   auto it = cache.constFind(key);
   if (it != cache.constEnd()) return *it;
@@ -336,7 +337,7 @@ void BlockLayout::drawFastRows(QPainter& painter, qreal left, qreal top, int fir
 }
 
 QFont fontForFormat(const CharFormat& f) {
-  static QHash<QByteArray, QFont> cache;
+  static thread_local QHash<QByteArray, QFont> cache;
   QByteArray key(f.faceName, static_cast<qsizetype>(f.face().size()));
   key += '/' + QByteArray::number(f.height) + '/' + QByteArray::number(f.effects & 15) + '/' +
          QByteArray::number(f.pitchAndFamily);

@@ -1,0 +1,141 @@
+// Where the pages of a printout begin, for the print preview: the same page
+// loop as printing (pages break where the text rectangle is full and at every
+// form feed, form feeds at a page's start are stepped over), measured at the
+// printer's resolution so that the preview breaks exactly where paper does.
+//
+// A page is laid out on its own from its start, so the preview needs only the
+// start of the pages it shows. PageScanner finds the starts ahead on a worker
+// thread: the UI thread hands it copies of the text in big slices (the text
+// engine is used from its own thread only), and the worker lays the pages out
+// on its own copy with the same formatRange.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/DocPrefs.h"
+#include "richedit/buffer/CharFormat.h"
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+
+namespace tv {
+
+class TextBuffer;
+
+// The page as the printer sees it: its resolution, the whole paper in device
+// pixels and the text rectangle in twips (margins from the paper's edge).
+struct PageGeometry {
+  int dpi = 0;
+  QSize pagePixels;
+  QRect rcTwips;  // empty (width or height 0) when the margins leave no room
+};
+
+// The geometry of a printout on `printer` with `margins` in thousandths of an
+// inch, computed as printing computes it (full-page coordinates, the margins
+// converted to twips, the text rectangle from the page size and resolution).
+// Switches the printer to full-page coordinates.
+PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
+
+// An image that measures (and draws) at `dpi`, as the printer does: text laid
+// out on it breaks exactly where it breaks on the printer.
+QImage ImageAtResolution(QSize size, int dpi);
+
+// One page laid out from `start`.
+struct PageStep {
+  int64_t next = -1;    // where the next page starts (form feeds stepped over);
+                        // the text's end when this is the last page
+  bool failed = false;  // the page takes no character (margins larger than the page)
+  bool certain = true;  // false while the text still loads and the page ran to its
+                        // loaded end: `next` may still move
+};
+
+// Lays out (and with `painter`, draws) the page that starts at `start` of
+// `text` into `rcTwips` measured on `device` (a printer, or an image at its
+// resolution), as printing does.
+PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device, QPainter* painter, const QRect& rcTwips);
+
+// The first page's start: `from` with the form feeds there stepped over.
+int64_t FirstPageStart(const TextBuffer& text, int64_t from);
+
+// Finds every page start of a text on a worker thread. Created and used on
+// the text's thread; the worker asks that thread for slices of the text (Pump
+// serves them, queued to this object) and reports what it found (pagesFound).
+// Destroying the scanner cancels the worker and waits for it.
+class PageScanner : public QObject {
+  Q_OBJECT
+ public:
+  // Scans `text` from `first` to its end for pages of `geometry`. The text
+  // must outlive the scanner and stay unchanged while it runs (a changed
+  // text needs a new scanner).
+  PageScanner(const TextBuffer& text, int64_t first, const PageGeometry& geometry, QObject* parent = nullptr);
+  ~PageScanner() override;
+
+  // The page starts found so far, in order (the first page's start first).
+  const std::vector<int64_t>& Starts() const { return m_starts; }
+  // True once the last page has been found (Starts() is every page).
+  bool IsComplete() const { return m_complete; }
+  // True when a page took no character: the scan ended there.
+  bool Failed() const { return m_failed; }
+
+  // Text bytes handed to the worker in one slice.
+  static constexpr int64_t kSliceBytes = int64_t(4) << 20;
+
+ signals:
+  // More page starts are known, or the scan has ended.
+  void pagesFound();
+
+ private:
+  // A stretch of the text for the worker: its bytes, the runs whose format
+  // is not the default one (offsets into the stretch) and whether it reaches
+  // the text's end.
+  struct FormatRun {
+    int64_t begin = 0;
+    int64_t end = 0;
+    CharFormat format;
+  };
+  struct Slice {
+    std::string bytes;
+    std::vector<FormatRun> formats;
+    bool atEnd = false;
+  };
+  void Run();
+  bool RequestSlice(int64_t from, Slice& out);
+  void Publish(int64_t start, bool force);
+  void Pump();
+  void Deliver();
+
+  const TextBuffer& m_text;
+  int64_t m_first;
+  PageGeometry m_geometry;
+  CharFormat m_defaultFormat;
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_cancel = false;
+  int64_t m_request = -1;   // the worker waits for a slice from here
+  bool m_sliceReady = false;
+  Slice m_slice;
+  std::vector<int64_t> m_found;  // found by the worker, not yet delivered
+  bool m_workerDone = false;
+  bool m_workerFailed = false;
+  std::chrono::steady_clock::time_point m_lastDeliver;  // the worker's
+
+  std::vector<int64_t> m_starts;
+  bool m_complete = false;
+  bool m_failed = false;
+  std::thread m_worker;
+};
+
+}  // namespace tv
