@@ -12,7 +12,10 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
+#include "live/LiveReport.h"
+#include "live/PagePosition.h"
 #include "print/PrintREDoc.h"
+#include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +138,14 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   m_strReportPath = path;
   const QByteArray native = EncodePath(path);
   m_pDocPrefs->SetDocName(native.constData());
+  if (!LoadFile(path, false)) return false;
+  WatchFile();
+  return true;
+}
 
+bool CREDoc::LoadFile(const QString& path, bool reload) {
+  WaitCursor wait;
+  const QByteArray native = EncodePath(path);
   // Never blocks: a FIFO put in the file's place since the check opens at once,
   // and fails the regular-file test.
   const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -144,11 +155,13 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     ::close(fd);
     return false;
   }
+  const FileIdentity identity = FileIdentity::OfOpenFile(fd);
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
 
-  if (AppHost* host = AppHost::Instance()) {
+  // A reload keeps the document's own print settings.
+  if (AppHost* host = AppHost::Instance(); host && !reload) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
     m_pDocPrefs->SetMargins(defaults.margins);
     m_pDocPrefs->SetOrientation(defaults.orientation);
@@ -159,9 +172,8 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   // the engine picks no fonts of its own, so there is no automatic font to turn off.
   TextView* view = GetTextView();
   if (view) {
-    struct stat st {};
     StreamInOptions options;
-    if (::fstat(fd, &st) == 0) options.sizeHint = st.st_size;
+    options.sizeHint = fileStat.st_size;
     // A big report shows its first page at once; the rest streams in behind it,
     // and the engine closes the file when it has read it (or the window closed).
     options.backgroundLoadFrom = kBackgroundLoadFrom;
@@ -194,7 +206,94 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     view->viewport()->update();
   }
   SetModifiedFlag(false);
+  if (m_live) m_live->Loaded(identity);
+  WatchOpenProgress();
   return true;
+}
+
+void CREDoc::WatchFile() {
+  delete m_live;
+  m_live = nullptr;
+  if (m_strPath.isEmpty()) return;
+  LiveReport::Hooks hooks;
+  hooks.reload = [this] { return ReloadFromDisk(); };
+  hooks.view = [this]() -> QAbstractScrollArea* { return GetTextView(); };
+  m_live = new LiveReport(this, m_strPath, std::move(hooks));
+}
+
+void CREDoc::OnOpenAgain() {
+  if (m_live) m_live->CheckNow();
+}
+
+bool CREDoc::ReloadFromDisk() {
+  TextView* view = GetTextView();
+  if (!view || m_strPath.isEmpty()) return false;
+  // The place shown, as page and line: the report may have grown or shrunk
+  // on pages before it.
+  const int64_t topLine = view->firstVisibleLine();
+  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(topLine));
+  const PageLine place = PageLineAt(view->buffer(), topPos);
+  m_openTask.reset();
+  view->buffer().cancelLoad();
+  if (!LoadFile(m_strPath, true)) {
+    if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
+    return false;
+  }
+  m_restore = std::make_unique<PageLineFinder>(place);
+  RestorePlace();
+  if (m_restore) {
+    // The place is further on than the first bytes: go there as the rest arrives.
+    QObject::connect(view, &TextView::indexingProgressed, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
+    QObject::connect(view, &TextView::indexingFinished, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
+  }
+  return true;
+}
+
+void CREDoc::RestorePlace() {
+  TextView* view = GetTextView();
+  if (!view || !m_restore) return;
+  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
+  if (pos < 0) return;
+  m_restore.reset();
+  view->setSelection(pos, pos);
+  view->scrollToTop(pos);
+}
+
+void CREDoc::WatchOpenProgress() {
+  TextView* view = GetTextView();
+  m_openTask.reset();
+  if (!view || !view->isIndexing()) {
+    if (m_openTimer) m_openTimer->stop();
+    return;
+  }
+  // Loading, then indexing: each is half of the bar.
+  const int64_t size = std::max<int64_t>(1, view->buffer().isLoading() ? FileIdentity::Of(m_strPath).size : view->textLength());
+  m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(m_strPath))),
+                                              2 * size, ProgressTask::Kind::Background);
+  // A cancelled open leaves nothing half-shown: the window goes.
+  QObject::connect(m_openTask.get(), &ProgressTask::cancelled, this, [this] {
+    if (TextView* v = GetTextView()) v->buffer().cancelLoad();
+    QTimer::singleShot(0, this, [this] { OnCloseDocument(); });
+  });
+  if (!m_openTimer) {
+    m_openTimer = new QTimer(this);
+    m_openTimer->setInterval(100);
+    QObject::connect(m_openTimer, &QTimer::timeout, this, &CREDoc::OnOpenProgressTick);
+  }
+  m_openTimer->start();
+}
+
+void CREDoc::OnOpenProgressTick() {
+  TextView* view = GetTextView();
+  if (!m_openTask || !view || !view->isIndexing()) {
+    m_openTask.reset();
+    m_openTimer->stop();
+    return;
+  }
+  const int64_t half = m_openTask->Total() / 2;
+  const int64_t loaded = std::min<int64_t>(view->textLength(), half);
+  const int64_t indexed = std::min<int64_t>(view->buffer().indexedBytes(), half);
+  m_openTask->Step(loaded + indexed);
 }
 
 void CREDoc::SetTitle(const QString& title) {
@@ -293,6 +392,7 @@ bool CREDoc::DoSaveAs() {
   m_pDocPrefs->SetDocName(EncodePath(m_strPath).constData());
   SetPathName(m_strPath);
   SetModifiedFlag(false);
+  WatchFile();
   return true;
 }
 

@@ -34,6 +34,13 @@ class ReportDocument {
   virtual CDocPrefs* GetDocPrefs() const = 0;
   // The path of the report file as it was opened; empty for a new document.
   virtual QString GetReportPath() const = 0;
+  // Loads the file again in place because it changed on disk: the window keeps
+  // showing the same page and line at its top (a project report is parsed
+  // again and keeps the section shown). Whoever notices the change calls it
+  // (the document's own file watcher, the engine); an edited document asks
+  // the user before it is called. False when the file could not be read (the
+  // text shown stays).
+  virtual bool ReloadFromDisk() = 0;
 };
 
 }  // namespace tv

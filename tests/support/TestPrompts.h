@@ -31,6 +31,10 @@ class TestPrompts : public tv::Prompts {
 
   // Gets the prepared Print dialog (a QPrintDialog); returns its result.
   std::function<int(QDialog&)> printer;
+  // An edited report changed on disk: true reloads; unset keeps the edits.
+  std::function<bool(const QString& path)> reloadChanged;
+  // The paths the reload question was asked about.
+  QStringList reloadQuestions;
 
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
@@ -46,6 +50,10 @@ class TestPrompts : public tv::Prompts {
   }
   void ShowFileProperties(QDialog& dialog) override {
     if (properties) properties(dialog);
+  }
+  bool AskReloadChanged(const QString& path, QWidget*) override {
+    reloadQuestions << path;
+    return reloadChanged && reloadChanged(path);
   }
   int ChoosePrinter(QDialog& dialog) override { return printer ? printer(dialog) : int(QDialog::Rejected); }
   bool StartMail(const QString& program, const QStringList& arguments) override {
