@@ -45,7 +45,11 @@ void ProgressPane::Refresh() {
   }
   const QString text = task->IsCancelled() ? tr("%1 (cancelling)").arg(task->Text())
                                            : tr("%1 (Esc cancels)").arg(task->Text());
-  if (m_text->text() != text) m_text->setText(text);
+  if (m_text->text() != text) {
+    m_text->setText(text);
+    // The message line gives way; what runs is read whole.
+    m_text->setMinimumWidth(m_text->sizeHint().width());
+  }
   const int percent = task->Percent();
   if (m_bar->value() != percent) m_bar->setValue(percent);
   const QString pct = QStringLiteral("%1%").arg(percent);

@@ -1,6 +1,7 @@
 #include "live/ReportWatcher.h"
 
-#include <QFile>
+#include "docview/FilePath.h"
+
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -25,7 +26,7 @@ FileIdentity FromStat(const struct stat& st) {
 
 FileIdentity FileIdentity::Of(const QString& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  if (::stat(EncodePath(path).constData(), &st) != 0) return {};
   return FromStat(st);
 }
 

@@ -347,6 +347,7 @@ void CProjectDoc::OnCloseDocument() {
   // The parser reads through the view's load: both stop before the window goes.
   StopParse();
   if (m_progress) m_progress->stop();
+  m_openTask.reset();
   if (AppHost* host = AppHost::Instance(); host && !m_path.isEmpty()) host->SetMessageText(QString());
   Document::OnCloseDocument();
 }

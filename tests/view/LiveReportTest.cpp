@@ -186,7 +186,7 @@ TEST_F(LiveReport, OpeningAgainReloadsAChangedReportAtOnce) {
 
 TEST_F(LiveReport, ACancelledReplaceAllChangesNothing) {
   QByteArray text;
-  while (text.size() < (12 << 20)) text += "cost item 0042 total\n";
+  while (text.size() < (12 << 20)) text += QByteArray(100, '.') + " cost item 0042 total\n";
   CREDoc* doc = Open(WriteFile("big.srp", text));
   tv::TextView* view = ViewOf(doc);
   view->buffer().waitForLoad();

@@ -162,7 +162,12 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   r.pos = first;
   r.oldLen = end - first;
   Pos prev = first;
+  const Pos span = to - from;
+  size_t done = 0;
   for (const Pos c : matches) {
+    // Many matches take long to gather into the record: the caller hears of
+    // that too, and may still stop before anything has changed.
+    if (progress && (++done & 0xFFF) == 0 && !progress(span + (c - from))) return -1;
     Impl::appendPieces(r.newPieces, piecesOf(d, prev, c));
     Impl::appendRuns(r.newRuns, d.runsOf(prev, c));
     if (rlen > 0) {

@@ -872,7 +872,7 @@ int64_t TextView::replaceAll(const FindOptions& options, const QString& with) {
   d_->buf.breakUndoGroup();
   // A long replacement shows its progress and stops at Esc before it changes
   // anything, so a cancelled Replace All leaves the text as it was.
-  ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), d_->buf.length());
+  ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), 2 * d_->buf.length());
   const int64_t n = d_->buf.replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN, 0, -1,
                                        [&task](Pos scanned) { return task.Step(scanned); });
   d_->buf.breakUndoGroup();
