@@ -99,6 +99,11 @@ bool ProgressBoard::HandleEsc(QObject* watched) {
 
 bool ProgressBoard::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // A message box that came up while the work runs (a failure elsewhere) must
+  // still be answerable, Esc included, or neither it nor the work could end.
+  if (QWidget* modal = QApplication::activeModalWidget();
+      modal && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == modal->window())
+    return false;
   const bool blocking = BlockingRunning();
   if (type == QEvent::KeyPress && IsEsc(event) && watched->isWidgetType()) {
     if (HandleEsc(watched)) return true;

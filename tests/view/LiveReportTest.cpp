@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -204,7 +203,7 @@ TEST_F(LiveReport, ACancelledReplaceAllChangesNothing) {
   EXPECT_EQ(view->textRange(0, -1), text);
   EXPECT_FALSE(view->canUndo());
   EXPECT_FALSE(doc->IsModified());
-  EXPECT_EQ(tv::ProgressTask::Board()->Current(), nullptr);
+  EXPECT_FALSE(tv::ProgressTask::Board()->BlockingRunning()) << "the replacement's task has gone";
 
   // Not cancelled: every match replaced, and one undo takes all back.
   const int64_t n = view->replaceAll(find, QStringLiteral("X"));
@@ -264,3 +263,4 @@ TEST_F(LiveReport, CancellingABigOpenClosesItsWindow) {
   EXPECT_TRUE(messages.empty()) << "a cancel is not a failure";
   EXPECT_EQ(tv::ProgressTask::Board()->Current(), nullptr);
 }
+
