@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/KeyLocks.h"
+#include "app/ProgressPane.h"
 #include "app/TheApp.h"
 #include "app/ToolIcons.h"
 #include "core/Profile.h"
@@ -12,6 +13,7 @@
 #include "docview/Document.h"
 #include "docview/FilePath.h"
 #include "docview/MessageBox.h"
+#include "progress/ProgressTask.h"
 #include "docview/RecentFileList.h"
 #include "docview/View.h"
 #include "view/ReportPlaces.h"
@@ -391,6 +393,9 @@ void CMainFrame::BuildStatusBar() {
   bar->setObjectName(QStringLiteral("statusbar59393"));
   m_pMessage = new QLabel(QString::fromLatin1(kIdlePrompt), bar);
   bar->addWidget(m_pMessage, 1);
+  // Long operations show their progress here; Esc in this window cancels them.
+  bar->addWidget(new ProgressPane(bar));
+  ProgressTask::Board()->SetHomeWindow(this);
   for (const PaneDef& pane : kPanes) {
     auto* label = new QLabel(bar);
     label->setObjectName(QStringLiteral("pane%1").arg(pane.id));

@@ -25,6 +25,7 @@
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/TextView.h"
 #include "prefs/PSPrefs.h"
+#include "progress/ProgressTask.h"
 #include "shell/AboutBox.h"
 #include "shell/Help.h"
 #include "shell/HtmlHelp.h"
@@ -321,6 +322,9 @@ bool CTheApp::InitInstance() {
 // it shows runs its own event loop, and the timer must keep taking requests
 // meanwhile.
 void CTheApp::PollHandOff() {
+  // A save or a replacement running on this thread holds the documents still:
+  // a request waits for the next tick.
+  if (ProgressTask::Board()->BlockingRunning()) return;
   const HandOffOutcome outcome = PollHandOffRequest(
       MainWindowReady(), *m_handOffInfo,
       [this](CTVEdit32CommandLineInfo& r) {

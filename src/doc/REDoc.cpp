@@ -15,7 +15,10 @@
 #include "doc/RichText.h"
 #include "print/PageSetup.h"
 #include "print/PrintPreview.h"
+#include "live/LiveReport.h"
+#include "live/PagePosition.h"
 #include "print/PrintREDoc.h"
+#include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -142,9 +146,24 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   m_strReportPath = path;
   const QByteArray native = EncodePath(path);
   m_pDocPrefs->SetDocName(native.constData());
+  if (!LoadFile(path, false)) return false;
+  WatchFile();
+  return true;
+}
 
-  const int fd = OpenReportFile();
+bool CREDoc::LoadFile(const QString& path, bool reload) {
+  WaitCursor wait;
+  const QByteArray native = EncodePath(path);
+  // Never blocks: a FIFO put in the file's place since the check opens at once,
+  // and fails the regular-file test.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat fileStat {};
+  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const FileIdentity identity = FileIdentity::OfOpenFile(fd);
 
   const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
@@ -152,7 +171,8 @@ bool CREDoc::OnOpenDocument(const QString& path) {
   // no converter turns into text show their bytes.
   m_bRichText = kind == DOCKIND_RICHTEXT;
 
-  if (AppHost* host = AppHost::Instance()) {
+  // A reload keeps the document's own print settings.
+  if (AppHost* host = AppHost::Instance(); host && !reload) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
     m_pDocPrefs->SetMargins(defaults.margins);
     m_pDocPrefs->SetOrientation(defaults.orientation);
@@ -178,20 +198,9 @@ bool CREDoc::OnOpenDocument(const QString& path) {
     view->viewport()->update();
   }
   SetModifiedFlag(false);
+  if (m_live) m_live->Loaded(identity);
+  WatchOpenProgress();
   return true;
-}
-
-int CREDoc::OpenReportFile() const {
-  // Never blocks: a FIFO put in the file's place since the check opens at once,
-  // and fails the regular-file test.
-  const int fd = ::open(EncodePath(m_strReportPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat fileStat {};
-  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
@@ -206,7 +215,7 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
   if (!m_bRichText) {
     // The report is read from its file as it is shown, so a report of any size
     // costs the same few tens of MB; the view watches the file for changes.
-    view->openFile(fd, EncodePath(m_strReportPath).toStdString());
+    view->openFile(fd, EncodePath(path).toStdString());
     QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
     return true;
   }
@@ -245,62 +254,102 @@ void CREDoc::OnReportFileChanged() {
   if (!view || m_bAskingReload) return;
   const SourceChange change = view->buffer().sourceChange();
   if (change == SourceChange::None) return;
-  MessageRequest request;
-  request.text = SourceChangeMessage(DisplayPath(m_strReportPath), change);
-  request.caption = QString::fromLatin1(kAppCaption);
-  request.icon = QMessageBox::Warning;
-  if (change == SourceChange::Deleted) {
-    request.buttons = QMessageBox::Ok;
-  } else {
-    request.text += QStringLiteral("\n\nReload the report from the file?");
-    if (view->isModified()) request.text += QStringLiteral(" The changes made in this window will be lost.");
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::Yes;
-    request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("&Reload")}, {QMessageBox::No, QStringLiteral("&Keep")}};
+  // A new name, size or time is the watcher's to act on (reload in place, or
+  // ask when edited); a rewrite that kept all three is seen only here, by its
+  // bytes, and asked about.
+  if (m_live && FileIdentity::Of(m_strPath) != m_live->Watcher().Shown()) {
+    m_live->CheckNow();
+    return;
   }
   m_bAskingReload = true;
-  const QMessageBox::StandardButton answer = ShowMessage(request);
+  const bool reload = AskReloadAfterChange(DisplayPath(m_strReportPath), change, view->isModified());
   m_bAskingReload = false;
-  if (answer == QMessageBox::Yes) ReloadFromFile();
+  if (reload) ReloadFromDisk();
 }
 
-bool CREDoc::ReloadFromFile() {
+void CREDoc::WatchFile() {
+  delete m_live;
+  m_live = nullptr;
+  if (m_strPath.isEmpty()) return;
+  LiveReport::Hooks hooks;
+  hooks.reload = [this] { return ReloadFromDisk(); };
+  hooks.view = [this]() -> QAbstractScrollArea* { return GetTextView(); };
+  m_live = new LiveReport(this, m_strPath, std::move(hooks));
+}
+
+void CREDoc::OnOpenAgain() {
+  if (m_live) m_live->CheckNow();
+}
+
+bool CREDoc::ReloadFromDisk() {
   TextView* view = GetTextView();
-  if (!view || m_strReportPath.isEmpty()) return false;
-  WaitCursor wait;
-  const int fd = OpenReportFile();
-  if (fd < 0) {
-    wait.Restore();
-    ShowMessage(QStringLiteral("Unable to reload %1.\n\n%2")
-                    .arg(DisplayPath(m_strReportPath), QString::fromLocal8Bit(std::strerror(errno))),
-                QMessageBox::Warning);
+  if (!view || m_strPath.isEmpty()) return false;
+  // The place shown, as page and line: the report may have grown or shrunk
+  // on pages before it.
+  const int64_t topLine = view->firstVisibleLine();
+  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(topLine));
+  const PageLine place = PageLineAt(view->buffer(), topPos);
+  m_openTask.reset();
+  view->buffer().cancelLoad();
+  if (!LoadFile(m_strPath, true)) {
+    if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
     return false;
   }
-  const int64_t line = view->lineFromChar(-1);
-  m_bCrLf = !m_bRichText && FirstLineEndsInCrLf(fd);
-  if (!LoadIntoView(view, fd, m_strReportPath)) return false;
-  m_strPath = m_strReportPath;
-  view->setReadOnly(m_pDocPrefs->IsReadOnly());
-  view->setModified(false);
-  SetModifiedFlag(false);
-  // The caret goes back to its line once the new text's index reaches it
-  // (at once for the first screens), unless the user moved it meanwhile.
-  const auto place = [view, line] {
-    if (view->lineCount() <= line && view->isIndexing()) return false;
-    const int64_t start = view->lineIndex(std::min(line, view->lineCount() - 1));
-    if (start >= 0) view->setSelection(start, start);
-    return true;
-  };
-  if (!place()) {
-    auto* pending = new QObject(view);
-    const auto settle = [view, pending, place] {
-      if (view->caretPosition() != 0 || place()) pending->deleteLater();
-    };
-    QObject::connect(view, &TextView::indexingProgressed, pending, settle);
-    QObject::connect(view, &TextView::indexingFinished, pending, settle);
-    QObject::connect(view, &TextView::textReplaced, pending, [pending] { pending->deleteLater(); });
+  m_restore = std::make_unique<PageLineFinder>(place);
+  RestorePlace();
+  if (m_restore) {
+    // The place is further on than the first bytes: go there as the rest arrives.
+    QObject::connect(view, &TextView::indexingProgressed, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
+    QObject::connect(view, &TextView::indexingFinished, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
   }
   return true;
+}
+
+void CREDoc::RestorePlace() {
+  TextView* view = GetTextView();
+  if (!view || !m_restore) return;
+  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
+  if (pos < 0) return;
+  m_restore.reset();
+  view->setSelection(pos, pos);
+  view->scrollToTop(pos);
+}
+
+void CREDoc::WatchOpenProgress() {
+  TextView* view = GetTextView();
+  m_openTask.reset();
+  if (!view || !view->isIndexing()) {
+    if (m_openTimer) m_openTimer->stop();
+    return;
+  }
+  // Loading, then indexing: each is half of the bar.
+  const int64_t size = std::max<int64_t>(1, view->buffer().isLoading() ? FileIdentity::Of(m_strPath).size : view->textLength());
+  m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(m_strPath))),
+                                              2 * size, ProgressTask::Kind::Background);
+  // A cancelled open leaves nothing half-shown: the window goes.
+  QObject::connect(m_openTask.get(), &ProgressTask::cancelled, this, [this] {
+    if (TextView* v = GetTextView()) v->buffer().cancelLoad();
+    QTimer::singleShot(0, this, [this] { OnCloseDocument(); });
+  });
+  if (!m_openTimer) {
+    m_openTimer = new QTimer(this);
+    m_openTimer->setInterval(100);
+    QObject::connect(m_openTimer, &QTimer::timeout, this, &CREDoc::OnOpenProgressTick);
+  }
+  m_openTimer->start();
+}
+
+void CREDoc::OnOpenProgressTick() {
+  TextView* view = GetTextView();
+  if (!m_openTask || !view || !view->isIndexing()) {
+    m_openTask.reset();
+    m_openTimer->stop();
+    return;
+  }
+  const int64_t half = m_openTask->Total() / 2;
+  const int64_t loaded = std::min<int64_t>(view->textLength(), half);
+  const int64_t indexed = std::min<int64_t>(view->buffer().indexedBytes(), half);
+  m_openTask->Step(loaded + indexed);
 }
 
 void CREDoc::SetTitle(const QString& title) {
@@ -414,6 +463,7 @@ bool CREDoc::DoSaveAs() {
   m_pDocPrefs->SetDocName(EncodePath(m_strPath).constData());
   SetPathName(m_strPath);
   SetModifiedFlag(false);
+  WatchFile();
   return true;
 }
 

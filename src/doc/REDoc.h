@@ -3,7 +3,8 @@
 // the file into its view's text engine byte for byte, owns the document's print
 // preferences, and never writes the report file: a changed report is closed
 // only after the user agrees to discard the changes, and File > Save As writes
-// the text to a file the user chooses.
+// the text to a file the user chooses. It follows its file on disk
+// (live/LiveReport.h): a rewritten report is loaded again in place.
 #pragma once
 
 #include "doc/ReportDocument.h"
@@ -15,11 +16,15 @@
 #include <cstdint>
 #include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace tv {
 
 class CDocPrefs;
+class LiveReport;
+class PageLineFinder;
+class ProgressTask;
 class TextView;
 
 class CREDoc : public Document, public ReportDocument {
@@ -58,9 +63,9 @@ class CREDoc : public Document, public ReportDocument {
   // is renamed into place only after every byte and the flush to the disk
   // succeeded, so a failed or cancelled write leaves an existing file as it
   // was. Line ends go back to CR LF when the report had them; a rich-text
-  // document is written as rich text with its formats. Big texts show
-  // a progress dialog with Cancel. False (with a message to the user, none
-  // for a cancel) on failure.
+  // document is written as rich text with its formats. A long save shows its
+  // progress in the status bar and stops at Esc, leaving no file. False (with
+  // a message to the user, none for a cancel) on failure.
   bool SaveTextAs(const QString& path);
 
   // The name Save As proposes: "<name> (edited).<ext>" beside the report, or
@@ -78,24 +83,35 @@ class CREDoc : public Document, public ReportDocument {
   // Closing a changed document offers Save As..., Discard or Cancel.
   bool SaveModified() override;
 
+  // The file changed on disk: loads it again into the view, keeping the top
+  // line's page and line (once the text has arrived that far), read-only
+  // state and print preferences; not modified afterwards. A big file shows
+  // its progress as an open does.
+  bool ReloadFromDisk() override;
+  // Asked to open again: a file changed on disk is loaded again (or, edited,
+  // the user is asked).
+  void OnOpenAgain() override;
+  // The watcher of the file (null for a new document).
+  LiveReport* Live() const { return m_live; }
+  // The progress of a big open or reload, while it runs (null otherwise).
+  ProgressTask* OpenTask() const { return m_openTask.get(); }
+
   // Send starts the mail program with the report attached (docview/SendMail.h):
   // the program and its arguments go to the system as a list, never through a
   // shell. The mail helper's full path, or empty when it is not installed.
   static QString MailProgram();
 
-  // Reads the report again from its file (after it changed on disk) into the
-  // view, keeping the caret's line where the new text has it. The edits made
-  // in the window are dropped. False (with a message) when it cannot be opened.
-  bool ReloadFromFile();
-
  private:
-  // Opens the report file without ever blocking; -1 when it is no regular file.
-  int OpenReportFile() const;
+  // Opens the file and shows it in the view; false (with the message) when it cannot.
+  bool LoadFile(const QString& path, bool reload);
   // Shows the file `fd` in the view: read on demand, or (rich text) streamed in.
   bool LoadIntoView(TextView* view, int fd, const QString& path);
-  // The view found the report changed on disk: tell the user, offer Reload.
+  // The view found the report's bytes changed on disk.
   void OnReportFileChanged();
-
+  void WatchOpenProgress();
+  void OnOpenProgressTick();
+  void RestorePlace();
+  void WatchFile();
   void OnFileSaveAs();
   void OnFilePrint();
   // Print Preview (57609) of the whole text with the document's settings.
@@ -111,6 +127,10 @@ class CREDoc : public Document, public ReportDocument {
   bool m_bCrLf = false;
   bool m_bAskingReload = false;
   bool m_bRichText = false;
+  LiveReport* m_live = nullptr;
+  std::unique_ptr<ProgressTask> m_openTask;
+  QTimer* m_openTimer = nullptr;
+  std::unique_ptr<PageLineFinder> m_restore;  // the place to show again after a reload
 };
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docview/AppHost.h"
+#include "docview/MessageBox.h"
 #include "richedit/buffer/FileSource.h"
 
 #include <QString>
@@ -49,6 +50,26 @@ inline QString SourceChangeMessage(const QString& shownPath, SourceChange change
                                  "not read before the change are shown blank."));
 }
 
+// Tells the user the report's bytes changed on disk under the window and asks
+// whether to load it again (Reload / Keep; only OK for a deleted report). True
+// for Reload. `modified`: the edits made in the window would be lost.
+inline bool AskReloadAfterChange(const QString& shownPath, SourceChange change, bool modified) {
+  MessageRequest request;
+  request.text = SourceChangeMessage(shownPath, change);
+  request.caption = QString::fromLatin1(kAppCaption);
+  request.icon = QMessageBox::Warning;
+  if (change == SourceChange::Deleted) {
+    request.buttons = QMessageBox::Ok;
+  } else {
+    request.text += QStringLiteral("\n\nReload the report from the file?");
+    if (modified) request.text += QStringLiteral(" The changes made in this window will be lost.");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::Yes;
+    request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("&Reload")}, {QMessageBox::No, QStringLiteral("&Keep")}};
+  }
+  return ShowMessage(request) == QMessageBox::Yes;
+}
+
 class ReportDocument {
  public:
   virtual ~ReportDocument() = default;
@@ -56,6 +77,13 @@ class ReportDocument {
   virtual CDocPrefs* GetDocPrefs() const = 0;
   // The path of the report file as it was opened; empty for a new document.
   virtual QString GetReportPath() const = 0;
+  // Loads the file again in place because it changed on disk: the window keeps
+  // showing the same page and line at its top (a project report is parsed
+  // again and keeps the section shown). Whoever notices the change calls it
+  // (the document's own file watcher, the engine); an edited document asks
+  // the user before it is called. False when the file could not be read (the
+  // text shown stays).
+  virtual bool ReloadFromDisk() = 0;
 };
 
 }  // namespace tv

@@ -61,6 +61,7 @@ Document* DocManager::OpenDocumentFile(const QString& given, bool addToMRU) {
       if (m_pArea) m_pArea->setActiveSubWindow(f);
       f->raise();
     }
+    open->OnOpenAgain();
     return open;
   }
   DocTemplate* t = TemplateForPath(path);

@@ -34,7 +34,8 @@ class DocManager : public QObject {
   DocTemplate* TemplateForPath(const QString& path) const;
 
   // Opens path; when it is open already (same canonical path) its window is
-  // brought to the front and that document returned. Null when it fails.
+  // brought to the front, the document looks at its file again (OnOpenAgain:
+  // a report changed on disk is loaded again) and is returned. Null when it fails.
   Document* OpenDocumentFile(const QString& path, bool addToMRU = true);
   // File New: a new document of the template whose document string names new
   // documents (the text template), else of the first template.

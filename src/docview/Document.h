@@ -75,6 +75,10 @@ class Document : public QObject, public CommandTarget {
   virtual bool SaveModified();
   // Empties the document's data; the base does nothing.
   virtual void DeleteContents();
+  // The file was asked to open again while this document shows it (File Open,
+  // the recent list, a hand-off): a document that follows its file on disk
+  // looks at it now. The base does nothing.
+  virtual void OnOpenAgain() {}
 
  signals:
   void titleChanged(const QString& title);

@@ -1,12 +1,13 @@
 #include "docview/Prompts.h"
 
 #include "docview/AppHost.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
+#include "progress/ProgressTask.h"
 
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -14,28 +15,15 @@ namespace tv {
 
 namespace {
 
-class NoProgress : public ProgressPrompt {
+// The save's progress as a task of the status bar: the bar shows once the save
+// has run for half a second, and Esc cancels it.
+class StatusProgress : public ProgressPrompt {
  public:
-  bool Step(int64_t) override { return true; }
-};
-
-class ProgressDialog : public ProgressPrompt {
- public:
-  ProgressDialog(const QString& text, int64_t total, QWidget* owner)
-      : m_total(std::max<int64_t>(total, 1)), m_dialog(text, QStringLiteral("Cancel"), 0, 1000, owner) {
-    m_dialog.setWindowTitle(QString::fromLatin1(kAppCaption));
-    m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(0);
-    m_dialog.setValue(0);
-  }
-  bool Step(int64_t done) override {
-    m_dialog.setValue(static_cast<int>(done * 1000 / m_total));
-    return !m_dialog.wasCanceled();
-  }
+  StatusProgress(const QString& text, int64_t total) : m_task(text, total) {}
+  bool Step(int64_t done) override { return m_task.Step(done); }
 
  private:
-  int64_t m_total;
-  QProgressDialog m_dialog;
+  ProgressTask m_task;
 };
 
 }  // namespace
@@ -44,9 +32,8 @@ int Prompts::ChooseFileToOpen(QFileDialog& dialog) { return dialog.exec(); }
 
 int Prompts::ChooseSaveAsPath(QFileDialog& dialog) { return dialog.exec(); }
 
-std::unique_ptr<ProgressPrompt> Prompts::SaveProgress(const QString& text, int64_t total, QWidget* owner) {
-  if (total < kSaveProgressFrom) return std::make_unique<NoProgress>();
-  return std::make_unique<ProgressDialog>(text, total, owner);
+std::unique_ptr<ProgressPrompt> Prompts::SaveProgress(const QString& text, int64_t total, QWidget* /*owner*/) {
+  return std::make_unique<StatusProgress>(text, total);
 }
 
 bool Prompts::ChooseFont(QFont& start, QFont& chosen, QWidget* owner) {
@@ -65,6 +52,19 @@ int Prompts::ChoosePrinter(QDialog& dialog) { return dialog.exec(); }
 int Prompts::RunGoTo(QDialog& dialog) { return dialog.exec(); }
 
 int Prompts::ChoosePageSetup(QDialog& dialog) { return dialog.exec(); }
+
+bool Prompts::AskReloadChanged(const QString& path, QWidget* owner) {
+  MessageRequest request;
+  request.text = QStringLiteral("%1\nhas changed on disk since it was loaded, and its text here has been edited.\n\n"
+                                "Load the report again (your edits are lost), or keep your edited text?")
+                     .arg(DisplayPath(path));
+  request.caption = QString::fromLatin1(kAppCaption);
+  request.icon = QMessageBox::Question;
+  request.buttons = QMessageBox::Yes | QMessageBox::No;
+  request.defaultButton = QMessageBox::No;
+  request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("&Reload")}, {QMessageBox::No, QStringLiteral("&Keep mine")}};
+  return ShowMessage(request, owner) == QMessageBox::Yes;
+}
 
 bool Prompts::StartMail(const QString& program, const QStringList& arguments) {
   RunMailHelper(program, arguments);

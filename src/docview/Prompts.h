@@ -1,7 +1,8 @@
 // Prompts: every question the program puts to the user in a dialog of its own
 // (not a plain message box, see MessageBox.h): the File Open and Save As
 // choosers, the progress of a long save, the font chooser, File Properties,
-// the mail helper that Send starts, the Print and the Page Setup dialogs. The default shows the real dialogs; a test
+// whether to reload an edited report that changed on disk, the mail helper that
+// Send starts, the Print, Go To and Page Setup dialogs. The default shows the real dialogs; a test
 // installs its own on the application host, which answers in place of a person.
 #pragma once
 
@@ -40,7 +41,8 @@ class Prompts {
   // the report's own path and stays open, as it would on screen.
   virtual int ChooseSaveAsPath(QFileDialog& dialog);
   // The progress of saving `total` bytes, `text` naming the file. The default
-  // shows a dialog with Cancel for big saves and nothing for small ones.
+  // is a task of the status bar (progress/ProgressTask.h): a bar once the save
+  // has run for half a second, cancelled with Esc.
   virtual std::unique_ptr<ProgressPrompt> SaveProgress(const QString& text, int64_t total, QWidget* owner);
   // Set Font: starts at `start`, which comes back as the dialog showed it (the
   // dialog may round the size to whole points); false when cancelled, else
@@ -52,6 +54,9 @@ class Prompts {
   // default tells the user itself when the helper fails later); false when it
   // could not start.
   virtual bool StartMail(const QString& program, const QStringList& arguments);
+  // A report edited in its window has changed on disk: true to load it again
+  // (the edits are lost), false to keep the edited text ("Keep mine").
+  virtual bool AskReloadChanged(const QString& path, QWidget* owner);
   // Print: runs the prepared Print dialog (a QPrintDialog over the job's
   // printer) modally and returns its result (QDialog::Accepted or Rejected).
   virtual int ChoosePrinter(QDialog& dialog);
@@ -60,9 +65,6 @@ class Prompts {
   // Page Setup: runs the prepared Page Setup dialog (a QPageSetupDialog over a
   // printer that carries the document's settings) modally; its result.
   virtual int ChoosePageSetup(QDialog& dialog);
-
-  // Saves from this size on show a progress dialog.
-  static constexpr int64_t kSaveProgressFrom = int64_t(16) << 20;
 };
 
 // The prompts of the running application host (AppHost::GetPrompts), or the

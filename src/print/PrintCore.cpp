@@ -169,7 +169,7 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
 }
 
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, const PrintLog& log) {
+                       const std::string& docName, const PrintLog& log, const PrintProgress& progress) {
   PrintOutcome out;
   const int64_t end = std::clamp<int64_t>(range.end, 0, text.length());
   int64_t pos = std::clamp<int64_t>(range.first, 0, end);
@@ -235,6 +235,7 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     pos = ff >= 0 && stopped >= pageEnd ? pageEnd + 1 : stopped;
     pos = SkipFormFeeds(text, pos, end);
     out.reached = pos;
+    if (progress && pos < end && !progress(pos)) return fail(PrintStatus::Cancelled);
   } while (pos < end);
 
   if (!painter.end() || printer.printerState() == QPrinter::Error) {

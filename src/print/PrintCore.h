@@ -60,6 +60,7 @@ enum class PrintStatus {
   PageFailed,   // a page could not be started or ended (printer gone, disk full)
   NoProgress,   // a page took no character (margins larger than the page)
   EndFailed,    // the job could not be finished
+  Cancelled,    // the user stopped the job (it was aborted)
 };
 
 struct PrintOutcome {
@@ -78,8 +79,11 @@ struct PrintOutcome {
 // job as a failure rather than emitting blank pages without end; a failed job
 // is aborted. Hands the "(PrintREDoc) …" step lines to `log`, so that a failed
 // job's last line shows how far it came. The text is only read.
+// `progress`, when given, hears after each page the first character not yet
+// printed; returning false aborts the job (PrintStatus::Cancelled).
+using PrintProgress = std::function<bool(int64_t reached)>;
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, const PrintLog& log);
+                       const std::string& docName, const PrintLog& log, const PrintProgress& progress = {});
 
 // The user's message for a failed job.
 inline constexpr const char* kPrintErrorText = "An error occurred while printing";

@@ -9,6 +9,7 @@
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
+#include "progress/ProgressTask.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/TextView.h"
 #include "richedit/view/WaitCursor.h"
@@ -47,8 +48,13 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
     // The whole text, not what a background load has brought so far.
     if (all) text.waitForLoad();
     range = RangeToPrint(text.length(), selection.min, selection.max, all);
-    outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
+    // A long job shows its progress; Esc aborts it (nothing more reaches the printer).
+    ProgressTask task(QStringLiteral("Printing %1...").arg(QString::fromLocal8Bit(prefs.m_szDocName)),
+                      range.end - range.first);
+    outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log,
+                        [&](int64_t reached) { return task.Step(reached - range.first); });
   }
+  if (outcome.status == PrintStatus::Cancelled) return;
   if (!outcome.ok()) step(("(PrintREDoc) Failed: " + DescribePrintFailure(outcome, range)).c_str());
   if (!outcome.ok()) ShowMessage(QString::fromLatin1(kPrintErrorText), QMessageBox::Critical, QMessageBox::Ok,
                                  QMessageBox::NoButton, parent);

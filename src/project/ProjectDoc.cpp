@@ -17,6 +17,9 @@
 #include "print/PageSetup.h"
 #include "print/PrintPreview.h"
 #include "print/PrintREDoc.h"
+#include "live/LiveReport.h"
+#include "live/PagePosition.h"
+#include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
 #include <QApplication>
@@ -156,6 +159,20 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
 
   m_table.kind = ProjectKindFromPath(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);
+  if (!StartOpen(path)) return false;
+  LiveReport::Hooks hooks;
+  hooks.reload = [this] { return ReloadFromDisk(); };
+  hooks.view = [this]() -> QAbstractScrollArea* { return GetReportView(); };
+  hooks.busy = [this] { return IsOpening(); };
+  m_live = new LiveReport(this, path, std::move(hooks));
+  return true;
+}
+
+bool CProjectDoc::StartOpen(const QString& path) {
+  WaitCursor wait;
+  const QByteArray native = EncodePath(path);
+  const char* cpath = native.constData();
+  m_opened = FileIdentity::Of(path);
   ReadReportTitle(m_table.info, cpath, m_table.kind);
   m_table.contractStructure = 0;
   m_table.info.sectionCount = 0;
@@ -175,7 +192,8 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
     return false;
   }
   m_table.splitMode = DecideSplitMode(m_feed->Size(), static_cast<uint32_t>(splitSize));
-  if (AppHost::Instance()) m_pDocPrefs->SetMargins(defaults.margins);
+  // A reload keeps the document's own print settings.
+  if (AppHost::Instance() && !m_reloading) m_pDocPrefs->SetMargins(defaults.margins);
 
   m_nCurrentSection = 0;
   TextView* view = GetReportView();
@@ -233,11 +251,89 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   Document::SetModifiedFlag(false);
 
   // Progress of load and parse in the status bar, and the end of the open.
-  m_progress = new QTimer(this);
-  m_progress->setInterval(100);
-  QObject::connect(m_progress, &QTimer::timeout, this, [this] { OnProgressTick(); });
+  if (!m_progress) {
+    m_progress = new QTimer(this);
+    m_progress->setInterval(100);
+    QObject::connect(m_progress, &QTimer::timeout, this, [this] { OnProgressTick(); });
+  }
   m_progress->start();
+  m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(path))), 100,
+                                              ProgressTask::Kind::Background);
+  // A cancelled open leaves nothing half-shown: the parse stops and the window goes.
+  QObject::connect(m_openTask.get(), &ProgressTask::cancelled, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (m_failed) return;
+      m_failed = true;
+      StopParse();
+      if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+      OnCloseDocument();
+    });
+  });
   return true;
+}
+
+void CProjectDoc::OnOpenAgain() {
+  if (m_live) m_live->CheckNow();
+}
+
+bool CProjectDoc::ReloadFromDisk() {
+  TextView* view = GetReportView();
+  if (!view || m_failed || IsOpening() || m_path.isEmpty()) return false;
+  // The place shown: the section (split mode) by its titles, and the top
+  // line as page and line of the text shown.
+  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(view->firstVisibleLine()));
+  const PageLine place = PageLineAt(view->buffer(), topPos);
+  m_reloadSection = IsSplitMode() ? SectionTitlePath(m_nCurrentSection) : QStringList();
+  m_restore = std::make_unique<PageLineFinder>(place);
+  m_reloading = true;
+  view->buffer().cancelLoad();
+  m_feed.reset();
+  m_shownTitlePage.clear();
+  if (!StartOpen(m_path)) {
+    m_reloading = false;
+    m_restore.reset();
+    return false;
+  }
+  if (!IsSplitMode()) {
+    QObject::connect(view, &TextView::indexingProgressed, this, &CProjectDoc::RestorePlace, Qt::UniqueConnection);
+    RestorePlace();
+  }
+  return true;
+}
+
+void CProjectDoc::RestorePlace() {
+  TextView* view = GetReportView();
+  if (!view || !m_restore) return;
+  // In split mode the place is within the section, shown once the parse has ended.
+  if (IsSplitMode() && IsParsing()) return;
+  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
+  if (pos < 0) return;
+  m_restore.reset();
+  view->setSelection(pos, pos);
+  view->scrollToTop(pos);
+}
+
+QStringList CProjectDoc::SectionTitlePath(int32_t index) const {
+  const SectionEntry* entry = m_table.entry(index);
+  if (!entry) return {};
+  QStringList path{QString::fromLatin1(m_table.EntryTitle(index))};
+  if (entry->level != 0) {
+    for (int32_t i = index - 1; i >= 0; --i) {
+      const SectionEntry* above = m_table.entry(i);
+      if (above && above->level == 0) {
+        path.prepend(QString::fromLatin1(m_table.EntryTitle(i)));
+        break;
+      }
+    }
+  }
+  return path;
+}
+
+int32_t CProjectDoc::FindSectionByTitlePath(const QStringList& path) const {
+  if (path.isEmpty()) return -1;
+  for (int32_t i = 0; i < m_table.entryCount(); ++i)
+    if (SectionTitlePath(i) == path) return i;
+  return -1;
 }
 
 void CProjectDoc::StartParse(const std::string& path, bool streamed) {
@@ -277,6 +373,7 @@ void CProjectDoc::StopParse() {
 }
 
 void CProjectDoc::StartFeedPump() {
+  if (m_pump.joinable()) m_pump.join();  // a reload's pump follows the open's
   std::shared_ptr<ReportFeed> feed = m_feed;
   m_pumpDone = false;
   m_pump = std::thread([this, feed] {
@@ -311,9 +408,17 @@ void CProjectDoc::OnReportFileChanged() {
   TextView* view = GetReportView();
   const SourceChange change = view ? view->buffer().sourceChange() : SourceChange::None;
   if (change == SourceChange::None) return;
-  ShowMessage(SourceChangeMessage(DisplayPath(m_path), change) +
-                  QStringLiteral("\n\nClose the window and open the report again to see it as it is now."),
-              QMessageBox::Warning);
+  // As for a report: the watcher acts on a new name, size or time; a rewrite
+  // that kept all three is seen only by its bytes, and asked about.
+  if (m_live && FileIdentity::Of(m_path) != m_live->Watcher().Shown()) {
+    m_live->CheckNow();
+    return;
+  }
+  if (m_bAskingReload) return;
+  m_bAskingReload = true;
+  const bool reload = AskReloadAfterChange(DisplayPath(m_path), change, IsModified());
+  m_bAskingReload = false;
+  if (reload) ReloadFromDisk();
 }
 
 bool CProjectDoc::IsOpening() const {
@@ -325,6 +430,7 @@ void CProjectDoc::OnCloseDocument() {
   // The parser reads through the view's load: both stop before the window goes.
   StopParse();
   if (m_progress) m_progress->stop();
+  m_openTask.reset();
   if (AppHost* host = AppHost::Instance(); host && !m_path.isEmpty()) host->SetMessageText(QString());
   Document::OnCloseDocument();
 }
@@ -357,6 +463,14 @@ void CProjectDoc::OnParseEnded() {
     // A report cut short under the parser fails its parse; the user is told
     // what really happened, not that the report cannot be split.
     if (m_feed && m_feed->Changed()) {
+      if (m_reloading && m_live) {
+        // Written again while it was read: read it once more when it settles.
+        m_reloading = false;
+        m_progress->stop();
+        m_openTask.reset();
+        m_live->Loaded(FileIdentity{});
+        return;
+      }
       Fail(ChangedWhileReadMessage(m_path));
       return;
     }
@@ -372,7 +486,14 @@ void CProjectDoc::OnParseEnded() {
     if (!same) ShowSection(0);
     m_shownTitlePage.clear();
   }
+  if (m_reloading && m_table.splitMode != 0) {
+    const int32_t k = FindSectionByTitlePath(m_reloadSection);
+    if (k > 0) ShowSection(k);
+    // A section of the old report that is gone: the place is kept in the title page.
+    if (k < 0) m_restore.reset();
+  }
   emit contentsReady();
+  RestorePlace();
   OnProgressTick();
 }
 
@@ -392,18 +513,32 @@ void CProjectDoc::OnProgressTick() {
     text += IsParsing() ? QStringLiteral(" %1% parsed").arg(std::min<int64_t>(99, parsed * 100 / size))
                         : QStringLiteral(" contents ready");
     if (host) host->SetMessageText(text);
+    if (m_openTask) {
+      const int64_t parsedPct = std::min<int64_t>(99, parsed * 100 / size);
+      m_openTask->Step(m_table.splitMode == 0 ? (std::min<int64_t>(100, loaded * 100 / size) + parsedPct) / 2
+                                              : parsedPct);
+    }
     return;
   }
   // Both have ended: the text shown must be the file as it was opened.
   m_progress->stop();
+  m_openTask.reset();
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
   if (m_pump.joinable()) m_pump.join();
   if (m_feed && m_feed->Changed()) {
+    if (m_reloading && m_live) {
+      // Written again while it was read: read it once more when it settles.
+      m_reloading = false;
+      m_live->Loaded(FileIdentity{});
+      return;
+    }
     Fail(ChangedWhileReadMessage(m_path));
     return;
   }
   m_feed.reset();
+  m_reloading = false;
+  if (m_live) m_live->Loaded(m_opened);
   if (view && view->buffer().sourceChange() != SourceChange::None) OnReportFileChanged();
 }
 

@@ -14,8 +14,10 @@
 #include "doc/ReportDocument.h"
 #include "docview/Document.h"
 #include "docview/FilePath.h"
+#include "live/ReportWatcher.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,9 @@ class QTimer;
 namespace tv {
 
 class CDocPrefs;
+class LiveReport;
+class PageLineFinder;
+class ProgressTask;
 class ReportFeed;
 class TextView;
 
@@ -82,6 +87,24 @@ class CProjectDoc : public Document, public ReportDocument {
   int32_t CurrentSection() const { return m_nCurrentSection; }
   void SetCurrentSection(int32_t index) { m_nCurrentSection = index; }
 
+  // The file changed on disk: parses it again and loads it into the view in
+  // place of the old text, keeping the top line's page and line (in split
+  // mode: the section shown, found again by its title path, and the page and
+  // line within it). Refused (false) while the document is still opening.
+  bool ReloadFromDisk() override;
+  // Asked to open again: a file changed on disk is loaded again.
+  void OnOpenAgain() override;
+  // The watcher of the file (null before the open).
+  LiveReport* Live() const { return m_live; }
+  // The progress of the open or a reload, while it runs (null otherwise).
+  ProgressTask* OpenTask() const { return m_openTask.get(); }
+  // A section's titles from the top of the contents down to it (a section
+  // under a group heading: the heading's title first); empty when `index` is
+  // not a section.
+  QStringList SectionTitlePath(int32_t index) const;
+  // The section with that title path (the first such), or -1.
+  int32_t FindSectionByTitlePath(const QStringList& path) const;
+
   // Replaces the report view's text with section `index` (split mode) and
   // scrolls to its first line; a big section goes on arriving in the
   // background. False when the index is not a section.
@@ -111,6 +134,10 @@ class CProjectDoc : public Document, public ReportDocument {
   void OnFeedPumpFailed(uint32_t error);
   // The view found the report changed on disk after the open: tell the user.
   void OnReportFileChanged();
+  // Reads the title, decides on split mode, starts the parse and the view's load.
+  bool StartOpen(const QString& path);
+  void RestorePlace();
+  void OnOpenEnded();
 
   SectionTable m_table;
   std::shared_ptr<ReportFeed> m_feed;
@@ -125,6 +152,14 @@ class CProjectDoc : public Document, public ReportDocument {
   std::unique_ptr<CDocPrefs> m_pDocPrefs;
   int32_t m_nSlot = -1;
   int32_t m_nCurrentSection = 0;
+  LiveReport* m_live = nullptr;
+  std::unique_ptr<ProgressTask> m_openTask;
+  FileIdentity m_opened;  // the file as the open or reload began to read it
+  // A reload's place to show again: the section (split mode) and the page and line.
+  bool m_reloading = false;
+  bool m_bAskingReload = false;  // the Reload question is on screen
+  QStringList m_reloadSection;
+  std::unique_ptr<PageLineFinder> m_restore;
 };
 
 }  // namespace tv

@@ -165,7 +165,28 @@ void CContentsForm::OnInitialUpdate() {
   TakeContents();
 }
 
+namespace {
+
+// An item's titles from the top of the tree down to it, the report title left out.
+QStringList TitlePath(const QTreeWidgetItem* item, const QTreeWidgetItem* root) {
+  QStringList path;
+  for (; item && item != root; item = item->parent()) path.prepend(item->text(0));
+  return path;
+}
+
+QTreeWidgetItem* FindByTitlePath(QTreeWidgetItem* item, const QTreeWidgetItem* root, const QStringList& path) {
+  if (!item) return nullptr;
+  if (item != root && TitlePath(item, root) == path) return item;
+  for (int i = 0; i < item->childCount(); ++i)
+    if (QTreeWidgetItem* hit = FindByTitlePath(item->child(i), root, path)) return hit;
+  return nullptr;
+}
+
+}  // namespace
+
 void CContentsForm::TakeContents() {
+  // A report loaded again keeps the section chosen, found by its titles.
+  const QStringList chosen = TitlePath(m_tree->currentItem(), m_hRoot);
   m_titles.clear();
   if (CProjectDoc* doc = GetProjectDocument()) {
     const SectionTable& table = doc->Table();
@@ -174,6 +195,12 @@ void CContentsForm::TakeContents() {
     for (int32_t i = 0; i < n; ++i) m_titles.push_back(FromReport(table.EntryTitle(i)));
   }
   FillTree();
+  if (chosen.isEmpty()) return;
+  for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+    if (QTreeWidgetItem* item = FindByTitlePath(m_tree->topLevelItem(i), m_hRoot, chosen)) {
+      m_tree->setCurrentItem(item);
+      break;
+    }
 }
 
 void CContentsForm::UpdateLineDisplay() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PdfPages.h"
 #include "print/PrintCore.h"
@@ -119,6 +120,33 @@ TEST(PageLoop, LogShowsEachStepAndHowFarAFailedJobCame) {
   PrintToPdf("A", {0, -1}, {9000, 500, 9000, 500}, log);
   EXPECT_EQ(steps.last(), "(PrintREDoc) 1130 Before EndPage");
   EXPECT_EQ(steps.count("(PrintREDoc) 1125 Before StartPage"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The job's progress hears each page's end; false aborts the job there.
+TEST(PageLoop, ProgressHearsEachPageAndAStopAbortsTheJob) {
+  QTemporaryDir dir;
+  tv::TextBuffer buffer;
+  buffer.setText("\fPAGE 1\r\n\fPAGE 2\r\n\fPAGE 3\r\n");
+  const auto run = [&](int stopAfter, std::vector<int64_t>& heard) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("p%1.pdf").arg(stopAfter)));
+    return tv::PrintText(printer, buffer, {0, buffer.length()}, {500, 500, 500, 500}, "job", {}, [&](int64_t reached) {
+      heard.push_back(reached);
+      return static_cast<int>(heard.size()) < stopAfter;
+    });
+  };
+  std::vector<int64_t> all;
+  EXPECT_TRUE(run(99, all).ok());
+  EXPECT_EQ(all, (std::vector<int64_t>{10, 19})) << "after pages 1 and 2, where the next one starts";
+  std::vector<int64_t> stopped;
+  const tv::PrintOutcome outcome = run(1, stopped);
+  EXPECT_EQ(outcome.status, tv::PrintStatus::Cancelled);
+  EXPECT_EQ(outcome.pages, 1);
 }
 
 }  // namespace

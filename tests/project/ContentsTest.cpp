@@ -425,3 +425,42 @@ TEST_F(ProjectFixture, TheBundledSamplesOpenWithTheirWholeTrees) {
 }
 
 }  // namespace
+
+// The report rewritten on disk with a line more in an earlier section: it is
+// parsed again, the chosen section stays chosen (found by its titles) and, in
+// split mode, is the one shown again.
+TEST_F(ProjectFixture, AReloadKeepsTheChosenSection) {
+  for (int32_t split : {100, 0}) {
+    host->settings->SetSplitSize(split);
+    const QString path = WriteExample(QStringLiteral("LIVE%1.prp").arg(split));
+    tv::CProjectDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    tv::CContentsForm* pane = PaneOf(doc);
+    tv::CProjectView* view = ViewOf(doc);
+    DoubleClick(pane, ItemOf(pane, QStringLiteral("Equipment List")));
+    const QStringList chosen = doc->SectionTitlePath(pane->Tree()->currentItem()->data(0, Qt::UserRole).toInt() - 1);
+    ASSERT_EQ(chosen.size(), 2) << "a section under its group heading";
+
+    std::vector<std::string> lines = tvtest::PlainExampleLines();
+    for (auto& l : lines)
+      if (l == "  TOTAL") l = "  TOTAL\r\n  ONE MORE LINE";
+      else if (l == "  PUMPS") l = "  PUMPS REWRITTEN";
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      const std::string bytes = tvtest::JoinLines(lines);
+      f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    if (split == 0) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->textRange(0, -1).contains("PUMPS REWRITTEN"); }, 10000));
+      EXPECT_EQ(doc->SectionTitlePath(doc->CurrentSection()), chosen);
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->textRange(0, -1).contains("ONE MORE LINE") && !doc->IsOpening(); },
+                                  10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->IsOpening(); }, 10000));
+    ASSERT_NE(pane->Tree()->currentItem(), nullptr);
+    EXPECT_EQ(pane->Tree()->currentItem()->text(0), "Equipment List") << split;
+    EXPECT_TRUE(messages.empty()) << split;
+  }
+}

@@ -5,9 +5,11 @@
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
 #include "core/ReportFeed.h"
+#include "progress/ProgressTask.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QThread>
 
 #include <fcntl.h>
@@ -339,3 +341,18 @@ TEST_F(ProjectFixture, ABigSectionArrivesWholeBehindItsFirstScreen) {
 }
 
 }  // namespace
+
+// Esc on a project report's open (its progress task cancelled): the parse
+// stops and the window goes, without a message.
+TEST_F(ProjectFixture, CancellingTheOpenStopsTheParseAndClosesTheWindow) {
+  QPointer<tv::CProjectDoc> doc = OpenAndShow(WriteExample());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->OpenTask(), nullptr);
+  doc->OpenTask()->Cancel();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return doc.isNull();
+  }, 5000));
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  EXPECT_TRUE(messages.empty());
+}

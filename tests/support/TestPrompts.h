@@ -35,6 +35,10 @@ class TestPrompts : public tv::Prompts {
   std::function<int(QDialog&)> goTo;
   // Gets the prepared Page Setup dialog (a QPageSetupDialog); returns its result.
   std::function<int(QDialog&)> pageSetup;
+  // An edited report changed on disk: true reloads; unset keeps the edits.
+  std::function<bool(const QString& path)> reloadChanged;
+  // The paths the reload question was asked about.
+  QStringList reloadQuestions;
 
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
@@ -50,6 +54,10 @@ class TestPrompts : public tv::Prompts {
   }
   void ShowFileProperties(QDialog& dialog) override {
     if (properties) properties(dialog);
+  }
+  bool AskReloadChanged(const QString& path, QWidget*) override {
+    reloadQuestions << path;
+    return reloadChanged && reloadChanged(path);
   }
   int ChoosePrinter(QDialog& dialog) override { return printer ? printer(dialog) : int(QDialog::Rejected); }
   int RunGoTo(QDialog& dialog) override { return goTo ? goTo(dialog) : int(QDialog::Rejected); }

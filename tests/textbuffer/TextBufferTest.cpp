@@ -231,6 +231,36 @@ TEST(TextBufferReplace, ReplaceAllIsOneStepAndKeepsFormats) {
   EXPECT_EQ(b.replaceAll("absent", "x", FR_DOWN), 0);
 }
 
+// Replace All with progress: the search runs in windows (a match across a
+// window's edge is found), the caller hears the work grow to the end, and a
+// stop at any point leaves the text and the undo history as they were.
+TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing) {
+  std::string text;
+  const std::string line = std::string(120, 'x') + "0042\n";
+  while (text.size() < (10u << 20)) text += line;
+  TextBuffer b;
+  b.setText(text);
+  b.setModified(false);
+  const int64_t expected = static_cast<int64_t>(std::count(text.begin(), text.end(), '4'));
+  for (int stopAt : {1, 2, 3}) {  // in the search (two windows), and in the gathering of the replacement
+    int calls = 0;
+    EXPECT_EQ(b.replaceAll("0042", "X", FR_DOWN, 0, -1, [&](Pos) { return ++calls < stopAt; }), -1) << stopAt;
+    EXPECT_EQ(b.length(), static_cast<Pos>(text.size()));
+    EXPECT_EQ(b.text(0, 64), text.substr(0, 64));
+    EXPECT_FALSE(b.canUndo());
+    EXPECT_FALSE(b.isModified());
+  }
+  std::vector<Pos> heard;
+  EXPECT_EQ(b.replaceAll("0042", "X", FR_DOWN, 0, -1, [&](Pos done) {
+    heard.push_back(done);
+    return true;
+  }), expected);
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_LE(heard.back(), 2 * static_cast<Pos>(text.size()));
+  EXPECT_EQ(b.find("0042", 0, FR_DOWN), -1);
+}
+
 TEST(TextBufferFormats, SelectionRuleDefaultAndApplyToAll) {
   TextBuffer b;
   b.setText("plain bold plain");

@@ -4,12 +4,13 @@
 
 #include "core/SafeFileWriter.h"
 #include "docview/Prompts.h"
+#include "progress/ProgressTask.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProgressDialog>
+#include <QKeyEvent>
 #include <QtTest/QTest>
 
 #include <cerrno>
@@ -390,32 +391,21 @@ TEST_F(ReportDoc, BigSaveAsReportsProgressAndACancelLeavesNoFile) {
   EXPECT_TRUE(messages.empty()) << "a cancel is no failure to report";
 }
 
-// The real prompts: a small save shows nothing, a big one a dialog whose
-// Cancel stops the save.
-TEST_F(ReportDoc, RealSaveProgressIsADialogWithCancelForBigSavesOnly) {
+// The real prompts: a save is a task of the status bar's progress board,
+// which Esc cancels (the save then stops and leaves no file).
+TEST_F(ReportDoc, RealSaveProgressIsAStatusBarTaskThatEscCancels) {
   tv::Prompts real;
-  const auto progressDialogs = [] {
-    QList<QProgressDialog*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown << d;
-    return shown;
-  };
-  {
-    auto small = real.SaveProgress("Saving a...", tv::Prompts::kSaveProgressFrom - 1, host->MainWindow());
-    EXPECT_TRUE(small->Step(1));
-    EXPECT_TRUE(progressDialogs().isEmpty());
-  }
-  auto big = real.SaveProgress("Saving b...", tv::Prompts::kSaveProgressFrom * 2, nullptr);
-  EXPECT_TRUE(big->Step(tv::Prompts::kSaveProgressFrom));
-  const auto shown = progressDialogs();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0]->windowTitle(), "TVEdit32");
-  EXPECT_EQ(shown[0]->labelText(), "Saving b...");
-  EXPECT_EQ(shown[0]->value(), 500);
-  shown[0]->cancel();
-  EXPECT_FALSE(big->Step(tv::Prompts::kSaveProgressFrom + 1));
-  big.reset();
-  EXPECT_TRUE(progressDialogs().isEmpty());
+  tv::ProgressBoard* board = tv::ProgressTask::Board();
+  auto save = real.SaveProgress("Saving b...", 1000, host->MainWindow());
+  ASSERT_NE(board->Current(), nullptr);
+  EXPECT_EQ(board->Current()->Text(), "Saving b...");
+  EXPECT_TRUE(save->Step(500));
+  EXPECT_EQ(board->Current()->Percent(), 50);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(host->area, &esc);
+  EXPECT_FALSE(save->Step(600));
+  save.reset();
+  EXPECT_EQ(board->Current(), nullptr);
 }
 
 TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {

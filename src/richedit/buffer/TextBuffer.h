@@ -300,9 +300,12 @@ class TextBuffer {
   // match's start or -1. Case folding follows the Windows-1252 letters.
   Pos find(std::string_view needle, Pos from, uint32_t flags, Pos limit = -1) const;
   // Replaces every match in [from, to) (to -1: the text's end) as one undo
-  // step; returns the number of replacements.
+  // step; returns the number of replacements. `progress`, when given, hears
+  // how far the work has come, out of 2 × (to − from): the search through
+  // [from, to), then the gathering of the replacement; returning false stops
+  // it, and then nothing is replaced and the result is -1.
   int64_t replaceAll(std::string_view needle, std::string_view replacement, uint32_t flags,
-                     Pos from = 0, Pos to = -1);
+                     Pos from = 0, Pos to = -1, const std::function<bool(Pos scanned)>& progress = {});
 
   // ---- Find All (TextBufferFindAll.cpp): every match of `needle` (flags as
   // for find, FR_DOWN implied), listed by a worker thread over a snapshot of

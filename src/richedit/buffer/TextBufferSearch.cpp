@@ -172,7 +172,8 @@ Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limi
 }
 
 int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replacement,
-                               uint32_t flags, Pos from, Pos to) {
+                               uint32_t flags, Pos from, Pos to,
+                               const std::function<bool(Pos scanned)>& progress) {
   Impl& d = *d_;
   const Pos m = static_cast<Pos>(needle.size());
   if (m == 0) return 0;
@@ -182,7 +183,19 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);
   const Searcher s{*this, d, nd, (flags & FR_WHOLEWORD) != 0};
   std::vector<Pos> matches;
-  for (Pos c = s.forward(from, to - m); c >= 0; c = s.forward(c + m, to - m)) matches.push_back(c);
+  // Matches are collected window by window (by where they start, so none is
+  // missed at a window's edge), and the caller hears of each window; the text
+  // changes only once the whole search has run.
+  constexpr Pos kWindow = Pos(8) << 20;
+  for (Pos lo = from; lo <= to - m;) {
+    const Pos hi = progress ? std::min(to - m, lo + kWindow - 1) : to - m;
+    for (Pos c = s.forward(lo, hi); c >= 0; c = s.forward(c + m, hi)) {
+      matches.push_back(c);
+      lo = c + m;
+    }
+    lo = std::max(lo, hi + 1);
+    if (progress && !progress(std::min(lo, to) - from)) return -1;
+  }
   if (matches.empty()) return 0;
 
   // One record for the whole span: the text between matches keeps its pieces
@@ -197,7 +210,12 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   r.pos = first;
   r.oldLen = end - first;
   Pos prev = first;
+  const Pos span = to - from;
+  size_t done = 0;
   for (const Pos c : matches) {
+    // Many matches take long to gather into the record: the caller hears of
+    // that too, and may still stop before anything has changed.
+    if (progress && (++done & 0xFFF) == 0 && !progress(span + (c - from))) return -1;
     Impl::appendPieces(r.newPieces, piecesOf(d, prev, c));
     Impl::appendRuns(r.newRuns, d.runsOf(prev, c));
     if (rlen > 0) {

@@ -233,7 +233,9 @@ qint64 FindReplaceDialog::replaceAll() {
   if (!v || v->isReadOnly() || what_->text().isEmpty()) return 0;
   lastFind() = options();
   const qint64 n = v->replaceAll(lastFind(), with_->text());
-  if (n == 0)
+  if (n < 0)
+    showNotice(tr("Replace All cancelled; nothing was replaced."));
+  else if (n == 0)
     showNotice(tr("Cannot find \"%1\".").arg(what_->text()));
   else
     showNotice(tr("%n replacement(s) made.", nullptr, int(qMin<qint64>(n, INT_MAX))));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "progress/ProgressTask.h"
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextViewPrivate.h"
 #include "richedit/view/WaitCursor.h"
@@ -892,7 +893,11 @@ int64_t TextView::replaceAll(const FindOptions& options, const QString& with) {
   const std::string needle = toBytes(options.what);
   if (needle.empty() || d_->readOnly) return 0;
   d_->buf.breakUndoGroup();
-  const int64_t n = d_->buf.replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN);
+  // A long replacement shows its progress and stops at Esc before it changes
+  // anything, so a cancelled Replace All leaves the text as it was.
+  ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), 2 * d_->buf.length());
+  const int64_t n = d_->buf.replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN, 0, -1,
+                                       [&task](Pos scanned) { return task.Step(scanned); });
   d_->buf.breakUndoGroup();
   return n;
 }

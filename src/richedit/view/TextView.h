@@ -181,7 +181,9 @@ class TextView : public QAbstractScrollArea {
   bool repeatLastFind();
   // True when the selection is exactly a match of `options` (Replace's first press finds).
   bool selectionMatches(const FindOptions& options) const;
-  // Replaces every match in the text with `with` as one undo step; the number replaced.
+  // Replaces every match in the text with `with` as one undo step; the number
+  // replaced. A long one shows its progress (ProgressTask); -1 when the user
+  // cancelled it, and then nothing was replaced.
   int64_t replaceAll(const FindOptions& options, const QString& with);
 
   // ---- printing -------------------------------------------------------------------------

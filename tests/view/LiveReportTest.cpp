@@ -1,0 +1,266 @@
+// Live reports: a report window follows its file on disk (rewritten in place,
+// replaced by rename, deleted and written again), keeping the place shown;
+// and long operations of a report window (open, Replace All, Save As) can be
+// cancelled without leaving anything half-done.
+#include "ViewFixture.h"
+
+#include "live/LiveReport.h"
+#include "live/PagePosition.h"
+#include "progress/ProgressTask.h"
+#include "richedit/view/FindOptions.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+
+#include <cstdio>
+
+using tv::CREDoc;
+using tv::PageLine;
+
+namespace {
+
+// A report of `pages` pages of 50 lines; `tag` marks every line, so a test
+// can tell the old text from the new.
+QByteArray Report(int pages, const QByteArray& tag, int extraLinesOnPage1 = 0) {
+  QByteArray out;
+  for (int p = 0; p < pages; ++p) {
+    out += '\f';
+    const int lines = 50 + (p == 1 ? extraLinesOnPage1 : 0);
+    for (int l = 0; l < lines; ++l) out += tag + " page " + QByteArray::number(p + 1) + " line " + QByteArray::number(l) + "\r\n";
+  }
+  return out;
+}
+
+// Writes the file in place (same inode), as a writer that truncates does.
+void Rewrite(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// Writes a new file beside it and renames it over the report.
+void ReplaceByRename(const QString& path, const QByteArray& bytes) {
+  const QString tmp = path + QStringLiteral(".new");
+  {
+    QFile f(tmp);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  ASSERT_EQ(std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QByteArray TopLineText(tv::TextView* view) {
+  const int64_t start = view->lineIndex(view->firstVisibleLine());
+  QByteArray line = view->textRange(start, view->buffer().nextLineStart(start));
+  while (line.endsWith('\n') || line.endsWith(' ')) line.chop(1);
+  return line;
+}
+
+bool WaitForText(tv::TextView* view, const QByteArray& tag, int ms = 8000) {
+  return QTest::qWaitFor([&] { return view->textRange(0, 64).contains(tag); }, ms);
+}
+
+}  // namespace
+
+using LiveReport = ViewFixture;
+
+TEST(PagePosition, PageAndLineOfALineAndFoundAgain) {
+  const struct {
+    const char* text;
+    int64_t pos;
+    PageLine at;
+  } cases[] = {
+      {"a\nb\nc", 4, {0, 2}},               // no form feed: page 0
+      {"\fa\nb\n\fc\nd\n", 9, {2, 1}},      // second page, second line
+      {"\fa\nb\n\fc\nd\n", 6, {2, 0}},      // the line holding the form feed starts the page
+      {"x\ny\fz\nw\n", 4, {1, 0}},         // a form feed inside a line
+      {"\fa\nb\n\fc\nd\n", 0, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    tv::TextBuffer text;
+    text.setText(c.text);
+    EXPECT_EQ(tv::PageLineAt(text, c.pos), c.at) << c.text << " @" << c.pos;
+    tv::PageLineFinder finder(c.at);
+    EXPECT_EQ(finder.Find(text, true), text.lineStartAt(c.pos)) << c.text;
+  }
+  // In a rewritten text: lines added on an earlier page do not move the place;
+  // a shorter page or a shorter report gives the nearest place before it.
+  tv::TextBuffer text;
+  text.setText("\fnew\nlines\nhere\na\n\fc\nd\n");
+  EXPECT_EQ(tv::PageLineFinder({2, 1}).Find(text, true), text.find("d", 0, tv::FR_DOWN));
+  EXPECT_EQ(tv::PageLineFinder({2, 9}).Find(text, true), text.find("d", 0, tv::FR_DOWN));
+  EXPECT_EQ(tv::PageLineFinder({7, 0}).Find(text, true), text.find("\fc", 0, tv::FR_DOWN));
+  EXPECT_EQ(tv::PageLineFinder({7, 0}).Find(text, false), -1) << "not arrived yet";
+}
+
+TEST_F(LiveReport, AnUneditedReportReloadsInPlaceKeepingPageAndLine) {
+  const QString path = WriteFile("live.srp", Report(8, "old"));
+  CREDoc* doc = Open(path);
+  tv::TextView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  // Page 5 (fifth form feed), line 10 at the top.
+  tv::PageLineFinder place({5, 10});
+  view->scrollToTop(place.Find(view->buffer(), true));
+  ASSERT_EQ(TopLineText(view), "old page 5 line 10");
+
+  // Rewritten in place with 7 more lines on page 2: the top stays page 5 line 10.
+  Rewrite(path, Report(9, "new", 7));
+  ASSERT_TRUE(WaitForText(view, "new"));
+  EXPECT_EQ(TopLineText(view), "new page 5 line 10");
+  EXPECT_EQ(view->textLength(), Report(9, "new", 7).size());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(host->prompts.reloadQuestions.isEmpty()) << "an unedited report is not asked about";
+
+  // Replaced by rename (a new inode), twice: the watch follows the name.
+  for (const QByteArray tag : {QByteArray("renamed"), QByteArray("again")}) {
+    ReplaceByRename(path, Report(6, tag));
+    ASSERT_TRUE(WaitForText(view, tag)) << tag.constData();
+    EXPECT_EQ(TopLineText(view), tag + " page 5 line 10");
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveReport, AnEditedReportAsksAndKeepMineWaitsForTheNextChange) {
+  const QString path = WriteFile("edited.srp", Report(2, "old"));
+  CREDoc* doc = Open(path);
+  tv::TextView* view = ViewOf(doc);
+  view->setReadOnly(false);
+  view->setSelection(1, 1);
+  ASSERT_TRUE(view->replaceSelection(QStringLiteral("MINE ")));
+  ASSERT_TRUE(doc->IsModified());
+
+  Rewrite(path, Report(2, "new1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host->prompts.reloadQuestions.size() == 1; }, 8000));
+  EXPECT_EQ(host->prompts.reloadQuestions.front(), path);
+  // Keep mine (the test prompts' default): the edits stay, nothing asked again.
+  QTest::qWait(2 * tv::ReportWatcher::kSettleMs);
+  EXPECT_EQ(host->prompts.reloadQuestions.size(), 1);
+  EXPECT_TRUE(view->textRange(0, 16).contains("MINE"));
+  EXPECT_TRUE(doc->IsModified());
+
+  // The next change asks again; Reload loads it and the window is unmodified.
+  host->prompts.reloadChanged = [](const QString&) { return true; };
+  Rewrite(path, Report(2, "new2"));
+  ASSERT_TRUE(WaitForText(view, "new2"));
+  EXPECT_EQ(host->prompts.reloadQuestions.size(), 2);
+  EXPECT_FALSE(view->textRange(0, 64).contains("MINE"));
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(LiveReport, ADeletedReportKeepsItsWindowWithANoticeAndReturnsWhenWrittenAgain) {
+  const QString path = WriteFile("gone.srp", Report(2, "old"));
+  CREDoc* doc = Open(path);
+  tv::TextView* view = ViewOf(doc);
+  const QByteArray before = view->textRange(0, -1);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->Live()->Notice().isEmpty(); }, 8000));
+  EXPECT_TRUE(doc->Live()->Notice().contains("gone.srp was deleted on disk"));
+  EXPECT_EQ(host->area->subWindowList().size(), 1);
+  EXPECT_EQ(view->textRange(0, -1), before) << "the text stays as it was";
+  auto* notice = view->findChild<QLabel*>(QStringLiteral("reportNotice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+
+  WriteFile("gone.srp", Report(3, "back"));
+  ASSERT_TRUE(WaitForText(view, "back"));
+  EXPECT_TRUE(doc->Live()->Notice().isEmpty());
+  EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(LiveReport, OpeningAgainReloadsAChangedReportAtOnce) {
+  // What a hand-off of an open report does (the document manager calls OnOpenAgain).
+  const QString path = WriteFile("handoff.srp", Report(2, "old"));
+  CREDoc* doc = Open(path);
+  Rewrite(path, Report(2, "handed"));
+  doc->OnOpenAgain();
+  EXPECT_TRUE(ViewOf(doc)->textRange(0, 64).contains("handed")) << "no wait for the file to settle";
+  doc->OnOpenAgain();  // unchanged since: nothing happens
+  EXPECT_TRUE(messages.empty());
+}
+
+// ---- progress and cancel ------------------------------------------------------------
+
+TEST_F(LiveReport, ACancelledReplaceAllChangesNothing) {
+  QByteArray text;
+  while (text.size() < (12 << 20)) text += QByteArray(100, '.') + " cost item 0042 total\n";
+  CREDoc* doc = Open(WriteFile("big.srp", text));
+  tv::TextView* view = ViewOf(doc);
+  view->buffer().waitForLoad();
+  view->setReadOnly(false);
+  tv::FindOptions find;
+  find.what = QStringLiteral("0042");
+  find.down = true;
+
+  // Esc as the replacement starts: a blocking task takes it wherever it is pressed.
+  auto started = QObject::connect(tv::ProgressTask::Board(), &tv::ProgressBoard::taskStarted, [&](tv::ProgressTask*) {
+    QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  EXPECT_EQ(view->replaceAll(find, QStringLiteral("X")), -1);
+  QObject::disconnect(started);
+  EXPECT_EQ(view->textRange(0, -1), text);
+  EXPECT_FALSE(view->canUndo());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_FALSE(tv::ProgressTask::Board()->BlockingRunning()) << "the replacement's task has gone";
+
+  // Not cancelled: every match replaced, and one undo takes all back.
+  const int64_t n = view->replaceAll(find, QStringLiteral("X"));
+  EXPECT_EQ(n, text.count("0042"));
+  view->undo();
+  EXPECT_EQ(view->textRange(0, -1), text);
+}
+
+TEST(ProgressTask, ABlockingTaskHoldsOffInputButEsc) {
+  QWidget window;
+  window.show();
+  int clicks = 0;
+  struct Counter : QObject {
+    int* n;
+    explicit Counter(int* c) : n(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonPress) ++*n;
+      return false;
+    }
+  } counter(&clicks);
+  window.installEventFilter(&counter);
+  {
+    tv::ProgressTask task(QStringLiteral("Working..."), 100);
+    EXPECT_TRUE(tv::ProgressTask::Board()->BlockingRunning());
+    QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QTest::qWait(40);
+    EXPECT_TRUE(task.Step(10));
+    EXPECT_EQ(clicks, 0) << "a click during the work is not delivered";
+    EXPECT_FALSE(task.IsVisible()) << "nothing shows in the first half second";
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QTest::qWait(40);
+    EXPECT_FALSE(task.Step(20));
+    EXPECT_TRUE(task.IsCancelled());
+  }
+  EXPECT_FALSE(tv::ProgressTask::Board()->BlockingRunning());
+  QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "input flows again once the work is done";
+}
+
+TEST_F(LiveReport, CancellingABigOpenClosesItsWindow) {
+  QByteArray text;
+  while (text.size() < (48 << 20)) text += "a report line of some length for the loader to read\n";
+  CREDoc* doc = Open(WriteFile("open.srp", text));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->OpenTask(), nullptr) << "a big open shows its progress";
+  EXPECT_EQ(doc->OpenTask()->GetKind(), tv::ProgressTask::Kind::Background);
+  QPointer<tv::Document> alive(doc);
+  doc->OpenTask()->Cancel();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return alive.isNull();
+  }, 5000));
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  EXPECT_TRUE(messages.empty()) << "a cancel is not a failure";
+  EXPECT_EQ(tv::ProgressTask::Board()->Current(), nullptr);
+}
+
