@@ -56,6 +56,7 @@ std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range) 
     case PrintStatus::PageFailed: what = "a page could not be started or ended (printer gone?)"; break;
     case PrintStatus::NoProgress: what = "a page takes no text (margins larger than the page?)"; break;
     case PrintStatus::EndFailed: what = "the job could not be finished"; break;
+    case PrintStatus::Cancelled: what = "the job was cancelled"; break;
   }
   char line[256];
   std::snprintf(line, sizeof line, "%s: %d page%s started, stopped at character %" PRId64 " of %" PRId64, what,
