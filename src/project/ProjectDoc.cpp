@@ -265,7 +265,7 @@ bool CProjectDoc::StartOpen(const QString& path) {
       if (m_failed) return;
       m_failed = true;
       StopParse();
-      if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+      if (TextView* shown = GetReportView()) shown->buffer().cancelLoad();
       OnCloseDocument();
     });
   });
