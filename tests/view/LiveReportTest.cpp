@@ -115,7 +115,7 @@ TEST_F(LiveReport, AnUneditedReportReloadsInPlaceKeepingPageAndLine) {
   EXPECT_TRUE(host->prompts.reloadQuestions.isEmpty()) << "an unedited report is not asked about";
 
   // Replaced by rename (a new inode), twice: the watch follows the name.
-  for (const QByteArray tag : {QByteArray("renamed"), QByteArray("again")}) {
+  for (const QByteArray& tag : {QByteArray("renamed"), QByteArray("again")}) {
     ReplaceByRename(path, Report(6, tag));
     ASSERT_TRUE(WaitForText(view, tag)) << tag.constData();
     EXPECT_EQ(TopLineText(view), tag + " page 5 line 10");
