@@ -289,6 +289,8 @@ bool CREDoc::ReloadFromDisk() {
   const int64_t topLine = view->firstVisibleLine();
   const int64_t topPos = std::max<int64_t>(0, view->lineIndex(topLine));
   const PageLine place = PageLineAt(view->buffer(), topPos);
+  // The caret keeps its line too, counted from the top line (it was on screen).
+  m_restoreCaretLines = std::max<int64_t>(0, view->lineFromChar(-1) - topLine);
   m_openTask.reset();
   view->buffer().cancelLoad();
   if (!LoadFile(m_strPath, true)) {
@@ -311,7 +313,8 @@ void CREDoc::RestorePlace() {
   const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
   if (pos < 0) return;
   m_restore.reset();
-  view->setSelection(pos, pos);
+  const int64_t caret = view->lineIndex(view->lineFromChar(pos) + m_restoreCaretLines);
+  view->setSelection(caret >= 0 ? caret : pos, caret >= 0 ? caret : pos);
   view->scrollToTop(pos);
 }
 

@@ -131,6 +131,7 @@ class CREDoc : public Document, public ReportDocument {
   std::unique_ptr<ProgressTask> m_openTask;
   QTimer* m_openTimer = nullptr;
   std::unique_ptr<PageLineFinder> m_restore;  // the place to show again after a reload
+  int64_t m_restoreCaretLines = 0;            // the caret's line below that place
 };
 
 }  // namespace tv

@@ -460,6 +460,12 @@ void CProjectDoc::OnParseEnded() {
     host->WriteLog(job->table.pieceFileNote.c_str());
   if (job->result != kParseOk) {
     if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+    // A read error of the feed fails the parse too, and may be heard here
+    // before the feed's own report of it arrives: it is the load's failure.
+    if (m_feed && m_feed->ReadErrno() != 0) {
+      OnFeedPumpFailed(kStreamFail);
+      return;
+    }
     // A report cut short under the parser fails its parse; the user is told
     // what really happened, not that the report cannot be split.
     if (m_feed && m_feed->Changed()) {

@@ -4,6 +4,7 @@
 
 #include "core/SafeFileWriter.h"
 #include "docview/Prompts.h"
+#include "live/LiveReport.h"
 #include "progress/ProgressTask.h"
 #include "richedit/buffer/LineFeedIndex.h"
 
@@ -434,7 +435,10 @@ TEST_F(ReportDoc, SendAttachesTheReportThroughAnArgumentList) {
 // A report that changes on disk while it is open: the user is told once and
 // offered Reload, which reads the file again with the caret on its line; a
 // deleted report keeps its window and text, with nothing to reload.
-TEST_F(ReportDoc, AReportChangedOnDiskIsToldAndReloadKeepsTheCaretLine) {
+// A report read from its file that changes on disk: cut short, it is loaded
+// again in place (the caret keeps its line); deleted, the window keeps its
+// text with a notice.
+TEST_F(ReportDoc, AReportChangedOnDiskIsReloadedInPlaceKeepingTheCaretLine) {
   QByteArray bytes;
   for (int i = 0; i < 3000; ++i) bytes += "LINE " + QByteArray::number(i) + "\r\n";
   const QString path = WriteFile("live.srp", bytes);
@@ -443,33 +447,20 @@ TEST_F(ReportDoc, AReportChangedOnDiskIsToldAndReloadKeepsTheCaretLine) {
   ASSERT_TRUE(view->buffer().isFileBacked());
   const int64_t start = view->lineIndex(150);
   view->setSelection(start, start);
-  const auto waitForMessage = [this] {
-    QElapsedTimer t;
-    t.start();
-    while (messages.empty() && t.elapsed() < 10000) QTest::qWait(50);
-  };
 
   const qint64 kept = bytes.indexOf("LINE 1000\r\n");
   ASSERT_TRUE(QFile::resize(path, kept));
-  answer = QMessageBox::Yes;
-  waitForMessage();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].text.startsWith(QDir::toNativeSeparators(path) + "\nhas been shortened since it was opened."))
-      << messages[0].text.toStdString();
-  EXPECT_EQ(messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
-  EXPECT_EQ(view->textLength(), kept) << "reloaded";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->textLength() == kept; }, 10000)) << "reloaded";
+  EXPECT_TRUE(messages.empty()) << "an unedited report reloads without a question";
   EXPECT_EQ(view->lineCount(), 1001);
   EXPECT_EQ(view->lineFromChar(-1), 150);
   EXPECT_EQ(view->textRange(view->caretPosition(), view->caretPosition() + 9), QByteArray("LINE 150 "));
   EXPECT_FALSE(doc->IsModified());
 
   messages.clear();
-  answer = QMessageBox::Ok;
   ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
-  waitForMessage();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].text.contains("has been deleted since it was opened.")) << messages[0].text.toStdString();
-  EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->Live()->Notice().isEmpty(); }, 10000));
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(view->textRange(0, 9), QByteArray("LINE 0 \nL")) << "the text stays";
   EXPECT_EQ(host->area->subWindowList().size(), 1);
 }
