@@ -146,6 +146,13 @@ int main(int argc, char** argv) {
   const bool found = view->findNext(find);
   Print("search_absent_ms", clock.nsecsElapsed() / 1e6);
   if (found) std::fprintf(stderr, "the absent string was found\n");
+  // The same with Match case, which is what grep -c does.
+  view->setSelection(0, 0);
+  find.matchCase = true;
+  clock.restart();
+  const bool foundCase = view->findNext(find);
+  Print("search_absent_case_ms", clock.nsecsElapsed() / 1e6);
+  if (foundCase) std::fprintf(stderr, "the absent string was found\n");
 
   Print("rss_before_open_MB", startRss);
   Print("peak_rss_MB", PeakRssMb());

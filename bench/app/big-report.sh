@@ -29,15 +29,16 @@ run() {
   local out
   out=$("$bench" "$report")
   echo "$out"
-  local wc grep grepi indexed search
+  local wc grep grepi indexed search searchcase
   wc=$(median3 "${w[@]}"); grep=$(median3 "${g[@]}"); grepi=$(median3 "${gi[@]}")
   indexed=$(awk '$1=="indexed_ms"{print $2}' <<<"$out")
   search=$(awk '$1=="search_absent_ms"{print $2}' <<<"$out")
+  searchcase=$(awk '$1=="search_absent_case_ms"{print $2}' <<<"$out")
   echo "wc_l_ms                  $wc"
   echo "grep_c_ms                $grep"
   echo "grep_ci_ms               $grepi   (the program's Find ignores case by default)"
   awk -v a="$indexed" -v b="$wc" 'BEGIN{printf "indexed_vs_wc_l          %.2fx\n", a/(b>0?b:1)}'
-  awk -v a="$search" -v b="$grep" 'BEGIN{printf "search_vs_grep_c         %.2fx\n", a/(b>0?b:1)}'
+  awk -v a="$searchcase" -v b="$grep" 'BEGIN{printf "search_case_vs_grep_c    %.2fx\n", a/(b>0?b:1)}'
   awk -v a="$search" -v b="$grepi" 'BEGIN{printf "search_vs_grep_ci        %.2fx\n", a/(b>0?b:1)}'
 }
 
