@@ -147,17 +147,7 @@ PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device,
   const int64_t end = text.length();
   start = std::clamp<int64_t>(start, 0, end);
   // The page range stops before the first form feed after the page's start.
-  const PageCut cut = CutPage(text, start, end, painter != nullptr, [&](int64_t cpMax, bool paint) {
-    FormatRange fr;
-    fr.device = device;
-    fr.painter = paint ? painter : nullptr;
-    fr.rc = rcTwips;
-    fr.rcPage = rcTwips;
-    fr.cpMin = start;
-    fr.cpMax = cpMax;
-    fr.adjustFont = UsePrintFace;
-    return formatRange(text, fr, paint);
-  });
+  const PageCut cut = CutPage(text, start, end, device, painter, rcTwips);
   const int64_t ff = cut.ff, pageEnd = cut.pageEnd, stopped = cut.stopped;
   if (stopped <= start && start < pageEnd) {
     step.failed = true;
@@ -334,13 +324,7 @@ void PageScanner::Run() {
       if (runs.empty() && plain.usable()) {
         stopped = plain.Stop(bytes, local, cpMax);
       } else {
-        FormatRange fr;
-        fr.device = &device;
-        fr.rc = rc;
-        fr.rcPage = rc;
-        fr.cpMin = local;
-        fr.cpMax = cpMax;
-        fr.adjustFont = UsePrintFace;
+        FormatRange fr = PageFormatRange(&device, nullptr, rc, local, cpMax);
         stopped = formatRange(window, fr, false);
       }
       if (!exact && stopped >= cpMax) {

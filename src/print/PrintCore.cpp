@@ -140,8 +140,25 @@ int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end) {
   return pos;
 }
 
-PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
-                const std::function<int64_t(int64_t cpMax, bool paint)>& format) {
+FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect& rcTwips, int64_t cpMin,
+                            int64_t cpMax) {
+  FormatRange fr;
+  fr.device = device;
+  fr.painter = painter;
+  fr.rc = rcTwips;
+  fr.rcPage = rcTwips;
+  fr.cpMin = cpMin;
+  fr.cpMax = cpMax;
+  fr.adjustFont = UsePrintFace;
+  return fr;
+}
+
+PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice* device, QPainter* painter,
+                const QRect& rcTwips) {
+  const auto format = [&](int64_t cpMax, QPainter* with) {
+    FormatRange fr = PageFormatRange(device, with, rcTwips, start, cpMax);
+    return formatRange(text, fr, with != nullptr);
+  };
   PageCut cut;
   int64_t limit = end;
   if (end - start > kPageLookahead) {
@@ -155,8 +172,8 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
     return cut;
   }
   if (cut.ff < 0 && limit < end) {
-    const int64_t measured = format(cut.pageEnd, false);
-    if (measured < cut.pageEnd && !paint) {
+    const int64_t measured = format(cut.pageEnd, nullptr);
+    if (measured < cut.pageEnd && !painter) {
       cut.stopped = measured;
       return cut;
     }
@@ -165,7 +182,7 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
       cut.pageEnd = cut.ff >= 0 ? cut.ff : end;
     }
   }
-  cut.stopped = format(cut.pageEnd, paint);
+  cut.stopped = format(cut.pageEnd, painter);
   return cut;
 }
 
@@ -215,17 +232,7 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     ++out.pages;
 
     // The page range stops before the first form feed after the page's start.
-    const PageCut cut = CutPage(text, pos, end, true, [&](int64_t cpMax, bool paint) {
-      FormatRange fr;
-      fr.device = &printer;
-      fr.painter = paint ? &painter : nullptr;
-      fr.rc = rc;
-      fr.rcPage = rc;
-      fr.cpMin = pos;
-      fr.cpMax = cpMax;
-      fr.adjustFont = UsePrintFace;
-      return formatRange(text, fr, paint);
-    });
+    const PageCut cut = CutPage(text, pos, end, &printer, &painter, rc);
     const int64_t ff = cut.ff, pageEnd = cut.pageEnd, stopped = cut.stopped;
 
     Log(log, "(PrintREDoc) 1130 Before EndPage");

@@ -16,11 +16,14 @@
 
 #include "core/DocPrefs.h"
 
+class QPaintDevice;
+class QPainter;
 class QPrinter;
 
 namespace tv {
 
 class TextBuffer;
+struct FormatRange;
 
 // Receives the numbered step lines of a print job (the debug log); may be empty.
 using PrintLog = std::function<void(const char* line)>;
@@ -110,19 +113,24 @@ void UsePrintFace(QFont& font);
 // report's leading form feed and a doubled one give no empty page.
 int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end);
 
+// The layout of a page's characters [cpMin, cpMax) in the text rectangle
+// `rcTwips` of `device`, in the print face; drawn when `painter` is set.
+FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect& rcTwips, int64_t cpMin,
+                            int64_t cpMax);
+
 // Where one page of [start, end) ends: at the first form feed, else where the
-// page is full. `format(cpMax, paint)` lays the page out from `start` up to
-// cpMax (painting it when `paint`) and returns where it stopped. A text without
-// form feeds is not searched to its end for every page: a page is full long
-// before kPageLookahead bytes of whole lines, and only a page that is not
-// (measured first, so nothing is painted twice) looks further.
+// page is full. The page is laid out on `device` in `rcTwips` and drawn with
+// `painter` when one is given. A text without form feeds is not searched to
+// its end for every page: a page is full long before kPageLookahead bytes of
+// whole lines, and only a page that is not (measured first, so nothing is
+// drawn twice) looks further.
 inline constexpr int64_t kPageLookahead = int64_t(8) << 20;
 struct PageCut {
   int64_t ff = -1;       // the form feed ending the page, or -1
   int64_t pageEnd = 0;   // the page's range ends here (the form feed, or the bound)
   int64_t stopped = 0;   // where the layout stopped
 };
-PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, bool paint,
-                const std::function<int64_t(int64_t cpMax, bool paint)>& format);
+PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice* device, QPainter* painter,
+                const QRect& rcTwips);
 
 }  // namespace tv
