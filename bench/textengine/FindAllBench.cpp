@@ -1,8 +1,10 @@
 // findall_bench: the page index's cost and Find All's speed on a generated
 // report, side by side with the system's tools in the same run, page cache warm.
 //
-//   pages    : the index pass over the loaded text, LFs alone and LFs with the
-//              form feeds of the page index (the same pass), alternated.
+//   pages    : the index pass, LFs alone and LFs with the form feeds of the
+//              page index (the same pass), alternated: over the loaded text
+//              (the scan alone), and as the worker runs it over a report file
+//              (1 MiB reads, the scan, the block checksums).
 //   once     : Find All of a string found once (a line appended to the report)
 //              to the whole list; against `grep -c STRING FILE`.
 //   many     : Find All of a string on every page, with each hit's line number
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,7 @@
 
 #include "BenchUtil.h"
 #include "core/StreamInBlock.h"
+#include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
 
@@ -59,6 +63,24 @@ void load(tv::TextBuffer& b, const std::string& path) {
   b.streamIn(es, o);
   ::close(static_cast<int>(es.cookie));
   b.waitForIndex();
+}
+
+// The file-backed index pass as the worker runs it; returns seconds.
+double filePass(const std::string& path, bool withFf, int64_t* formFeeds) {
+  constexpr int64_t kSlice = int64_t(1) << 20;
+  auto src = tv::FileSource::Open(::open(path.c_str(), O_RDONLY), path);
+  if (!src) return -1;
+  const auto buf = std::make_unique_for_overwrite<char[]>(kSlice);
+  tv::LineFeedIndex lf, ff;
+  const double t0 = nowSeconds();
+  for (int64_t pos = 0; pos < src->size(); pos += kSlice) {
+    const int64_t got = src->readRaw(pos, std::min(kSlice, src->size() - pos), buf.get());
+    lf.scan(buf.get(), got, pos, withFf ? &ff : nullptr);
+    src->recordSums(pos, buf.get(), got);
+  }
+  const double t = nowSeconds() - t0;
+  if (withFf) *formFeeds = ff.size();
+  return t;
 }
 
 // Whole list; returns seconds, sets the count and the time to the first hits.
@@ -98,7 +120,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<double> linesOnly, withPages, once, grepC, many, grepN, firstMany;
+  std::vector<double> linesOnly, withPages, fileLines, filePages, once, grepC, many, grepN, firstMany;
   size_t onceCount = 0, manyCount = 0;
   int64_t pages = 0;
   const std::string out = args.path + ".grep-n";
@@ -113,6 +135,11 @@ int main(int argc, char** argv) {
         lf.scan(text.data(), static_cast<int64_t>(text.size()), 0, withFf ? &ff : nullptr);
         (withFf ? withPages : linesOnly).push_back(nowSeconds() - t0);
         if (withFf) pages = ff.size();
+      }
+      for (int j = 0; j < 2; ++j) {
+        const bool withFf = (j == 0) == pagesFirst;
+        int64_t n = 0;
+        (withFf ? filePages : fileLines).push_back(filePass(args.path, withFf, &n));
       }
     }
     double first = 0;
@@ -130,6 +157,9 @@ int main(int argc, char** argv) {
   std::printf("  index pass, LFs only           %8.3f s\n", median(linesOnly));
   std::printf("  index pass, LFs + form feeds   %8.3f s   ratio %.3f (target <= 1.10)\n", median(withPages),
               median(withPages) / median(linesOnly));
+  std::printf("  file pass, LFs only            %8.3f s\n", median(fileLines));
+  std::printf("  file pass, LFs + form feeds    %8.3f s   ratio %.3f (target <= 1.10)\n", median(filePages),
+              median(filePages) / median(fileLines));
   std::printf("  grep -c \"%s\"   %8.3f s\n", kOnce, median(grepC));
   std::printf("  Find All, found %zu time(s)     %8.3f s   ratio %.2f (target <= 1.5)\n", onceCount, median(once),
               median(once) / median(grepC));

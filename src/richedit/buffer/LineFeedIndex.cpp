@@ -109,85 +109,76 @@ void LineFeedIndex::put(int64_t& k, int64_t pos) {
 }
 
 namespace {
-#if defined(__SSE2__)
-// The bytes of 64 that equal `a` or `b` (b == a: one byte), as a bit mask.
-template <bool kTwo>
-inline uint64_t hits64(const char* p, __m128i a, __m128i b) {
-  auto one = [&](const char* q) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    __m128i eq = _mm_cmpeq_epi8(v, a);
-    if constexpr (kTwo) eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, b));
-    return uint64_t(uint32_t(_mm_movemask_epi8(eq)));
-  };
-  return one(p) | (one(p + 16) << 16) | (one(p + 32) << 32) | (one(p + 48) << 48);
-}
-#endif
-
 #if defined(__x86_64__)
 bool haveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
 }
 
-// 64 bytes at a time with 32-byte compares, where the processor has them:
-// calls take(offset, mask) per 64 bytes; returns the bytes covered.
-template <bool kTwo, typename Take>
-__attribute__((target("avx2"))) int64_t scanAvx2(const char* data, int64_t len, Take& take) {
-  const __m256i a = _mm256_set1_epi8('\n');
-  const __m256i b = _mm256_set1_epi8(0x08);
-  // With form feeds: LF (0x0A) and FF (0x0C) differ only in bits 1 and 2, so
-  // one compare with those bits cleared finds both (and the rare 0x08 and
-  // 0x0E, which the caller's byte check passes over).
-  const __m256i mask = _mm256_set1_epi8(static_cast<char>(0xF9));
-  auto one = [&](const char* q) __attribute__((target("avx2"))) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-    const __m256i eq = kTwo ? _mm256_cmpeq_epi8(_mm256_and_si256(v, mask), b) : _mm256_cmpeq_epi8(v, a);
-    return uint64_t(uint32_t(_mm256_movemask_epi8(eq)));
-  };
-  int64_t i = 0;
-  for (; i + 64 <= len; i += 64) {
-    const uint64_t m = one(data + i) | (one(data + i + 32) << 32);
+// 64 bytes at a time with 32-byte compares, where the processor has them.
+template <typename Take>
+__attribute__((target("avx2"))) void lfsAvx2(const char* data, int64_t from, int64_t to, Take& take) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  for (int64_t i = from; i < to; i += 64) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)))) |
+                       (uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)))) << 32);
     if (m) take(i, m);
   }
-  return i;
 }
 #endif
+
+// Calls take(offset, mask) for each 64 bytes of [from, to) with an LF, the
+// mask's bits the LFs; then take(offset, 1) for each LF of the tail.
+template <typename Take>
+void forEachLf(const char* data, int64_t from, int64_t to, Take& take) {
+  const int64_t whole = from + ((to - from) & ~int64_t(63));
+  int64_t i = from;
+#if defined(__x86_64__)
+  if (haveAvx2()) {
+    lfsAvx2(data, from, whole, take);
+    i = whole;
+  }
+#endif
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  auto one = [&](const char* q) {
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), lf))));
+  };
+  for (; i < whole; i += 64) {
+    const char* p = data + i;
+    if (const uint64_t m = one(p) | (one(p + 16) << 16) | (one(p + 32) << 32) | (one(p + 48) << 48)) take(i, m);
+  }
+#endif
+  for (; i < to; ++i)
+    if (data[i] == '\n') take(i, 1);
+}
 }  // namespace
 
 template <bool kPages>
 void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds) {
   int64_t k = count_.load(std::memory_order_relaxed);
-  int64_t kf = kPages ? formFeeds->count_.load(std::memory_order_relaxed) : 0;
-  // The bytes of each 64 that are LFs (or form feeds) come as one mask; form
-  // feeds are rare, so telling them apart costs a byte load per set bit and
-  // no second pass over the block.
-  auto take = [&](int64_t at, uint64_t m) {
-    while (m) {
-      const int off = __builtin_ctzll(m);
-      if (!kPages) {
-        put(k, base + at + off);
-      } else {
-        const char c = data[at + off];
-        if (c == '\n') put(k, base + at + off);
-        else if (c == '\f') formFeeds->put(kf, base + at + off);
-      }
-      m &= m - 1;
-    }
+  auto takeLf = [&](int64_t at, uint64_t m) {
+    for (; m; m &= m - 1) put(k, base + at + __builtin_ctzll(m));
   };
-  int64_t i = 0;
-#if defined(__x86_64__)
-  if (haveAvx2()) i = scanAvx2<kPages>(data, len, take);
-#endif
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ff = _mm_set1_epi8('\f');
-  for (; i + 64 <= len; i += 64) take(i, hits64<kPages>(data + i, lf, ff));
-#endif
-  for (; i < len; ++i) {
-    if (data[i] == '\n') put(k, base + i);
-    else if (kPages && data[i] == '\f') formFeeds->put(kf, base + i);
+  if constexpr (!kPages) {
+    forEachLf(data, 0, len, takeLf);
+  } else {
+    // Form feeds are rare: a stretch is gone over for LFs exactly as without
+    // them, then for form feeds with memchr while it is still in the cache,
+    // which costs less than testing for them beside every LF compare.
+    int64_t kf = formFeeds->count_.load(std::memory_order_relaxed);
+    constexpr int64_t kStretch = int64_t(64) << 10;
+    for (int64_t s = 0; s < len; s += kStretch) {
+      const int64_t e = std::min(len, s + kStretch);
+      forEachLf(data, s, e, takeLf);
+      for (const char* q = data + s; (q = static_cast<const char*>(std::memchr(q, '\f', static_cast<size_t>(data + e - q))));
+           ++q)
+        formFeeds->put(kf, base + (q - data));
+    }
+    formFeeds->count_.store(kf, std::memory_order_release);
   }
-  if constexpr (kPages) formFeeds->count_.store(kf, std::memory_order_release);
   count_.store(k, std::memory_order_release);
 }
 
