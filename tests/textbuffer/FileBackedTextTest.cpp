@@ -143,6 +143,14 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
       {"ITEM 5", 0},
       {"return \n", FR_DOWN},              // the blank that stands for a CR
       {"\rx", FR_DOWN | FR_MATCHCASE},     // the lone CRs at block boundaries
+      // The file is searched as stored, a CR taken for a blank; each such
+      // hit must be a blank as shown (a CR before an LF), not a lone CR.
+      {"12.50 ", FR_DOWN | FR_MATCHCASE},
+      {" \nitem", FR_DOWN},
+      {"50 \n", 0},
+      {"12.50\r", FR_DOWN | FR_MATCHCASE},
+      {"lone carriage", FR_DOWN},
+      {"lone carriage", 0},
       {"not in this report", FR_DOWN},
       {"not in this report", 0},
   };

@@ -261,6 +261,74 @@ TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing
   EXPECT_EQ(b.find("0042", 0, FR_DOWN), -1);
 }
 
+// Tens of thousands of matches take the path for big tables (the new pieces
+// become the table, an undo hands the table to the record); with typing,
+// undo and redo in between, text, lines and pages stay those of a plain
+// string, formats included.
+TEST(TextBufferReplace, ManyMatchesEditsUndoAndRedoMatchAPlainString) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 40 == 0) text += '\f';
+    text += "ITEM " + std::to_string(i) + " COST 12.00\r\n";
+  }
+  TextBuffer b;
+  b.setText(text);
+  CharFormat bold;
+  bold.mask = CFM_BOLD;
+  bold.effects = CFE_BOLD;
+  b.setCharFormat(100, 200, bold);
+  auto replaced = [](std::string s, const std::string& what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+      s.replace(at, what.size(), with);
+    return s;
+  };
+  auto expect = [&b](const std::string& want, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(b.length(), static_cast<Pos>(want.size()));
+    ASSERT_TRUE(b.text(0, b.length()) == want);
+    EXPECT_EQ(b.lineCount(), std::count(want.begin(), want.end(), '\n') + 1);
+    std::vector<Pos> pages;  // a form feed first or last in the text starts no page
+    for (size_t i = 1; i + 1 < want.size(); ++i)
+      if (want[i] == '\f') pages.push_back(static_cast<Pos>(i));
+    EXPECT_EQ(b.pageCount(), static_cast<Page>(pages.size() + 1));
+    for (size_t k = 0; k < pages.size(); k += 97) EXPECT_EQ(b.pageStart(static_cast<Page>(k + 1)), pages[k]) << k;
+    for (Line l = 0; l < b.lineCount(); l += 331) {
+      const Pos s = b.lineStart(l);
+      ASSERT_GE(s, 0);
+      EXPECT_TRUE(s == 0 || want[static_cast<size_t>(s - 1)] == '\n') << l;
+    }
+  };
+  const std::string t1 = replaced(text, "12.00", "12,00");
+  EXPECT_EQ(b.replaceAll("12.00", "12,00", FR_DOWN | FR_MATCHCASE), 30000);
+  expect(t1, "replaced");
+  EXPECT_EQ(b.charFormat(150, 160).effects & CFE_BOLD, CFE_BOLD);
+  b.insert(5000, "typed", EditKind::Typing);
+  b.insert(5005, "!", EditKind::Typing);
+  std::string t2 = t1;
+  t2.insert(5000, "typed!");
+  expect(t2, "typed on the big table");
+  const std::string t3 = replaced(t2, "\r\n\f", "\r\n");  // matches holding LFs and form feeds
+  EXPECT_GT(b.replaceAll("\r\n\f", "\r\n", FR_DOWN | FR_MATCHCASE), 700);
+  expect(t3, "form feeds replaced");
+  ASSERT_TRUE(b.undo());
+  expect(t2, "undo of the form feeds");
+  ASSERT_TRUE(b.undo());
+  expect(t1, "undo of the typing");
+  ASSERT_TRUE(b.undo());
+  expect(text, "undo of the first replace");
+  EXPECT_EQ(b.charFormat(150, 160).effects & CFE_BOLD, CFE_BOLD);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(b.redo());
+    expect(t1, "redo");
+    ASSERT_TRUE(b.redo());
+    expect(t2, "redo of the typing");
+    ASSERT_TRUE(b.redo());
+    expect(t3, "redo of the form feeds");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(b.undo());
+    expect(text, "undone again");
+  }
+}
+
 TEST(TextBufferFormats, SelectionRuleDefaultAndApplyToAll) {
   TextBuffer b;
   b.setText("plain bold plain");

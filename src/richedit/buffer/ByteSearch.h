@@ -1,7 +1,8 @@
 // Substring search over contiguous bytes at memory speed, with or without
 // case folding (Windows-1252 letters). Candidates are found 16 positions at a
-// time by comparing the needle's first and last byte (both cases) with SIMD,
-// then checked in full; no per-character calls through a generic interface.
+// time (32 with AVX2) by comparing the needle's first and last byte (both
+// cases) with SIMD, then checked in full; no per-character calls through a
+// generic interface.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,15 @@ namespace tv {
 
 class ByteNeedle {
  public:
-  ByteNeedle(std::string_view needle, bool matchCase);
+  // With `crAsBlank`, a CR in the haystack also matches a blank of the
+  // needle: for bytes as stored in a file whose CR before an LF is shown as a
+  // blank. Such a search finds every match as shown and perhaps more: check
+  // each hit against the bytes as shown when hitsNeedCheck().
+  ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank = false);
 
   int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
   bool matchCase() const { return matchCase_; }
+  bool hitsNeedCheck() const { return needsCheck_; }
   // True when the needle matches the bytes at p (size() bytes readable).
   bool matchesAt(const char* p) const;
 
@@ -27,6 +33,8 @@ class ByteNeedle {
  private:
   std::string bytes_;   // folded when !matchCase_
   bool matchCase_;
+  bool blankTakesCr_ = false;  // a blank of the needle matches a CR too
+  bool needsCheck_ = false;
   uint8_t first_[2];    // the first byte, both cases
   uint8_t last_[2];     // the last byte, both cases
 };

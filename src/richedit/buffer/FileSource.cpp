@@ -249,7 +249,7 @@ std::string_view FileSource::viewBefore(int64_t pos) {
   return {s->bytes.get(), static_cast<size_t>(pos - block * kBlock)};
 }
 
-bool FileSource::copy(int64_t pos, int64_t n, char* out) {
+bool FileSource::copyImpl(int64_t pos, int64_t n, char* out, bool shown) {
   bool ok = true;
   while (n > 0) {
     const int64_t block = pos / kBlock;
@@ -261,7 +261,13 @@ bool FileSource::copy(int64_t pos, int64_t n, char* out) {
     if (off == 0 && take == len && !where_.count(block) && readable()) {
       // A whole block nobody looks at: read it straight into place.
       uint64_t sum = 0;
-      const int64_t got = readShown(start, len, out, &sum);
+      int64_t got = 0;
+      if (shown) {
+        got = readShown(start, len, out, &sum);
+      } else {
+        got = readRaw(start, len, out);
+        sum = Checksum(out, got);
+      }
       if (sumKnown(block) && sums_[static_cast<size_t>(block)] != sum) markChanged(SourceChange::Modified);
       statCheck(false);
       done = got == len && readable();

@@ -63,7 +63,11 @@ class FileSource {
   std::string_view viewBefore(int64_t pos);
   // Copies [pos, pos+n) into out; big copies of blocks not held bypass the
   // cache. Bytes that cannot be read any more come back as blanks: false then.
-  bool copy(int64_t pos, int64_t n, char* out);
+  bool copy(int64_t pos, int64_t n, char* out) { return copyImpl(pos, n, out, true); }
+  // The same with the bytes as stored where they are read now (a CR before
+  // an LF stays a CR) and as shown where they are held: for a search that
+  // takes either for a match and checks its hits as shown. Saves a pass.
+  bool copyForScan(int64_t pos, int64_t n, char* out) { return copyImpl(pos, n, out, false); }
   // Looks at the file now (fstat of the descriptor, stat of the name) and
   // returns the change seen so far.
   SourceChange check();
@@ -106,6 +110,7 @@ class FileSource {
   bool verify(Slot& s);             // false: it is not the text the index read
   int64_t readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSum);  // pread + line-end rule
   bool sumKnown(int64_t block) const;
+  bool copyImpl(int64_t pos, int64_t n, char* out, bool shown);
   void statCheck(bool withPath);
 
   int fd_ = -1;

@@ -31,15 +31,39 @@ size_t TextBuffer::Impl::splitAt(Pos pos) {
   return i + 1;
 }
 
-void TextBuffer::Impl::replacePieces(Pos pos, Pos oldLen, const std::vector<Piece>& repl,
+void TextBuffer::Impl::replacePieces(Pos pos, Pos oldLen, std::vector<Piece> repl,
                                      std::vector<Piece>* removed) {
   const size_t i = splitAt(pos);
   const size_t j = splitAt(pos + oldLen);
   const auto bi = pieces.begin() + static_cast<std::ptrdiff_t>(i);
   const auto bj = pieces.begin() + static_cast<std::ptrdiff_t>(j);
-  if (removed) removed->assign(bi, bj);
-  pieces.erase(bi, bj);
-  pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i), repl.begin(), repl.end());
+  const size_t n = repl.size();
+  const size_t keep = pieces.size() - (j - i);
+  constexpr size_t kBig = 4096;
+  if (n > keep + kBig && n >= j - i) {
+    // A Replace All of millions of matches (or its redo): the new pieces'
+    // vector becomes the table, so millions of pieces are neither copied
+    // nor given fresh memory once more.
+    if (removed) removed->assign(bi, bj);
+    repl.insert(repl.begin(), pieces.begin(), bi);
+    repl.insert(repl.end(), bj, pieces.end());
+    pieces.swap(repl);
+  } else if (j - i > keep + kBig && removed) {
+    // Its undo: the table's vector goes to the record whole.
+    std::vector<Piece> out;
+    out.reserve(keep + n);
+    out.insert(out.end(), pieces.begin(), bi);
+    out.insert(out.end(), repl.begin(), repl.end());
+    out.insert(out.end(), bj, pieces.end());
+    pieces.erase(bj, pieces.end());
+    pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    removed->swap(pieces);
+    pieces.swap(out);
+  } else {
+    if (removed) removed->assign(bi, bj);
+    pieces.erase(bi, bj);
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i), repl.begin(), repl.end());
+  }
   // Join neighbours that continue each other (typing appends to the add buffer).
   auto join = [this](size_t k) {
     if (k + 1 >= pieces.size()) return;
@@ -51,7 +75,7 @@ void TextBuffer::Impl::replacePieces(Pos pos, Pos oldLen, const std::vector<Piec
     a.ffCount += b.ffCount;
     pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k) + 1);
   };
-  const size_t end = i + repl.size();
+  const size_t end = i + n;
   if (end > 0) join(end - 1);
   if (i > 0) join(i - 1);
   rebuildTotals(i > 0 ? i - 1 : 0);
@@ -173,10 +197,20 @@ uint32_t TextBuffer::Impl::intern(const CharFormat& f) {
 
 // ---------------------------------------------------------------- undo
 
-void TextBuffer::Impl::apply(const EditRecord& r, bool forward) {
+// A record holds the pieces of the side that is not in the text (the old
+// ones once applied, the new ones once undone): the other side is the
+// table's, taken back from it when the record is undone or redone.
+void TextBuffer::Impl::apply(EditRecord& r, bool forward) {
   const Pos oldLen = forward ? r.oldLen : r.newLen;
   const Pos newLen = forward ? r.newLen : r.oldLen;
-  if (!r.formatOnly) replacePieces(r.pos, oldLen, forward ? r.newPieces : r.oldPieces, nullptr);
+  if (!r.formatOnly) {
+    std::vector<Piece>& in = forward ? r.newPieces : r.oldPieces;
+    std::vector<Piece>& out = forward ? r.oldPieces : r.newPieces;
+    std::vector<Piece> taken;
+    replacePieces(r.pos, oldLen, std::move(in), &taken);
+    in = std::vector<Piece>();
+    out = std::move(taken);
+  }
   replaceRuns(r.pos, oldLen, newLen, forward ? r.newRuns : r.oldRuns, nullptr);
   q.length_ += newLen - oldLen;
 }
@@ -223,8 +257,7 @@ void TextBuffer::Impl::commitRecord(EditRecord&& r, EditKind kind) {
       last.oldLen += r.oldLen;
       appendPieces(last.oldPieces, r.oldPieces);
       appendRuns(last.oldRuns, r.oldRuns);
-      last.newLen += r.newLen;
-      appendPieces(last.newPieces, r.newPieces);
+      last.newLen += r.newLen;  // the new pieces are the table's
       appendRuns(last.newRuns, r.newRuns);
       merged = true;
     } else if (kind == EditKind::Backspace && r.newLen == 0 && last.newLen == 0 &&
@@ -270,7 +303,7 @@ bool TextBuffer::undo(TextChange* change) {
   Impl& d = *d_;
   if (d.undoPos == 0) return false;
   d.ensureIndexed();
-  const UndoStep& step = d.undo[--d.undoPos];
+  UndoStep& step = d.undo[--d.undoPos];
   for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
     d.apply(*it, false);
     TextChange c{it->pos, it->newLen, it->oldLen, it->formatOnly, false};
@@ -286,8 +319,8 @@ bool TextBuffer::redo(TextChange* change) {
   Impl& d = *d_;
   if (d.undoPos >= d.undo.size()) return false;
   d.ensureIndexed();
-  const UndoStep& step = d.undo[d.undoPos++];
-  for (const EditRecord& r : step.records) {
+  UndoStep& step = d.undo[d.undoPos++];
+  for (EditRecord& r : step.records) {
     d.apply(r, true);
     TextChange c{r.pos, r.oldLen, r.newLen, r.formatOnly, false};
     if (change) *change = c;
@@ -348,7 +381,8 @@ void TextBuffer::Impl::doReplace(Pos from, Pos to, std::string_view bytes, EditK
     r.newPieces.push_back(appendToAdd(bytes));
     r.newRuns.push_back(RunSpan{r.newLen, fmt});
   }
-  replacePieces(from, r.oldLen, r.newPieces, &r.oldPieces);
+  replacePieces(from, r.oldLen, std::move(r.newPieces), &r.oldPieces);
+  r.newPieces = {};
   replaceRuns(from, r.oldLen, r.newLen, r.newRuns, &r.oldRuns);
   q.length_ += r.newLen - r.oldLen;
   pendingPos = -1;

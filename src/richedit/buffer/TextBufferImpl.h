@@ -43,7 +43,8 @@ struct Run {
 };
 
 // One change: [pos, pos+oldLen) of the text before became [pos, pos+newLen).
-// Format-only records keep no pieces (the text did not change).
+// Format-only records keep no pieces (the text did not change). Of the
+// pieces, only the side not in the text is kept (see apply()).
 struct EditRecord {
   Pos pos = 0;
   Pos oldLen = 0;
@@ -192,8 +193,7 @@ struct TextBuffer::Impl {
 
   // TextBufferEdit.cpp: edits, undo, formats
   size_t splitAt(Pos pos);
-  void replacePieces(Pos pos, Pos oldLen, const std::vector<Piece>& repl,
-                     std::vector<Piece>* removed);
+  void replacePieces(Pos pos, Pos oldLen, std::vector<Piece> repl, std::vector<Piece>* removed);
   void replaceRuns(Pos pos, Pos oldLen, Pos newLen, const std::vector<RunSpan>& repl,
                    std::vector<RunSpan>* removed);
   std::vector<RunSpan> runsOf(Pos from, Pos to) const;
@@ -201,7 +201,7 @@ struct TextBuffer::Impl {
   uint32_t fmtForInsert(Pos pos) const;
   uint32_t intern(const CharFormat& f);
   Piece appendToAdd(std::string_view bytes);
-  void apply(const EditRecord& r, bool forward);
+  void apply(EditRecord& r, bool forward);
   void commit(EditRecord&& r, EditKind kind);
   void commitRecord(EditRecord&& r, EditKind kind);
   void notify(const TextChange& c);

@@ -3,6 +3,9 @@
 // are copied, to find matches that straddle it. A file-backed piece is read
 // in windows of a few MiB that overlap by the needle's length, past the block
 // cache, so a search of a whole report costs no memory beyond one window.
+// Those windows hold the file's bytes mostly as stored (a CR before an LF not
+// turned into a blank, one pass saved): the search there takes a CR for a
+// blank, and a hit that only matched that way is checked as shown.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -17,25 +20,64 @@ namespace {
 
 // Windows start small (a match is often near) and double up to kWindow.
 constexpr Pos kFirstWindow = Pos(64) << 10;
-constexpr Pos kWindow = Pos(4) << 20;
+constexpr Pos kWindow = Pos(1) << 20;
 
 struct Searcher {
   const TextBuffer& buf;
   const TextBuffer::Impl& d;
   const ByteNeedle& nd;
+  const ByteNeedle& stored;  // nd for a file's bytes as stored
   bool wholeWord;
   mutable std::unique_ptr<char[]> window = {};  // a file-backed piece's bytes being searched
   mutable Pos windowSize = 0;
+  mutable size_t windowPiece = SIZE_MAX;  // what it holds: piece, text position, bytes
+  mutable Pos windowFrom = 0, windowLen = 0;
 
-  // Bytes [from, from+n) of piece i (text positions), read into `window`.
+  // Bytes [from, from+n) of piece i (text positions), read into `window`
+  // unless it holds them already. A Replace All searches on from each of
+  // millions of matches, so a window is read kWindow long where the piece
+  // allows, and the next searches find their bytes in it.
   const char* readWindow(size_t i, Pos from, Pos n) const {
+    if (i == windowPiece && from >= windowFrom && from + n <= windowFrom + windowLen)
+      return window.get() + (from - windowFrom);
     const Piece& p = d.pieces[i];
+    n = std::max(n, std::min(kWindow, d.cumLen[i + 1] - from));
     if (windowSize < n) {
       window = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
       windowSize = n;
     }
-    d.file->copy(p.start + (from - d.cumLen[i]), n, window.get());
+    d.file->copyForScan(p.start + (from - d.cumLen[i]), n, window.get());
+    windowPiece = i;
+    windowFrom = from;
+    windowLen = n;
     return window.get();
+  }
+
+  // Whether the needle matches the text as shown at c.
+  bool matchesShown(Pos c) const {
+    const std::string t = buf.text(c, c + nd.size());
+    return static_cast<Pos>(t.size()) == nd.size() && nd.matchesAt(t.data());
+  }
+
+  // First (last) start in the window w of n bytes (text position `at`) that
+  // matches as shown, or -1.
+  Pos findInWindow(const char* w, Pos n, Pos at, bool forward) const {
+    if (forward) {
+      for (Pos off = 0; off <= n - nd.size();) {
+        const Pos r = stored.findForward(w + off, n - off);
+        if (r < 0) return -1;
+        if (!stored.hitsNeedCheck() || matchesShown(at + off + r)) return off + r;
+        off += r + 1;
+      }
+      return -1;
+    }
+    for (Pos end = n; end >= nd.size();) {
+      const Pos r = stored.findBackward(w, end);
+      if (r < 0) return -1;
+      if (!stored.hitsNeedCheck() || matchesShown(at + r)) return r;
+      end = r + nd.size() - 1;
+    }
+    return -1;
   }
 
   // First (last) match starting in [a, b] inside piece i, which holds [a, b + m).
@@ -50,14 +92,14 @@ struct Searcher {
     if (forward) {
       for (Pos s = a; s <= b; step = std::min(step * 2, kWindow)) {
         const Pos e = std::min(b, s + step - 1);
-        const Pos r = nd.findForward(readWindow(i, s, e - s + m), e - s + m);
+        const Pos r = findInWindow(readWindow(i, s, e - s + m), e - s + m, s, true);
         if (r >= 0) return s + r;
         s = e + 1;
       }
     } else {
       for (Pos e = b; e >= a; step = std::min(step * 2, kWindow)) {
         const Pos s = std::max(a, e - step + 1);
-        const Pos r = nd.findBackward(readWindow(i, s, e - s + m), e - s + m);
+        const Pos r = findInWindow(readWindow(i, s, e - s + m), e - s + m, s, false);
         if (r >= 0) return s + r;
         e = s - 1;
       }
@@ -140,19 +182,110 @@ struct Searcher {
   }
 };
 
-// The pieces of [from, to) as they stand, clipped at both ends.
-std::vector<Piece> piecesOf(const TextBuffer::Impl& d, Pos from, Pos to) {
-  std::vector<Piece> out;
-  if (from >= to) return out;
-  for (size_t i = d.pieceAt(from); i < d.pieces.size() && d.cumLen[i] < to; ++i) {
-    const Piece& p = d.pieces[i];
-    const Pos s = std::max(from, d.cumLen[i]) - d.cumLen[i];
-    const Pos e = std::min(to, d.cumLen[i + 1]) - d.cumLen[i];
-    if (s == 0 && e == p.len) out.push_back(p);
-    else out.push_back(d.makePiece(p.src, p.start + s, e - s));
+void appendPiece(std::vector<Piece>& to, const Piece& p) {
+  if (!to.empty() && to.back().src == p.src && to.back().start + to.back().len == p.start) {
+    to.back().len += p.len;
+    to.back().lfCount += p.lfCount;
+    to.back().ffCount += p.ffCount;
+  } else {
+    to.push_back(p);
   }
-  return out;
 }
+
+void appendRun(std::vector<RunSpan>& to, Pos len, uint32_t fmt) {
+  if (len <= 0) return;
+  if (!to.empty() && to.back().fmt == fmt) to.back().len += len;
+  else to.push_back(RunSpan{len, fmt});
+}
+
+// Cuts consecutive stretches [from, to) of the text, in order, into pieces
+// and format runs. Each piece's LFs and form feeds are found by stepping on
+// from where the last cut ended in its source's list, not searched anew.
+class SpanCutter {
+ public:
+  SpanCutter(const TextBuffer::Impl& d, Pos at) : d_(d), pi_(d.pieceAt(at)) {
+    enter();
+    if (!d.runs.empty()) {
+      auto it = std::upper_bound(d.runs.begin(), d.runs.end(), at,
+                                 [](Pos p, const Run& run) { return p < run.start; });
+      ri_ = static_cast<size_t>(it - d.runs.begin()) - 1;
+    }
+  }
+
+  void take(Pos from, Pos to, std::vector<Piece>& pieces, std::vector<RunSpan>& runs) {
+    for (Pos at = from; at < to;) {
+      while (d_.cumLen[pi_ + 1] <= at) {
+        ++pi_;
+        enter();
+      }
+      const Piece& p = d_.pieces[pi_];
+      const Pos s = p.start + (at - d_.cumLen[pi_]);
+      const Pos e = p.start + (std::min(to, d_.cumLen[pi_ + 1]) - d_.cumLen[pi_]);
+      Piece np{s, e - s, 0, 0, p.src, 0, 0};
+      np.firstLf = lf_.to(s);
+      np.lfCount = lf_.to(e) - np.firstLf;
+      np.firstFf = ff_.to(s);
+      np.ffCount = ff_.to(e) - np.firstFf;
+      appendPiece(pieces, np);
+      at += e - s;
+    }
+    if (d_.runs.empty()) return;
+    for (Pos at = from; at < to;) {
+      advanceRun(at);
+      const Pos runEnd = ri_ + 1 < d_.runs.size() ? d_.runs[ri_ + 1].start : to;
+      const Pos e = std::min(to, runEnd);
+      appendRun(runs, e - at, d_.runs[ri_].fmt);
+      at = e;
+    }
+  }
+
+  uint32_t formatAt(Pos pos) {
+    if (d_.runs.empty()) return d_.emptyTextFormat;
+    advanceRun(pos);
+    return d_.runs[ri_].fmt;
+  }
+
+ private:
+  // The entries of one source's list (LFs or form feeds) that lie in the
+  // current piece; `to` gives the first at or past a source position, which
+  // only grows.
+  struct Cursor {
+    const TextBuffer::Impl* d = nullptr;
+    bool ff = false;
+    uint8_t src = 0;
+    int64_t k = 0, end = 0;
+    int64_t at(int64_t i) const {
+      if (ff) return src == 0 ? d->origFf.at(i) : d->addFf[static_cast<size_t>(i)];
+      return d->lfAt(src, i);
+    }
+    int64_t to(Pos srcPos) {
+      // A few steps cover the gap between two matches; a long gap is a search.
+      for (int steps = 0; k < end && at(k) < srcPos; ++k) {
+        if (++steps == 32) {
+          k = std::min(end, ff ? d->ffLower(src, srcPos) : d->lfLower(src, srcPos));
+          break;
+        }
+      }
+      return k;
+    }
+  };
+
+  void enter() {
+    if (pi_ >= d_.pieces.size()) return;
+    const Piece& p = d_.pieces[pi_];
+    lf_ = Cursor{&d_, false, p.src, p.firstLf, p.firstLf + p.lfCount};
+    ff_ = Cursor{&d_, true, p.src, p.firstFf, p.firstFf + p.ffCount};
+  }
+
+  void advanceRun(Pos pos) {
+    while (ri_ + 1 < d_.runs.size() && d_.runs[ri_ + 1].start <= pos) ++ri_;
+  }
+
+  const TextBuffer::Impl& d_;
+  size_t pi_;
+  size_t ri_ = 0;
+  Cursor lf_, ff_;
+};
 
 }  // namespace
 
@@ -161,7 +294,8 @@ Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limi
   const Pos m = static_cast<Pos>(needle.size());
   if (m == 0 || m > length_) return -1;
   const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);
-  const Searcher s{*this, *d_, nd, (flags & FR_WHOLEWORD) != 0};
+  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true);
+  const Searcher s{*this, *d_, nd, stored, (flags & FR_WHOLEWORD) != 0};
   from = std::clamp<Pos>(from, 0, length_);
   if (flags & FR_DOWN) {
     const Pos end = limit < 0 ? length_ : std::clamp<Pos>(limit, from, length_);
@@ -181,7 +315,8 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   from = std::clamp<Pos>(from, 0, length_);
   to = to < 0 ? length_ : std::clamp<Pos>(to, from, length_);
   const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);
-  const Searcher s{*this, d, nd, (flags & FR_WHOLEWORD) != 0};
+  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true);
+  const Searcher s{*this, d, nd, stored, (flags & FR_WHOLEWORD) != 0};
   std::vector<Pos> matches;
   // Matches are collected window by window (by where they start, so none is
   // missed at a window's edge), and the caller hears of each window; the text
@@ -200,7 +335,9 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
 
   // One record for the whole span: the text between matches keeps its pieces
   // and formats; every replacement refers to one copy in the add buffer and
-  // takes the format of the match's first character.
+  // takes the format of the match's first character. Millions of matches are
+  // usual on a big report, so the pieces and runs are cut in one walk along
+  // the text (cursors, no search per match) into storage reserved at once.
   const Pos first = matches.front();
   const Pos end = matches.back() + m;
   const Pos rlen = static_cast<Pos>(replacement.size());
@@ -209,6 +346,9 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   EditRecord r;
   r.pos = first;
   r.oldLen = end - first;
+  // Room for the table's other pieces too: these become the table.
+  r.newPieces.reserve(matches.size() * (rlen > 0 ? 2 : 1) + d.pieces.size() + 2);
+  SpanCutter cut(d, first);
   Pos prev = first;
   const Pos span = to - from;
   size_t done = 0;
@@ -216,16 +356,16 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
     // Many matches take long to gather into the record: the caller hears of
     // that too, and may still stop before anything has changed.
     if (progress && (++done & 0xFFF) == 0 && !progress(span + (c - from))) return -1;
-    Impl::appendPieces(r.newPieces, piecesOf(d, prev, c));
-    Impl::appendRuns(r.newRuns, d.runsOf(prev, c));
+    cut.take(prev, c, r.newPieces, r.newRuns);
     if (rlen > 0) {
-      r.newPieces.push_back(rp);
-      Impl::appendRuns(r.newRuns, {RunSpan{rlen, d.fmtAt(c)}});
+      appendPiece(r.newPieces, rp);
+      appendRun(r.newRuns, rlen, cut.formatAt(c));
     }
     prev = c + m;
   }
   r.newLen = r.oldLen + static_cast<Pos>(matches.size()) * (rlen - m);
-  d.replacePieces(first, r.oldLen, r.newPieces, &r.oldPieces);
+  d.replacePieces(first, r.oldLen, std::move(r.newPieces), &r.oldPieces);
+  r.newPieces = {};
   d.replaceRuns(first, r.oldLen, r.newLen, r.newRuns, &r.oldRuns);
   length_ += r.newLen - r.oldLen;
   d.pendingPos = -1;
