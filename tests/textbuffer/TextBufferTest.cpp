@@ -261,15 +261,18 @@ TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing
   EXPECT_EQ(b.find("0042", 0, FR_DOWN), -1);
 }
 
-// Tens of thousands of matches take the path for big tables (the new pieces
-// become the table, an undo hands the table to the record); with typing,
-// undo and redo in between, text, lines and pages stay those of a plain
-// string, formats included.
+// Thousands of matches: a short stretch between two is copied with them,
+// a long one keeps its piece, and the table's big changes take their own
+// path (the new pieces become the table, an undo hands the table to the
+// record). With typing, undo and redo in between, text, lines and pages stay
+// those of a plain string, formats included.
 TEST(TextBufferReplace, ManyMatchesEditsUndoAndRedoMatchAPlainString) {
   std::string text;
-  for (int i = 0; i < 30000; ++i) {
-    if (i % 40 == 0) text += '\f';
-    text += "ITEM " + std::to_string(i) + " COST 12.00\r\n";
+  const std::string filler = std::string(96, '-') + "\r\n";
+  for (int i = 0; i < 6000; ++i) {
+    if (i % 5 == 0) text += '\f';
+    text += "ITEM " + std::to_string(i) + " COST 12.00 TAX 12.00\r\n";
+    for (int k = 0; k < 11; ++k) text += filler;  // over a KiB to the next match
   }
   TextBuffer b;
   b.setText(text);
@@ -277,10 +280,15 @@ TEST(TextBufferReplace, ManyMatchesEditsUndoAndRedoMatchAPlainString) {
   bold.mask = CFM_BOLD;
   bold.effects = CFE_BOLD;
   b.setCharFormat(100, 200, bold);
-  auto replaced = [](std::string s, const std::string& what, const std::string& with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-      s.replace(at, what.size(), with);
-    return s;
+  auto replaced = [](const std::string& s, const std::string& what, const std::string& with) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, from)) {
+      out.append(s, from, at - from);
+      out += with;
+      from = at + what.size();
+    }
+    return out.append(s, from, std::string::npos);
   };
   auto expect = [&b](const std::string& want, const char* when) {
     SCOPED_TRACE(when);
@@ -299,7 +307,7 @@ TEST(TextBufferReplace, ManyMatchesEditsUndoAndRedoMatchAPlainString) {
     }
   };
   const std::string t1 = replaced(text, "12.00", "12,00");
-  EXPECT_EQ(b.replaceAll("12.00", "12,00", FR_DOWN | FR_MATCHCASE), 30000);
+  EXPECT_EQ(b.replaceAll("12.00", "12,00", FR_DOWN | FR_MATCHCASE), 12000);
   expect(t1, "replaced");
   EXPECT_EQ(b.charFormat(150, 160).effects & CFE_BOLD, CFE_BOLD);
   b.insert(5000, "typed", EditKind::Typing);
@@ -308,7 +316,7 @@ TEST(TextBufferReplace, ManyMatchesEditsUndoAndRedoMatchAPlainString) {
   t2.insert(5000, "typed!");
   expect(t2, "typed on the big table");
   const std::string t3 = replaced(t2, "\r\n\f", "\r\n");  // matches holding LFs and form feeds
-  EXPECT_GT(b.replaceAll("\r\n\f", "\r\n", FR_DOWN | FR_MATCHCASE), 700);
+  EXPECT_EQ(b.replaceAll("\r\n\f", "\r\n", FR_DOWN | FR_MATCHCASE), 1199);
   expect(t3, "form feeds replaced");
   ASSERT_TRUE(b.undo());
   expect(t2, "undo of the form feeds");

@@ -212,7 +212,7 @@ class SpanCutter {
     }
   }
 
-  void take(Pos from, Pos to, std::vector<Piece>& pieces, std::vector<RunSpan>& runs) {
+  void takePieces(Pos from, Pos to, std::vector<Piece>& pieces) {
     for (Pos at = from; at < to;) {
       while (d_.cumLen[pi_ + 1] <= at) {
         ++pi_;
@@ -229,6 +229,9 @@ class SpanCutter {
       appendPiece(pieces, np);
       at += e - s;
     }
+  }
+
+  void takeRuns(Pos from, Pos to, std::vector<RunSpan>& runs) {
     if (d_.runs.empty()) return;
     for (Pos at = from; at < to;) {
       advanceRun(at);
@@ -333,36 +336,67 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   }
   if (matches.empty()) return 0;
 
-  // One record for the whole span: the text between matches keeps its pieces
-  // and formats; every replacement refers to one copy in the add buffer and
-  // takes the format of the match's first character. Millions of matches are
-  // usual on a big report, so the pieces and runs are cut in one walk along
-  // the text (cursors, no search per match) into storage reserved at once.
+  // One record for the whole span. Millions of matches are usual on a big
+  // report, so pieces and runs are cut in one walk along the text (cursors,
+  // no search per match). A stretch between matches that is short costs less
+  // as a copy in the add buffer, together with the replacements around it,
+  // than as a piece of its own: so the table stays small enough for typing
+  // after it (its memory moves with every edit) and holds at most one piece
+  // per kCopyGap of text. A longer stretch keeps its piece. The text keeps
+  // its formats; each replacement takes the format of the match's first
+  // character.
+  constexpr Pos kCopyGap = 1024;
+  constexpr size_t kFlush = size_t(1) << 20;
   const Pos first = matches.front();
   const Pos end = matches.back() + m;
   const Pos rlen = static_cast<Pos>(replacement.size());
-  Piece rp;
-  if (rlen > 0) rp = d.appendToAdd(replacement);
   EditRecord r;
   r.pos = first;
   r.oldLen = end - first;
-  // Room for the table's other pieces too: these become the table.
-  r.newPieces.reserve(matches.size() * (rlen > 0 ? 2 : 1) + d.pieces.size() + 2);
+  const size_t addSize = d.add.size(), addLfs = d.addLf.size(), addFfs = d.addFf.size();
+  std::string pending;  // bytes for the add buffer, appended a MiB at a time
+  auto flush = [&] {
+    if (!pending.empty()) appendPiece(r.newPieces, d.appendToAdd(pending));
+    pending.clear();
+  };
+  {
+    // Grown once: a doubling copy of hundreds of MB would stall the progress.
+    size_t copied = 0;
+    for (size_t k = 1; k < matches.size(); ++k)
+      if (const Pos gap = matches[k] - matches[k - 1] - m; gap <= kCopyGap) copied += static_cast<size_t>(gap);
+    d.add.reserve(addSize + copied + matches.size() * static_cast<size_t>(rlen));
+  }
   SpanCutter cut(d, first);
   Pos prev = first;
   const Pos span = to - from;
   size_t done = 0;
   for (const Pos c : matches) {
     // Many matches take long to gather into the record: the caller hears of
-    // that too, and may still stop before anything has changed.
-    if (progress && (++done & 0xFFF) == 0 && !progress(span + (c - from))) return -1;
-    cut.take(prev, c, r.newPieces, r.newRuns);
+    // that too, and may still stop before anything has changed (the add
+    // buffer gives back what was appended to it).
+    if (progress && (++done & 0xFFF) == 0 && !progress(span + (c - from))) {
+      d.add.resize(addSize);
+      d.addLf.resize(addLfs);
+      d.addFf.resize(addFfs);
+      return -1;
+    }
+    if (c - prev <= kCopyGap) {
+      const size_t at = pending.size();
+      pending.resize(at + static_cast<size_t>(c - prev));
+      copyText(prev, c, pending.data() + at);
+    } else {
+      flush();
+      cut.takePieces(prev, c, r.newPieces);
+    }
+    cut.takeRuns(prev, c, r.newRuns);
     if (rlen > 0) {
-      appendPiece(r.newPieces, rp);
+      pending.append(replacement);
       appendRun(r.newRuns, rlen, cut.formatAt(c));
     }
+    if (pending.size() >= kFlush) flush();
     prev = c + m;
   }
+  flush();
   r.newLen = r.oldLen + static_cast<Pos>(matches.size()) * (rlen - m);
   d.replacePieces(first, r.oldLen, std::move(r.newPieces), &r.oldPieces);
   r.newPieces = {};
