@@ -360,11 +360,13 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
     pending.clear();
   };
   {
-    // Grown once: a doubling copy of hundreds of MB would stall the progress.
+    // Grown once, with room for typing after it: a doubling copy of hundreds
+    // of MB stalls for a second (the progress here, the first key there).
     size_t copied = 0;
     for (size_t k = 1; k < matches.size(); ++k)
       if (const Pos gap = matches[k] - matches[k - 1] - m; gap <= kCopyGap) copied += static_cast<size_t>(gap);
-    d.add.reserve(addSize + copied + matches.size() * static_cast<size_t>(rlen));
+    const size_t grown = copied + matches.size() * static_cast<size_t>(rlen);
+    if (addSize + grown > d.add.capacity()) d.add.reserve(addSize + grown + grown / 4 + (size_t(1) << 20));
   }
   SpanCutter cut(d, first);
   Pos prev = first;
