@@ -154,19 +154,63 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
       {"not in this report", FR_DOWN},
       {"not in this report", 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.needle);
-    for (const int64_t from : {int64_t(0), kBlock - 3, 17 * kBlock + 1, len / 2, len}) {
-      EXPECT_EQ(fb.find(c.needle, from, c.flags), mem.find(c.needle, from, c.flags)) << from;
-    }
-    // Across the whole text, matches that straddle cache blocks and windows.
-    int64_t count = 0;
-    if (c.flags & FR_DOWN) {
-      for (int64_t p = fb.find(c.needle, 0, c.flags); p >= 0 && count < 100;
-           p = fb.find(c.needle, p + 1, c.flags), ++count)
-        ASSERT_EQ(p, mem.find(c.needle, p, c.flags));
+  // On one thread, and with long stretches shared with a second thread
+  // (each reading its own blocks past the cache).
+  for (const Pos shareFrom : {Pos(32) << 20, Pos(100000)}) {
+    SCOPED_TRACE(shareFrom);
+    TextBuffer::SearchOnTwoThreadsFromForTest(shareFrom);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.needle);
+      for (const int64_t from : {int64_t(0), kBlock - 3, 17 * kBlock + 1, len / 2, len}) {
+        EXPECT_EQ(fb.find(c.needle, from, c.flags), mem.find(c.needle, from, c.flags)) << from;
+      }
+      // Across the whole text, matches that straddle cache blocks and windows
+      // (the two threads have a test of their own).
+      int64_t count = shareFrom < len ? 100 : 0;
+      if (c.flags & FR_DOWN) {
+        for (int64_t p = fb.find(c.needle, 0, c.flags); p >= 0 && count < 100;
+             p = fb.find(c.needle, p + 1, c.flags), ++count)
+          ASSERT_EQ(p, mem.find(c.needle, p, c.flags));
+      } else {
+        for (int64_t from = len; from >= 0 && count < 100; ++count) {
+          const Pos p = fb.find(c.needle, from, c.flags);
+          ASSERT_EQ(p, mem.find(c.needle, from, c.flags)) << from;
+          from = p < 0 ? -1 : p + static_cast<Pos>(c.needle.size()) - 1;
+        }
+      }
     }
   }
+  TextBuffer::SearchOnTwoThreadsFromForTest(Pos(32) << 20);
+}
+
+// A long stretch is searched on two threads, the helper reading the file in
+// MiB chunks: matches at chunk edges, on either side of the split and at it,
+// in both directions, are those the memory text finds.
+TEST(FileBackedText, SearchOnTwoThreadsFindsWhatTheMemoryTextFinds) {
+  constexpr Pos kMiB = Pos(1) << 20;
+  std::string file;
+  while (file.size() < static_cast<size_t>(4 * kMiB + 5000)) file += "filler line of a report page  \r\n";
+  const std::vector<Pos> at = {kMiB - 5, 2 * kMiB - 1, 2 * kMiB + 40, 3 * kMiB, 4 * kMiB - 3};
+  for (const Pos p : at) file.replace(static_cast<size_t>(p), 8, "NEEDLE\r\n");
+  TempFile f(file);
+  TextBuffer fb, mem;
+  ASSERT_TRUE(openInto(fb, f));
+  mem.setText(shown(file));
+  fb.waitForIndex();
+  const Pos len = mem.length();
+  TextBuffer::SearchOnTwoThreadsFromForTest(4096);
+  std::mt19937_64 rng(11);
+  for (int k = 0; k < 60; ++k) {
+    const Pos p = at[static_cast<size_t>(k) % at.size()];
+    const Pos from = std::clamp<Pos>(p - static_cast<Pos>(rng() % (3 * kMiB / 2)), 0, len);
+    const Pos to = std::clamp<Pos>(p + static_cast<Pos>(rng() % (3 * kMiB / 2)), from, len);
+    for (const char* needle : {"NEEDLE", "needle \n", "EDLE\r"}) {
+      SCOPED_TRACE(needle);
+      EXPECT_EQ(fb.find(needle, from, FR_DOWN, to), mem.find(needle, from, FR_DOWN, to)) << from << " " << to;
+      EXPECT_EQ(fb.find(needle, to, 0, from), mem.find(needle, to, 0, from)) << from << " " << to;
+    }
+  }
+  TextBuffer::SearchOnTwoThreadsFromForTest(32 * kMiB);
 }
 
 // Find All's worker reads the file past the cache: the same hits as in memory,

@@ -184,6 +184,20 @@ int64_t FileSource::readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSu
   return got;
 }
 
+bool FileSource::readStoredChecked(int64_t pos, int64_t n, char* out) {
+  if (!readable()) return false;
+  if (readRaw(pos, n, out) < n) return false;
+  for (int64_t off = 0; off < n; off += kBlock) {
+    const int64_t block = (pos + off) / kBlock;
+    if (sumKnown(block) && sums_[static_cast<size_t>(block)] != Checksum(out + off, std::min(kBlock, n - off))) {
+      markChanged(SourceChange::Modified);
+      return false;
+    }
+  }
+  statCheck(false);
+  return readable();
+}
+
 bool FileSource::verify(Slot& s) {
   if (s.verified || !sumKnown(s.block)) return true;
   if (sums_[static_cast<size_t>(s.block)] == s.rawSum) {

@@ -83,6 +83,12 @@ class FileSource {
   // bytes when the file got shorter or failed; check readable() after it.
   int64_t readUncached(int64_t pos, int64_t n, char* out) { return readShown(pos, n, out, nullptr); }
 
+  // Reads whole blocks [pos, pos+n) as stored (pos block-aligned, n whole
+  // blocks or up to the end), past the cache, and checks them against the
+  // index pass: false when they are not the text it read (the change is
+  // recorded) or the file can no longer be read (a search's helper thread).
+  bool readStoredChecked(int64_t pos, int64_t n, char* out);
+
   // ---- index worker
   // Reads [pos, pos+n) as stored (no line-end rule); fewer bytes when the file
   // got shorter or failed (the change is recorded then).

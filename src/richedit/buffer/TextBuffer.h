@@ -266,6 +266,9 @@ class TextBuffer {
   bool takeHistoryDropped();
   // Tests: while set, keeping an edit's undo record fails as if memory had run out.
   static void FailHistoryForTest(bool fail);
+  // Tests: the length of a file's stretch from which a search shares the work
+  // with a second thread (32 MiB unless set).
+  static void SearchOnTwoThreadsFromForTest(Pos bytes);
 
   // ---- Modified flag: set by edits; undo/redo back to the save point clears it.
   bool isModified() const;

@@ -7,8 +7,12 @@
 // turned into a blank, one pass saved): the search there takes a CR for a
 // blank, and a hit that only matched that way is checked as shown.
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "richedit/buffer/ByteSearch.h"
 #include "richedit/buffer/TextBuffer.h"
@@ -17,6 +21,9 @@
 
 namespace tv {
 namespace {
+
+// From this many bytes on, a stretch of the file is searched on two threads.
+std::atomic<Pos> parallelFrom{Pos(32) << 20};
 
 // Windows start small (a match is often near) and double up to kWindow.
 constexpr Pos kFirstWindow = Pos(64) << 10;
@@ -81,13 +88,14 @@ struct Searcher {
   }
 
   // First (last) match starting in [a, b] inside piece i, which holds [a, b + m).
-  Pos findInPiece(size_t i, Pos a, Pos b, bool forward) const {
+  Pos findInPiece(size_t i, Pos a, Pos b, bool forward, bool mayShare = true) const {
     const Pos m = nd.size();
     if (!d.fileBacked(d.pieces[i].src)) {
       const Pos r = forward ? nd.findForward(pieceBase(i) + a, b - a + m)
                             : nd.findBackward(pieceBase(i) + a, b - a + m);
       return r >= 0 ? a + r : -1;
     }
+    if (mayShare && b - a >= parallelFrom.load(std::memory_order_relaxed)) return findInPieceOnTwo(i, a, b, forward);
     Pos step = kFirstWindow;
     if (forward) {
       for (Pos s = a; s <= b; step = std::min(step * 2, kWindow)) {
@@ -103,6 +111,76 @@ struct Searcher {
         if (r >= 0) return s + r;
         e = s - 1;
       }
+    }
+    return -1;
+  }
+
+  // A long stretch of the file is searched on two threads: this one takes
+  // the half a match is looked for first in, a helper the other half, read
+  // past the cache and checked against the index pass. The helper's first
+  // (last) hit as stored is checked here; should it not be one as shown, the
+  // search goes on past it.
+  Pos findInPieceOnTwo(size_t i, Pos a, Pos b, bool forward) const {
+    const Pos m = nd.size();
+    const Piece& p = d.pieces[i];
+    const Pos toFile = p.start - d.cumLen[i];
+    const Pos mid = a + (b - a) / 2;
+    // This thread: [a, mid - 1] forward, [mid, b] backward; the helper the rest.
+    const Pos hlo = forward ? mid : a, hhi = forward ? b : mid - 1;
+    std::atomic<bool> stop{false};
+    Pos helperHit = -1;
+    bool helperDone = false;
+    std::thread helper([&] {
+      try {
+        helperHit = searchStored(hlo + toFile, hhi + m + toFile, forward, stop);
+        helperDone = true;
+      } catch (const std::bad_alloc&) {
+      }
+    });
+    const Pos r = forward ? findInPiece(i, a, mid - 1, true, false) : findInPiece(i, mid, b, false, false);
+    if (r >= 0) stop.store(true, std::memory_order_relaxed);
+    helper.join();
+    if (r >= 0) return r;
+    if (!helperDone) return findInPiece(i, hlo, hhi, forward, false);
+    if (helperHit < 0) return -1;
+    const Pos c = helperHit - toFile;
+    if (!stored.hitsNeedCheck() || matchesShown(c)) return c;
+    if (forward) return c + 1 <= hhi ? findInPiece(i, c + 1, hhi, true) : -1;
+    return c - 1 >= hlo ? findInPiece(i, hlo, c - 1, false) : -1;
+  }
+
+  // The first (last) start in [from, to - m] of the file where the needle
+  // matches the bytes as stored, or -1 (also when the file changed or
+  // `stop` was set). Any thread: touches nothing but the file.
+  Pos searchStored(Pos from, Pos to, bool forward, const std::atomic<bool>& stop) const {
+    constexpr Pos kChunk = Pos(1) << 20;  // whole cache blocks
+    static_assert(kChunk % FileSource::kBlock == 0);
+    const Pos m = nd.size();
+    const auto buf = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kChunk + m));
+    const Pos size = d.file->size();
+    Pos wpos = 0, wlen = 0;  // buf holds the file's bytes [wpos, wpos + wlen)
+    for (Pos cs = (forward ? from : to - 1) / kChunk * kChunk; forward ? cs < to : cs + kChunk > from;
+         cs += forward ? kChunk : -kChunk) {
+      if (stop.load(std::memory_order_relaxed)) return -1;
+      const Pos ce = std::min(cs + kChunk, size);
+      // The m - 1 bytes next to the chunk already read go along, for the
+      // matches that straddle the two.
+      const Pos keep = std::min(m - 1, wlen);
+      if (forward) {
+        std::memmove(buf.get(), buf.get() + wlen - keep, static_cast<size_t>(keep));
+        if (!d.file->readStoredChecked(cs, ce - cs, buf.get() + keep)) return -1;
+        wpos = cs - keep;
+      } else {
+        std::memmove(buf.get() + (ce - cs), buf.get(), static_cast<size_t>(keep));
+        if (!d.file->readStoredChecked(cs, ce - cs, buf.get())) return -1;
+        wpos = cs;
+      }
+      wlen = ce - cs + keep;
+      const Pos lo = std::max(from, wpos), hi = std::min(to, wpos + wlen);
+      if (hi - lo < m) continue;
+      const char* w = buf.get() + (lo - wpos);
+      const Pos r = forward ? stored.findForward(w, hi - lo) : stored.findBackward(w, hi - lo);
+      if (r >= 0) return lo + r;
     }
     return -1;
   }
@@ -291,6 +369,8 @@ class SpanCutter {
 };
 
 }  // namespace
+
+void TextBuffer::SearchOnTwoThreadsFromForTest(Pos bytes) { parallelFrom = bytes; }
 
 Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limit) const {
   d_->takeLoaded(true);  // a search covers the whole text, as a user expects
