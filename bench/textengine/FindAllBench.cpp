@@ -71,7 +71,7 @@ double filePass(const std::string& path, bool withFf, int64_t* formFeeds) {
   auto src = tv::FileSource::Open(::open(path.c_str(), O_RDONLY), path);
   if (!src) return -1;
   const auto buf = std::make_unique_for_overwrite<char[]>(kSlice);
-  tv::LineFeedIndex lf, ff;
+  tv::LineFeedIndex lf, ff(false);
   const double t0 = nowSeconds();
   for (int64_t pos = 0; pos < src->size(); pos += kSlice) {
     const int64_t got = src->readRaw(pos, std::min(kSlice, src->size() - pos), buf.get());
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       const bool pagesFirst = (r + k) % 2 == 1;
       for (int j = 0; j < 2; ++j) {
         const bool withFf = (j == 0) == pagesFirst;
-        tv::LineFeedIndex lf, ff;
+        tv::LineFeedIndex lf, ff(false);
         const double t0 = nowSeconds();
         lf.scan(text.data(), static_cast<int64_t>(text.size()), 0, withFf ? &ff : nullptr);
         (withFf ? withPages : linesOnly).push_back(nowSeconds() - t0);

@@ -415,7 +415,7 @@ TEST(TextBufferBackgroundLoad, SmallTextsAndFailuresStaySynchronous) {
 // The index worker running out of memory neither ends the process nor goes
 // unreported: the load fails with the out-of-memory code, the text stays.
 TEST(TextBufferBackgroundLoad, IndexOutOfMemoryIsALoadError) {
-  const std::string text(size_t(10) << 20, '\n');  // 20 index chunks
+  const std::string text(size_t(10) << 20, '\n');  // 10 index chunks
   for (const int64_t chunks : {int64_t(0), int64_t(2)}) {
     SCOPED_TRACE(chunks);
     TextBuffer b;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,42 @@ TEST(Windows1252, RoundTripAndUnmappable) {
 
 namespace tv {
 namespace {
+
+// Entries are 2-byte offsets inside groups of 256 lines; a group whose lines
+// span 64 KiB or more switches its chunk to 4-byte offsets halfway. Every
+// entry keeps its position either way, and every search finds it.
+TEST(LineFeedIndexTest, LongLinesSwitchAChunkToWiderOffsetsMidway) {
+  constexpr int64_t kChunk = int64_t(1) << 20;
+  std::mt19937_64 rng(5);
+  std::string text;
+  std::vector<int64_t> want;
+  auto line = [&](size_t len) {
+    text.append(len, 'x');
+    want.push_back(static_cast<int64_t>(text.size()));
+    text += '\n';
+  };
+  for (int64_t k = 0; k < kChunk; ++k) line(rng() % 40);  // a chunk of short lines stays small
+  // The next chunk: its first group's last line ends 64 KiB less one past the
+  // group's first (still fits), the second group's second line 64 KiB past
+  // its first (the chunk widens there).
+  auto lineEndingAt = [&](int64_t pos) { line(static_cast<size_t>(pos - static_cast<int64_t>(text.size()))); };
+  for (int k = 0; k < 255; ++k) line(rng() % 40);
+  lineEndingAt(want[static_cast<size_t>(kChunk)] + 65535);
+  line(7);
+  lineEndingAt(want.back() + 65536);
+  for (int64_t k = 0; k < 2000; ++k) line(k % 500 == 0 ? 100000 : rng() % 40);
+  LineFeedIndex idx;
+  // In slices, as the index worker scans.
+  for (size_t at = 0; at < text.size(); at += 1 << 20)
+    idx.scan(text.data() + at, static_cast<int64_t>(std::min(text.size() - at, size_t(1) << 20)),
+             static_cast<int64_t>(at));
+  ASSERT_EQ(idx.size(), static_cast<int64_t>(want.size()));
+  for (size_t k = 0; k < want.size(); k += (k > static_cast<size_t>(kChunk) - 300 ? 1 : 101)) {
+    ASSERT_EQ(idx.at(static_cast<int64_t>(k)), want[k]) << k;
+    ASSERT_EQ(idx.lowerBound(want[k], idx.size()), static_cast<int64_t>(k)) << k;
+    ASSERT_EQ(idx.lowerBound(want[k] + 1, idx.size()), static_cast<int64_t>(k) + 1) << k;
+  }
+}
 
 TEST(LineFeedIndexTest, EntriesFarApartSwitchToWideStorage) {
   // Lines spanning more than 4 GiB inside one chunk (scanned at far-apart bases).

@@ -24,7 +24,7 @@ std::atomic<int64_t> chunksBeforeFailure{-1};
 
 void LineFeedIndex::FailChunksAfterForTest(int64_t chunks) { chunksBeforeFailure = chunks; }
 
-LineFeedIndex::LineFeedIndex() = default;
+LineFeedIndex::LineFeedIndex(bool dense) : dense_(dense) {}
 LineFeedIndex::~LineFeedIndex() { clear(); }
 
 void LineFeedIndex::clear() {
@@ -37,39 +37,63 @@ void LineFeedIndex::clear() {
   cur_ = nullptr;
 }
 
-LineFeedIndex::Chunk* LineFeedIndex::newChunk(int64_t c, int64_t base, bool wide) {
-  const size_t len = static_cast<size_t>(kChunkSize) * (wide ? 8 : 4);
+LineFeedIndex::Chunk* LineFeedIndex::newChunk(int64_t c, int64_t base, Width width, bool publish) {
+  // Entry arrays of 2, 4 or 8 MiB: whole huge pages. A small chunk's group
+  // table lies apart, so that its entries fill their huge page exactly.
+  const size_t groupBytes = static_cast<size_t>(kChunkSize >> kGroupShift) * 4;
+  const size_t len = static_cast<size_t>(kChunkSize) * (width == Width::Small ? 2 : width == Width::Narrow ? 4 : 8);
   for (int64_t left = chunksBeforeFailure.load(); left >= 0;) {
     if (left == 0) throw std::bad_alloc();
     if (chunksBeforeFailure.compare_exchange_weak(left, left - 1)) break;
   }
-  void* mem = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED) throw std::bad_alloc();
+  auto map = [this](size_t bytes) {
+    void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) throw std::bad_alloc();
+    storage_.emplace_back(mem, bytes);
+    bytes_ += static_cast<int64_t>(bytes);
+    return mem;
+  };
+  void* mem = map(len);
   // Huge pages from the second chunk on: a small text keeps a small index.
   if (c > 0) ::madvise(mem, len, MADV_HUGEPAGE);
-  storage_.emplace_back(mem, len);
-  bytes_ += static_cast<int64_t>(len);
   auto chunk = std::make_unique<Chunk>();
   chunk->base = base;
-  if (wide) chunk->wide = static_cast<int64_t*>(mem);
-  else chunk->narrow = static_cast<uint32_t*>(mem);
+  if (width == Width::Small) {
+    chunk->small = static_cast<uint16_t*>(mem);
+    chunk->group = static_cast<uint32_t*>(map(groupBytes));
+  } else if (width == Width::Wide) {
+    chunk->wide = static_cast<int64_t*>(mem);
+  } else {
+    chunk->narrow = static_cast<uint32_t*>(mem);
+  }
   Chunk* raw = chunk.get();
   owned_.push_back(std::move(chunk));
+  if (publish) this->publish(c, raw);
+  return raw;
+}
+
+void LineFeedIndex::publish(int64_t c, Chunk* chunk) {
   auto& page = pages_[c >> kPageBits];
   if (!page) {
     page.reset(new std::atomic<Chunk*>[size_t(1) << kPageBits]);
     for (int64_t i = 0; i <= kPageMask; ++i) page[i].store(nullptr, std::memory_order_relaxed);
   }
-  page[c & kPageMask].store(raw, std::memory_order_release);
-  return raw;
+  page[c & kPageMask].store(chunk, std::memory_order_release);
 }
 
-// The current chunk cannot hold an entry 4 GiB past its base: copy what it has
-// into 8-byte entries. Readers holding the narrow chunk still read valid data.
-void LineFeedIndex::widen(int64_t c, int64_t filled) {
+// The current chunk cannot hold the next entry in its width (a group of lines
+// spanning 64 KiB, or lines 4 GiB past its base): copy what it has into
+// wider entries. Readers holding the old chunk still read valid data.
+void LineFeedIndex::widen(int64_t c, int64_t filled, Width width) {
   const Chunk* old = cur_;
-  Chunk* w = newChunk(c, old->base, true);
-  for (int64_t i = 0; i < filled; ++i) w->wide[i] = old->base + old->narrow[i];
+  Chunk* w = newChunk(c, old->base, width, false);
+  for (int64_t i = 0; i < filled; ++i) {
+    const int64_t rel = old->small ? int64_t(old->group[i >> kGroupShift]) + old->small[i]
+                                   : old->narrow ? int64_t(old->narrow[i]) : old->wide[i] - old->base;
+    if (width == Width::Wide) w->wide[i] = old->base + rel;
+    else w->narrow[i] = static_cast<uint32_t>(rel);
+  }
+  publish(c, w);  // filled first: a reader may look at these entries at once
   cur_ = w;
 }
 
@@ -88,18 +112,40 @@ int64_t LineFeedIndex::lowerBound(int64_t pos, int64_t n) const {
   if (c->wide) return first + (std::lower_bound(c->wide, c->wide + count, pos) - c->wide);
   const int64_t rel = pos - c->base;
   if (rel > int64_t(UINT32_MAX)) return first + count;
-  return first + (std::lower_bound(c->narrow, c->narrow + count, static_cast<uint32_t>(rel)) -
-                  c->narrow);
+  if (c->narrow)
+    return first + (std::lower_bound(c->narrow, c->narrow + count, static_cast<uint32_t>(rel)) - c->narrow);
+  // The last group whose first entry is below pos (the chunk's first is), then inside it.
+  const int64_t groups = ((count - 1) >> kGroupShift) + 1;
+  const int64_t g = (std::lower_bound(c->group, c->group + groups, static_cast<uint32_t>(rel)) - c->group) - 1;
+  const int64_t gFirst = g << kGroupShift;
+  const int64_t gEnd = std::min(count, gFirst + (int64_t(1) << kGroupShift));
+  const int64_t inGroup = rel - c->group[g];
+  if (inGroup > int64_t(UINT16_MAX)) return first + gEnd;
+  return first + (std::lower_bound(c->small + gFirst, c->small + gEnd, static_cast<uint16_t>(inGroup)) - c->small);
 }
 
-void LineFeedIndex::put(int64_t& k, int64_t pos) {
+void LineFeedIndex::putRare(int64_t& k, int64_t pos) { put(k, pos); }
+
+inline void LineFeedIndex::put(int64_t& k, int64_t pos) {
   const int64_t i = k & kChunkMask;
-  if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, false);
+  if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, dense_ ? Width::Small : Width::Narrow);
+  const int64_t rel = pos - cur_->base;
+  if (cur_->small) {
+    const int64_t g = i >> kGroupShift;
+    if ((i & ((int64_t(1) << kGroupShift) - 1)) == 0 && rel <= int64_t(UINT32_MAX))
+      cur_->group[g] = static_cast<uint32_t>(rel);
+    const int64_t inGroup = rel - cur_->group[g];
+    if (rel <= int64_t(UINT32_MAX) && inGroup <= int64_t(UINT16_MAX)) {
+      cur_->small[i] = static_cast<uint16_t>(inGroup);
+      ++k;
+      return;
+    }
+    widen(k >> kChunkShift, i, rel <= int64_t(UINT32_MAX) ? Width::Narrow : Width::Wide);
+  }
   if (cur_->narrow) {
-    const int64_t rel = pos - cur_->base;
     if (rel <= int64_t(UINT32_MAX)) cur_->narrow[i] = static_cast<uint32_t>(rel);
     else {
-      widen(k >> kChunkShift, i);
+      widen(k >> kChunkShift, i, Width::Wide);
       cur_->wide[i] = pos;
     }
   } else {
@@ -175,7 +221,7 @@ void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFe
       forEachLf(data, s, e, takeLf);
       for (const char* q = data + s; (q = static_cast<const char*>(std::memchr(q, '\f', static_cast<size_t>(data + e - q))));
            ++q)
-        formFeeds->put(kf, base + (q - data));
+        formFeeds->putRare(kf, base + (q - data));
     }
     formFeeds->count_.store(kf, std::memory_order_release);
   }

@@ -1,10 +1,13 @@
 // The positions of the LF bytes of one text block, in order: the line index of
 // a TextBuffer's original text. One thread appends (the index worker) while
-// another reads the entries published so far. Entries live in chunks of 512 Ki
+// another reads the entries published so far. Entries live in chunks of 1 Mi
 // behind a fixed two-level directory, so nothing a reader holds ever moves and
-// no big array is ever copied. A chunk stores 4-byte offsets from its first
-// entry (a chunk whose lines span 4 GiB or more switches to 8-byte entries),
-// so the index costs about 4 bytes per line; chunks sit in huge pages.
+// no big array is ever copied. A chunk stores each entry as a 2-byte offset
+// from the first entry of its group of 256, beside a 4-byte offset per group
+// from the chunk's first entry, so the index costs about 2 bytes per line.
+// A group whose lines span 64 KiB or more switches its chunk to 4-byte
+// offsets, and a chunk whose lines span 4 GiB or more to 8-byte entries.
+// Chunks sit in huge pages.
 // The same pass may list the form feeds (page starts) in a sibling index.
 #pragma once
 
@@ -17,7 +20,9 @@ namespace tv {
 
 class LineFeedIndex {
  public:
-  LineFeedIndex();
+  // `dense`: entries mostly less than 256 bytes apart (the LFs of a text);
+  // otherwise (form feeds) they are kept in 4-byte offsets from the start.
+  explicit LineFeedIndex(bool dense = true);
   ~LineFeedIndex();
   LineFeedIndex(const LineFeedIndex&) = delete;
   LineFeedIndex& operator=(const LineFeedIndex&) = delete;
@@ -30,6 +35,7 @@ class LineFeedIndex {
   int64_t at(int64_t k) const {
     const Chunk* c = chunk(k >> kChunkShift);
     const int64_t i = k & kChunkMask;
+    if (c->small) return c->base + c->group[i >> kGroupShift] + c->small[i];
     return c->wide ? c->wide[i] : c->base + c->narrow[i];
   }
   // Number of entries < pos among the first `n` (n <= size()).
@@ -49,26 +55,33 @@ class LineFeedIndex {
   int64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
  private:
-  static constexpr int kChunkShift = 19;  // 512 Ki entries: 2 MiB narrow, 4 MiB wide
+  static constexpr int kChunkShift = 20;  // 1 Mi entries: 2 MiB small, 4 MiB narrow, 8 MiB wide
+  static constexpr int kGroupShift = 8;   // 256 entries to a group of a small chunk
   static constexpr int64_t kChunkSize = int64_t(1) << kChunkShift;
   static constexpr int64_t kChunkMask = kChunkSize - 1;
   static constexpr int kPageBits = 12;    // 4096 chunks per directory page
   static constexpr int64_t kPageMask = (int64_t(1) << kPageBits) - 1;
-  static constexpr int kPages = 512;      // 2^40 entries in all
+  static constexpr int kPages = 512;      // 2^41 entries in all
 
   // Immutable once published, except for entries appended behind `count_`.
   struct Chunk {
     int64_t base = 0;           // the chunk's first entry
+    uint16_t* small = nullptr;  // entry - base - group[entry's group]
+    uint32_t* group = nullptr;  // a small chunk's group's first entry - base
     uint32_t* narrow = nullptr; // entry - base
     int64_t* wide = nullptr;    // entries as they are
   };
+  enum class Width { Small, Narrow, Wide };
 
   const Chunk* chunk(int64_t c) const {
     return pages_[c >> kPageBits][c & kPageMask].load(std::memory_order_acquire);
   }
-  Chunk* newChunk(int64_t c, int64_t base, bool wide);
-  void widen(int64_t c, int64_t filled);
-  void put(int64_t& k, int64_t pos);
+  Chunk* newChunk(int64_t c, int64_t base, Width width, bool publish = true);
+  void publish(int64_t c, Chunk* chunk);
+  void widen(int64_t c, int64_t filled, Width width);
+  // The scan loop's step, kept inline there; putRare for the form feeds.
+  inline __attribute__((always_inline)) void put(int64_t& k, int64_t pos);
+  void putRare(int64_t& k, int64_t pos);
   template <bool kPages>
   void scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds);
 
@@ -78,6 +91,7 @@ class LineFeedIndex {
   std::atomic<int64_t> count_{0};
   std::atomic<int64_t> bytes_{0};
   Chunk* cur_ = nullptr;  // writer's chunk
+  bool dense_ = true;
 };
 
 }  // namespace tv

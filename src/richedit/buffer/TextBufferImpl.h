@@ -74,7 +74,7 @@ struct TextBuffer::Impl {
   ByteBlock original;
   std::unique_ptr<FileSource> file;  // set: the original text is this file, read on demand
   LineFeedIndex origLf;
-  LineFeedIndex origFf;  // form feeds, found in the same pass as the LFs
+  LineFeedIndex origFf{false};  // form feeds, found in the same pass as the LFs
   std::string add;
   std::vector<int64_t> addLf;
   std::vector<int64_t> addFf;
