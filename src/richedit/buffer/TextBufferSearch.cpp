@@ -1,17 +1,19 @@
 // TextBuffer search and replace-all. Each piece is searched in place (SIMD
 // candidate filter in ByteSearch); only the few bytes around a piece boundary
 // are copied, to find matches that straddle it. A file-backed piece is read
-// in windows of a few MiB that overlap by the needle's length, past the block
-// cache, so a search of a whole report costs no memory beyond one window.
-// Those windows hold the file's bytes mostly as stored (a CR before an LF not
-// turned into a blank, one pass saved): the search there takes a CR for a
-// blank, and a hit that only matched that way is checked as shown.
+// in windows of up to a MiB that overlap by the needle's length, past the
+// block cache, so a search of a whole report costs no memory beyond one
+// window; a long stretch of it is shared with a second thread. Those windows
+// hold the file's bytes mostly as stored (a CR before an LF not turned into a
+// blank, one pass saved): the search there takes a CR for a blank, and a hit
+// that only matched that way is checked as shown.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "richedit/buffer/ByteSearch.h"
@@ -130,13 +132,18 @@ struct Searcher {
     std::atomic<bool> stop{false};
     Pos helperHit = -1;
     bool helperDone = false;
-    std::thread helper([&] {
-      try {
-        helperHit = searchStored(hlo + toFile, hhi + m + toFile, forward, stop);
-        helperDone = true;
-      } catch (const std::bad_alloc&) {
-      }
-    });
+    std::thread helper;
+    try {
+      helper = std::thread([&] {
+        try {
+          helperHit = searchStored(hlo + toFile, hhi + m + toFile, forward, stop);
+          helperDone = true;
+        } catch (const std::bad_alloc&) {
+        }
+      });
+    } catch (const std::system_error&) {
+      return findInPiece(i, a, b, forward, false);  // no thread to be had: alone, then
+    }
     const Pos r = forward ? findInPiece(i, a, mid - 1, true, false) : findInPiece(i, mid, b, false, false);
     if (r >= 0) stop.store(true, std::memory_order_relaxed);
     helper.join();
