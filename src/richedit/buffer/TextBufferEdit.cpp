@@ -81,16 +81,18 @@ void TextBuffer::Impl::replacePieces(Pos pos, Pos oldLen, std::vector<Piece> rep
   rebuildTotals(i > 0 ? i - 1 : 0);
 }
 
-void TextBuffer::Impl::appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from) {
-  for (const Piece& p : from) {
-    if (!to.empty() && to.back().src == p.src && to.back().start + to.back().len == p.start) {
-      to.back().len += p.len;
-      to.back().lfCount += p.lfCount;
-      to.back().ffCount += p.ffCount;
-    } else {
-      to.push_back(p);
-    }
+void TextBuffer::Impl::appendPiece(std::vector<Piece>& to, const Piece& p) {
+  if (!to.empty() && to.back().src == p.src && to.back().start + to.back().len == p.start) {
+    to.back().len += p.len;
+    to.back().lfCount += p.lfCount;
+    to.back().ffCount += p.ffCount;
+  } else {
+    to.push_back(p);
   }
+}
+
+void TextBuffer::Impl::appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from) {
+  for (const Piece& p : from) appendPiece(to, p);
 }
 
 Piece TextBuffer::Impl::appendToAdd(std::string_view bytes) {

@@ -205,6 +205,8 @@ struct TextBuffer::Impl {
   void commit(EditRecord&& r, EditKind kind);
   void commitRecord(EditRecord&& r, EditKind kind);
   void notify(const TextChange& c);
+  // Appends, joined to the last piece where it continues it.
+  static void appendPiece(std::vector<Piece>& to, const Piece& p);
   static void appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from);
   static void appendRuns(std::vector<RunSpan>& to, const std::vector<RunSpan>& from);
   void doReplace(Pos from, Pos to, std::string_view bytes, EditKind kind, const CharFormat* format);

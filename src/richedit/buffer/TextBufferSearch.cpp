@@ -267,16 +267,6 @@ struct Searcher {
   }
 };
 
-void appendPiece(std::vector<Piece>& to, const Piece& p) {
-  if (!to.empty() && to.back().src == p.src && to.back().start + to.back().len == p.start) {
-    to.back().len += p.len;
-    to.back().lfCount += p.lfCount;
-    to.back().ffCount += p.ffCount;
-  } else {
-    to.push_back(p);
-  }
-}
-
 void appendRun(std::vector<RunSpan>& to, Pos len, uint32_t fmt) {
   if (len <= 0) return;
   if (!to.empty() && to.back().fmt == fmt) to.back().len += len;
@@ -311,7 +301,7 @@ class SpanCutter {
       np.lfCount = lf_.to(e) - np.firstLf;
       np.firstFf = ff_.to(s);
       np.ffCount = ff_.to(e) - np.firstFf;
-      appendPiece(pieces, np);
+      TextBuffer::Impl::appendPiece(pieces, np);
       at += e - s;
     }
   }
@@ -443,7 +433,7 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   const size_t addSize = d.add.size(), addLfs = d.addLf.size(), addFfs = d.addFf.size();
   std::string pending;  // bytes for the add buffer, appended a MiB at a time
   auto flush = [&] {
-    if (!pending.empty()) appendPiece(r.newPieces, d.appendToAdd(pending));
+    if (!pending.empty()) Impl::appendPiece(r.newPieces, d.appendToAdd(pending));
     pending.clear();
   };
   {
