@@ -2,9 +2,9 @@
 // report, side by side with the system's tools in the same run, page cache warm.
 //
 //   pages    : the index pass, LFs alone and LFs with the form feeds of the
-//              page index (the same pass), alternated: over the loaded text
-//              (the scan alone), and as the worker runs it over a report file
-//              (1 MiB reads, the scan, the block checksums).
+//              page index (the same pass), alternated, as the index worker
+//              runs it a MiB at a time: over a loaded text (the scan alone),
+//              and over a report file (reads, the scan, block checksums).
 //   once     : Find All of a string found once (a line appended to the report)
 //              to the whole list; against `grep -c STRING FILE`.
 //   many     : Find All of a string on every page, with each hit's line number
@@ -132,7 +132,10 @@ int main(int argc, char** argv) {
         const bool withFf = (j == 0) == pagesFirst;
         tv::LineFeedIndex lf, ff(false);
         const double t0 = nowSeconds();
-        lf.scan(text.data(), static_cast<int64_t>(text.size()), 0, withFf ? &ff : nullptr);
+        // A MiB at a time, as the index worker scans a loaded text.
+        for (int64_t at = 0; at < static_cast<int64_t>(text.size()); at += int64_t(1) << 20)
+          lf.scan(text.data() + at, std::min<int64_t>(int64_t(1) << 20, static_cast<int64_t>(text.size()) - at), at,
+                  withFf ? &ff : nullptr);
         (withFf ? withPages : linesOnly).push_back(nowSeconds() - t0);
         if (withFf) pages = ff.size();
       }
