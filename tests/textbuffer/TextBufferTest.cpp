@@ -243,6 +243,7 @@ TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing
   b.setText(text);
   b.setModified(false);
   const int64_t expected = static_cast<int64_t>(std::count(text.begin(), text.end(), '4'));
+  const int64_t overhead = b.overheadBytes();
   for (int stopAt : {1, 2, 3}) {  // in the search (two windows), and in the gathering of the replacement
     int calls = 0;
     EXPECT_EQ(b.replaceAll("0042", "X", FR_DOWN, 0, -1, [&](Pos) { return ++calls < stopAt; }), -1) << stopAt;
@@ -250,6 +251,7 @@ TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing
     EXPECT_EQ(b.text(0, 64), text.substr(0, 64));
     EXPECT_FALSE(b.canUndo());
     EXPECT_FALSE(b.isModified());
+    EXPECT_LT(b.overheadBytes(), overhead + (int64_t(2) << 20)) << "what the stopped gathering took is given back";
   }
   std::vector<Pos> heard;
   EXPECT_EQ(b.replaceAll("0042", "X", FR_DOWN, 0, -1, [&](Pos done) {

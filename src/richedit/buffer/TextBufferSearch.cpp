@@ -457,6 +457,7 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
       d.add.resize(addSize);
       d.addLf.resize(addLfs);
       d.addFf.resize(addFfs);
+      if (d.add.capacity() > 2 * addSize + (size_t(1) << 20)) d.add.shrink_to_fit();
       return -1;
     }
     if (c - prev <= kCopyGap) {
