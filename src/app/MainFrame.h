@@ -99,7 +99,6 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   // Find All: lists every match of `options` in `view` in the docked results
   // pane (made on first use), naming sections for project reports.
   void ShowFindResults(TextView* view, const FindOptions& options);
-  FindResultsPane* FindResults() const { return m_pResults; }
 
   // Window menu.
   void Cascade();

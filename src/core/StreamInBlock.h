@@ -16,6 +16,10 @@ namespace tv {
 // a cookie of -1 or a read error.
 uint32_t StreamInBlock(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered);
 
+// The same callback with the bytes as they are on disk (no CR turned into a
+// blank): for a source that is not the text itself, as rich text is.
+uint32_t StreamInFileBytes(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered);
+
 // The line-end rule of a block as read from a report: each CR followed by an
 // LF in the block, or last in the block, becomes a blank. Every reader that
 // hands report bytes to the view applies it, so they all show the same text.

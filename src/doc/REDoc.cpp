@@ -3,7 +3,6 @@
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
 #include "core/SafeFileWriter.h"
-#include "core/StreamInBlock.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
 #include "docview/FilePath.h"
@@ -228,23 +227,17 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
     // A big report shows its first page at once; the rest streams in behind it,
     // and the engine closes the file when it has read it (or the window closed).
     options.backgroundLoadFrom = kBackgroundLoadFrom;
-    options.releaseCookie = [](intptr_t cookie) { ::close(static_cast<int>(cookie)); };
     EditStream stream;
-    stream.cookie = fd;
-    stream.error = 0;
-    stream.callback = &StreamInBlock;
     const std::shared_ptr<RtfStreamIn> rich = StreamInRichText(*view, fd, options, stream);
     if (stream.error != 0) {
       ShowLoadFailure(path, stream.error);
       return false;
     }
-    if (rich) {
-      WhenRichTextLoaded(*view, rich, [path](const QString& warning) {
-        ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
-                        .arg(DisplayPath(path), warning),
-                    QMessageBox::Warning);
-      });
-    }
+    WhenRichTextLoaded(*view, rich, [path](const QString& warning) {
+      ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
+                      .arg(DisplayPath(path), warning),
+                  QMessageBox::Warning);
+    });
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // Rich text loaded into the report view and saved from it (see RichText.h).
 #include "doc/RichText.h"
 
+#include "core/StreamInBlock.h"
 #include "richedit/rtf/RtfWriter.h"
 #include "richedit/view/TextView.h"
 
@@ -8,33 +9,15 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
+
 #include <unistd.h>
 
 namespace tv {
 
-namespace {
-
-// The rich-text source as it is on disk: unlike a report's reader, no CR is
-// turned into a blank (a CR LF inside a line of markup is no text at all).
-uint32_t ReadFileBytes(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
-  *delivered = 0;
-  if (cookie == -1) return kStreamFail;
-  ssize_t got;
-  do {
-    got = ::read(static_cast<int>(cookie), buffer, static_cast<size_t>(std::max(size, 0)));
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return kStreamFail;
-  *delivered = static_cast<int32_t>(got);
-  return 0;
-}
-
-}  // namespace
-
 std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOptions options, EditStream& stream) {
   EditStream source;
   source.cookie = fd;
-  source.callback = &ReadFileBytes;
+  source.callback = &StreamInFileBytes;  // a CR LF inside markup is no text at all
   auto reader = std::make_shared<RtfStreamIn>(source);
   // The engine's cookie is the reader; the file is what must be closed.
   options.releaseCookie = [fd](intptr_t) { ::close(fd); };

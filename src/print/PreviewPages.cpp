@@ -116,18 +116,6 @@ class PlainMeasure {
 
 }  // namespace
 
-PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins) {
-  // As the page loop does: margins count from the paper's edge.
-  printer.setFullPage(true);
-  PageGeometry g;
-  g.dpi = printer.resolution();
-  g.pagePixels = printer.pageLayout().fullRectPixels(g.dpi).size();
-  if (g.pagePixels.isEmpty()) g.pagePixels = QSize(printer.width(), printer.height());
-  const Rect r = TextRectTwips(MarginsToTwips(margins), g.pagePixels, g.dpi, g.dpi);
-  g.rcTwips = QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-  return g;
-}
-
 QImage ImageAtResolution(QSize size, int dpi) {
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   // QImage reports round(dots per metre × 0.0254) as its resolution.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/DocPrefs.h"
+#include "print/PrintCore.h"
 #include "richedit/buffer/CharFormat.h"
 
 class QPainter;
@@ -33,20 +34,6 @@ class QPrinter;
 namespace tv {
 
 class TextBuffer;
-
-// The page as the printer sees it: its resolution, the whole paper in device
-// pixels and the text rectangle in twips (margins from the paper's edge).
-struct PageGeometry {
-  int dpi = 0;
-  QSize pagePixels;
-  QRect rcTwips;  // empty (width or height 0) when the margins leave no room
-};
-
-// The geometry of a printout on `printer` with `margins` in thousandths of an
-// inch, computed as printing computes it (full-page coordinates, the margins
-// converted to twips, the text rectangle from the page size and resolution).
-// Switches the printer to full-page coordinates.
-PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
 
 // An image that measures (and draws) at `dpi`, as the printer does: text laid
 // out on it breaks exactly where it breaks on the printer.

@@ -186,6 +186,18 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice
   return cut;
 }
 
+PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins) {
+  // Margins count from the paper's edge, not from the printable area.
+  printer.setFullPage(true);
+  PageGeometry g;
+  g.dpi = printer.resolution();
+  g.pagePixels = printer.pageLayout().fullRectPixels(g.dpi).size();
+  if (g.pagePixels.isEmpty()) g.pagePixels = QSize(printer.width(), printer.height());
+  const Rect r = TextRectTwips(MarginsToTwips(margins), g.pagePixels, g.dpi, g.dpi);
+  g.rcTwips = QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+  return g;
+}
+
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
                        const std::string& docName, const PrintLog& log, const PrintProgress& progress) {
   PrintOutcome out;
@@ -194,20 +206,11 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
   out.reached = pos;
 
   printer.setDocName(QString::fromLocal8Bit(docName.c_str()));
-  // Margins count from the paper's edge, not from the printable area.
-  printer.setFullPage(true);
-
   Log(log, "(PrintREDoc) 1110 Before pDocPrefs->GetMargins");
-  const Rect twips = MarginsToTwips(margins);
-
   Log(log, "(PrintREDoc) 1115 Before Escape");
-  const int dpi = printer.resolution();
-  QSize page = printer.pageLayout().fullRectPixels(dpi).size();
-  if (page.isEmpty()) page = QSize(printer.width(), printer.height());
-  const Rect r = TextRectTwips(twips, page, dpi, dpi);
   // An inverted rectangle (margins larger than the page) stays empty, so the
   // first page takes no character and the job ends as a failure.
-  const QRect rc(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+  const QRect rc = PageGeometryFor(printer, margins).rcTwips;
 
   Log(log, "(PrintREDoc) 1120 Before StartDoc");
   QPainter painter;

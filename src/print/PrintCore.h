@@ -73,6 +73,20 @@ struct PrintOutcome {
   bool ok() const { return status == PrintStatus::Ok; }
 };
 
+// The page as the printer sees it: its resolution, the whole paper in device
+// pixels and the text rectangle in twips (margins from the paper's edge).
+struct PageGeometry {
+  int dpi = 0;
+  QSize pagePixels;
+  QRect rcTwips;  // empty (width or height 0) when the margins leave no room
+};
+
+// The geometry of a printout on `printer` with `margins` in thousandths of an
+// inch, computed as printing computes it (full-page coordinates, the margins
+// converted to twips, the text rectangle from the page size and resolution).
+// Switches the printer to full-page coordinates.
+PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
+
 // Prints `range` of `text` on `printer` with the document's margins (thousandths
 // of an inch) as one job named `docName`. The printer is switched to full-page
 // coordinates so that the margins count from the paper's edge. Pages break where

@@ -197,8 +197,10 @@ void CPrintPreview::Restart() {
 void CPrintPreview::OnPagesFound() {
   if (!m_scanner) return;
   const std::vector<int64_t>& found = m_scanner->Starts();
-  // The worker and the pages laid out here agree; the worker's list is whole.
-  if (found.size() > m_starts.size() || m_scanner->IsComplete()) m_starts = found;
+  // The worker and the pages laid out here agree (only the new ones are
+  // taken); the worker's list is whole.
+  if (m_scanner->IsComplete()) m_starts = found;
+  else if (found.size() > m_starts.size()) m_starts.insert(m_starts.end(), found.begin() + static_cast<std::ptrdiff_t>(m_starts.size()), found.end());
   if (m_scanner->IsComplete()) {
     m_countKnown = true;
     if (m_starts.empty()) m_starts.assign(1, 0);

@@ -137,7 +137,6 @@ class CProjectDoc : public Document, public ReportDocument {
   // Reads the title, decides on split mode, starts the parse and the view's load.
   bool StartOpen(const QString& path);
   void RestorePlace();
-  void OnOpenEnded();
 
   SectionTable m_table;
   std::shared_ptr<ReportFeed> m_feed;

@@ -5,9 +5,9 @@
 #include "docview/CommandIds.h"
 #include "print/PrintREDoc.h"
 #include "project/ProjectDoc.h"
-#include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
 #include "richedit/view/WaitCursor.h"
+#include "view/ReportPlaces.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -29,12 +29,6 @@ namespace {
 const QColor kInk(0x30, 0x36, 0x3d);
 const QColor kPaper(0xff, 0xff, 0xff);
 const QColor kAccent(0x1c, 0x71, 0xd8);
-
-// Titles are report bytes: shown through the same table as the report text.
-QString FromReport(const char* text) {
-  const std::u16string u = decodeCp1252(text);
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
-}
 
 // The one printing routine, over the view's selection (the section), with the
 // job's steps in the debug log.

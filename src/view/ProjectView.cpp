@@ -218,17 +218,20 @@ void CProjectView::OnInitialUpdate() {
   UpdateLineDisplay();
 }
 
-QString CProjectView::LineDisplayText() const {
+int64_t CProjectView::ShownLineCount() const {
   // A report's last line ends with its line feed; the empty "line" after it is
   // not counted, so a 250-line report reads "of 250". It counts once the caret
   // stands on it, as it does when a character is typed there: the caret's line
   // and the count always agree.
   int64_t count = lineCount();
   const int64_t length = textLength();
-  const int64_t line = lineFromChar(-1) + 1;
   if (length > 0 && count > 1 && !isIndexing() && textRange(length - 1, length) == "\n") --count;
-  count = std::max<int64_t>({count, line, 1});
-  return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(count));
+  return std::max<int64_t>({count, lineFromChar(-1) + 1, 1});
+}
+
+QString CProjectView::LineDisplayText() const {
+  const int64_t line = lineFromChar(-1) + 1;
+  return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(ShownLineCount()));
 }
 
 QString CProjectView::PageDisplayText() const {
@@ -254,9 +257,7 @@ void CProjectView::GoToPosition(int64_t pos) {
 void CProjectView::OnGoTo() {
   const ReportPlaces places(GetDocument());
   const bool indexing = isIndexing();
-  // What a line count shows: the empty line after a last line feed is not counted.
-  const QString lines = LineDisplayText();
-  const int64_t lineCount = lines.section(QLatin1Char(' '), 3).toLongLong();
+  const int64_t lineCount = ShownLineCount();
   const int64_t pageCount = buffer().pageCount();
   const QString soFar = indexing ? QStringLiteral(" so far") : QString();
   auto go = [&](const GoToRequest& r) -> QString {

@@ -33,6 +33,8 @@ class CProjectView : public TextView, public View {
   void UpdateLineDisplay() override;
   // The text UpdateLineDisplay shows.
   QString LineDisplayText() const;
+  // The lines the line display counts (the empty line after a last line feed is not one).
+  int64_t ShownLineCount() const;
   // "Page %u of %u": the caret's page (form feeds, as printed) and the pages
   // known so far, shown beside the line display (pane 59150).
   QString PageDisplayText() const;

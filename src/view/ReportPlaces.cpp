@@ -8,12 +8,10 @@
 
 namespace tv {
 
-namespace {
 QString FromReport(const char* text) {
   const std::u16string u = decodeCp1252(text);
   return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
-}  // namespace
 
 ReportPlaces::ReportPlaces(const Document* doc) : m_doc(const_cast<Document*>(doc)) {
   const auto* project = qobject_cast<const CProjectDoc*>(doc);

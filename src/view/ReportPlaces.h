@@ -13,6 +13,9 @@
 
 namespace tv {
 
+// Titles are report bytes: shown through the same table as the report text.
+QString FromReport(const char* text);
+
 class Document;
 
 struct SectionPlace {

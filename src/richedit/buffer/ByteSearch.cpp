@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "richedit/buffer/CpuFeatures.h"
 #include "richedit/buffer/Windows1252.h"
 
 #if defined(__SSE2__)
@@ -67,11 +68,6 @@ inline uint32_t candidates(const char* p, int64_t lastOff, __m128i f0, __m128i f
 #endif
 
 #if defined(__x86_64__)
-bool haveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 // Candidates for starts [s, s+31] (needs bytes up to s+31+lastOff). kTwo:
 // the first or the last byte has a second form (other case, CR for blank).
 template <bool kTwo>

@@ -187,24 +187,24 @@ int64_t FileSource::readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSu
 bool FileSource::readStoredChecked(int64_t pos, int64_t n, char* out) {
   if (!readable()) return false;
   if (readRaw(pos, n, out) < n) return false;
-  for (int64_t off = 0; off < n; off += kBlock) {
-    const int64_t block = (pos + off) / kBlock;
-    if (sumKnown(block) && sums_[static_cast<size_t>(block)] != Checksum(out + off, std::min(kBlock, n - off))) {
-      markChanged(SourceChange::Modified);
-      return false;
-    }
-  }
+  for (int64_t off = 0; off < n; off += kBlock)
+    if (!matchesIndex((pos + off) / kBlock, Checksum(out + off, std::min(kBlock, n - off)))) return false;
   statCheck(false);
   return readable();
 }
 
+bool FileSource::matchesIndex(int64_t block, uint64_t rawSum) {
+  if (!sumKnown(block) || sums_[static_cast<size_t>(block)] == rawSum) return true;
+  markChanged(SourceChange::Modified);
+  return false;
+}
+
 bool FileSource::verify(Slot& s) {
   if (s.verified || !sumKnown(s.block)) return true;
-  if (sums_[static_cast<size_t>(s.block)] == s.rawSum) {
+  if (matchesIndex(s.block, s.rawSum)) {
     s.verified = true;
     return true;
   }
-  markChanged(SourceChange::Modified);
   where_.erase(s.block);
   s.block = -1;
   return false;
@@ -274,17 +274,14 @@ bool FileSource::copyImpl(int64_t pos, int64_t n, char* out, bool shown) {
     bool done = false;
     if (off == 0 && take == len && !where_.count(block) && readable()) {
       // A whole block nobody looks at: read it straight into place.
-      uint64_t sum = 0;
-      int64_t got = 0;
       if (shown) {
-        got = readShown(start, len, out, &sum);
+        uint64_t sum = 0;
+        done = readShown(start, len, out, &sum) == len && matchesIndex(block, sum);
+        statCheck(false);
+        done = done && readable();
       } else {
-        got = readRaw(start, len, out);
-        sum = Checksum(out, got);
+        done = readStoredChecked(start, len, out);
       }
-      if (sumKnown(block) && sums_[static_cast<size_t>(block)] != sum) markChanged(SourceChange::Modified);
-      statCheck(false);
-      done = got == len && readable();
     } else if (Slot* s = slotFor(block)) {
       std::memcpy(out, s->bytes.get() + off, static_cast<size_t>(take));
       done = true;

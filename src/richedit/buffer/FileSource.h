@@ -116,6 +116,8 @@ class FileSource {
   bool verify(Slot& s);             // false: it is not the text the index read
   int64_t readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSum);  // pread + line-end rule
   bool sumKnown(int64_t block) const;
+  // False (and the source marked changed) when the index pass read other bytes there.
+  bool matchesIndex(int64_t block, uint64_t rawSum);
   bool copyImpl(int64_t pos, int64_t n, char* out, bool shown);
   void statCheck(bool withPath);
 

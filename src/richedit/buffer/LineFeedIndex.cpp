@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "richedit/buffer/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -124,9 +126,7 @@ int64_t LineFeedIndex::lowerBound(int64_t pos, int64_t n) const {
   return first + (std::lower_bound(c->small + gFirst, c->small + gEnd, static_cast<uint16_t>(inGroup)) - c->small);
 }
 
-void LineFeedIndex::putRare(int64_t& k, int64_t pos) { put(k, pos); }
-
-inline void LineFeedIndex::put(int64_t& k, int64_t pos) {
+void LineFeedIndex::put(int64_t& k, int64_t pos) {
   const int64_t i = k & kChunkMask;
   if (i == 0) cur_ = newChunk(k >> kChunkShift, pos, dense_ ? Width::Small : Width::Narrow);
   const int64_t rel = pos - cur_->base;
@@ -156,11 +156,6 @@ inline void LineFeedIndex::put(int64_t& k, int64_t pos) {
 
 namespace {
 #if defined(__x86_64__)
-bool haveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 // 64 bytes at a time with 32-byte compares, where the processor has them.
 template <typename Take>
 __attribute__((target("avx2"))) void lfsAvx2(const char* data, int64_t from, int64_t to, Take& take) {
@@ -221,7 +216,7 @@ void LineFeedIndex::scanImpl(const char* data, int64_t len, int64_t base, LineFe
       forEachLf(data, s, e, takeLf);
       for (const char* q = data + s; (q = static_cast<const char*>(std::memchr(q, '\f', static_cast<size_t>(data + e - q))));
            ++q)
-        formFeeds->putRare(kf, base + (q - data));
+        formFeeds->put(kf, base + (q - data));
     }
     formFeeds->count_.store(kf, std::memory_order_release);
   }

@@ -79,9 +79,7 @@ class LineFeedIndex {
   Chunk* newChunk(int64_t c, int64_t base, Width width, bool publish = true);
   void publish(int64_t c, Chunk* chunk);
   void widen(int64_t c, int64_t filled, Width width);
-  // The scan loop's step, kept inline there; putRare for the form feeds.
-  inline __attribute__((always_inline)) void put(int64_t& k, int64_t pos);
-  void putRare(int64_t& k, int64_t pos);
+  void put(int64_t& k, int64_t pos);
   template <bool kPages>
   void scanImpl(const char* data, int64_t len, int64_t base, LineFeedIndex* formFeeds);
 

@@ -136,17 +136,19 @@ std::vector<RunSpan> TextBuffer::Impl::runsOf(Pos from, Pos to) const {
   for (; k < runs.size() && runs[k].start < to; ++k) {
     const Pos s = std::max(runs[k].start, from);
     const Pos e = std::min(k + 1 < runs.size() ? runs[k + 1].start : q.length_, to);
-    if (e > s) appendRuns(out, {RunSpan{e - s, runs[k].fmt}});
+    appendRun(out, RunSpan{e - s, runs[k].fmt});
   }
   return out;
 }
 
+void TextBuffer::Impl::appendRun(std::vector<RunSpan>& to, const RunSpan& r) {
+  if (r.len <= 0) return;
+  if (!to.empty() && to.back().fmt == r.fmt) to.back().len += r.len;
+  else to.push_back(r);
+}
+
 void TextBuffer::Impl::appendRuns(std::vector<RunSpan>& to, const std::vector<RunSpan>& from) {
-  for (const RunSpan& r : from) {
-    if (r.len <= 0) continue;
-    if (!to.empty() && to.back().fmt == r.fmt) to.back().len += r.len;
-    else to.push_back(r);
-  }
+  for (const RunSpan& r : from) appendRun(to, r);
 }
 
 // Runs cover [0, q.length_) before the call; [pos, pos+oldLen) becomes `repl`

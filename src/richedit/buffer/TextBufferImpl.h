@@ -187,6 +187,7 @@ struct TextBuffer::Impl {
 
   // TextBufferPages.cpp: form feeds in text order (the page index)
   int64_t ffLower(uint8_t src, Pos srcPos) const;  // FFs of the source before srcPos
+  int64_t ffAt(uint8_t src, int64_t k) const;      // the source's k-th FF
   int64_t knownFfs() const;      // FFs of the text so far (the indexed prefix while indexing)
   int64_t ffBefore(Pos pos) const;  // FFs of the text before pos
   Pos ffPosition(int64_t k) const;  // the k-th FF of the text (k < knownFfs())
@@ -208,6 +209,7 @@ struct TextBuffer::Impl {
   // Appends, joined to the last piece where it continues it.
   static void appendPiece(std::vector<Piece>& to, const Piece& p);
   static void appendPieces(std::vector<Piece>& to, const std::vector<Piece>& from);
+  static void appendRun(std::vector<RunSpan>& to, const RunSpan& r);  // joined to the last of its format
   static void appendRuns(std::vector<RunSpan>& to, const std::vector<RunSpan>& from);
   void doReplace(Pos from, Pos to, std::string_view bytes, EditKind kind, const CharFormat* format);
 };

@@ -13,6 +13,10 @@ int64_t TextBuffer::Impl::ffLower(uint8_t src, Pos srcPos) const {
   return std::lower_bound(addFf.begin(), addFf.end(), srcPos) - addFf.begin();
 }
 
+int64_t TextBuffer::Impl::ffAt(uint8_t src, int64_t k) const {
+  return src == 0 ? origFf.at(k) : addFf[static_cast<size_t>(k)];
+}
+
 int64_t TextBuffer::Impl::knownFfs() const {
   if (final) return cumFf.back();
   // The indexed prefix of the original, and never past what has been taken in.
@@ -34,8 +38,7 @@ Pos TextBuffer::Impl::ffPosition(int64_t k) const {
   const size_t i = static_cast<size_t>(std::upper_bound(cumFf.begin(), cumFf.end(), k) - cumFf.begin() - 1);
   const Piece& p = pieces[i];
   const int64_t j = p.firstFf + (k - cumFf[i]);
-  const Pos srcPos = p.src == 0 ? origFf.at(j) : addFf[static_cast<size_t>(j)];
-  return cumLen[i] + (srcPos - p.start);
+  return cumLen[i] + (ffAt(p.src, j) - p.start);
 }
 
 namespace {

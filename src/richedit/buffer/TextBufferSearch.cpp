@@ -68,6 +68,12 @@ struct Searcher {
     return static_cast<Pos>(t.size()) == nd.size() && nd.matchesAt(t.data());
   }
 
+  // Whether a hit at `hit` in the window (text position c) is one as shown:
+  // bytes without a CR are the same as stored and as shown.
+  bool shownHit(const char* hit, Pos c) const {
+    return !stored.hitsNeedCheck() || !std::memchr(hit, '\r', static_cast<size_t>(nd.size())) || matchesShown(c);
+  }
+
   // First (last) start in the window w of n bytes (text position `at`) that
   // matches as shown, or -1.
   Pos findInWindow(const char* w, Pos n, Pos at, bool forward) const {
@@ -75,7 +81,7 @@ struct Searcher {
       for (Pos off = 0; off <= n - nd.size();) {
         const Pos r = stored.findForward(w + off, n - off);
         if (r < 0) return -1;
-        if (!stored.hitsNeedCheck() || matchesShown(at + off + r)) return off + r;
+        if (shownHit(w + off + r, at + off + r)) return off + r;
         off += r + 1;
       }
       return -1;
@@ -83,7 +89,7 @@ struct Searcher {
     for (Pos end = n; end >= nd.size();) {
       const Pos r = stored.findBackward(w, end);
       if (r < 0) return -1;
-      if (!stored.hitsNeedCheck() || matchesShown(at + r)) return r;
+      if (shownHit(w + r, at + r)) return r;
       end = r + nd.size() - 1;
     }
     return -1;
@@ -267,12 +273,6 @@ struct Searcher {
   }
 };
 
-void appendRun(std::vector<RunSpan>& to, Pos len, uint32_t fmt) {
-  if (len <= 0) return;
-  if (!to.empty() && to.back().fmt == fmt) to.back().len += len;
-  else to.push_back(RunSpan{len, fmt});
-}
-
 // Cuts consecutive stretches [from, to) of the text, in order, into pieces
 // and format runs. Each piece's LFs and form feeds are found by stepping on
 // from where the last cut ended in its source's list, not searched anew.
@@ -312,7 +312,7 @@ class SpanCutter {
       advanceRun(at);
       const Pos runEnd = ri_ + 1 < d_.runs.size() ? d_.runs[ri_ + 1].start : to;
       const Pos e = std::min(to, runEnd);
-      appendRun(runs, e - at, d_.runs[ri_].fmt);
+      TextBuffer::Impl::appendRun(runs, RunSpan{e - at, d_.runs[ri_].fmt});
       at = e;
     }
   }
@@ -332,10 +332,7 @@ class SpanCutter {
     bool ff = false;
     uint8_t src = 0;
     int64_t k = 0, end = 0;
-    int64_t at(int64_t i) const {
-      if (ff) return src == 0 ? d->origFf.at(i) : d->addFf[static_cast<size_t>(i)];
-      return d->lfAt(src, i);
-    }
+    int64_t at(int64_t i) const { return ff ? d->ffAt(src, i) : d->lfAt(src, i); }
     int64_t to(Pos srcPos) {
       // A few steps cover the gap between two matches; a long gap is a search.
       for (int steps = 0; k < end && at(k) < srcPos; ++k) {
@@ -400,10 +397,11 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   std::vector<Pos> matches;
   // Matches are collected window by window (by where they start, so none is
   // missed at a window's edge), and the caller hears of each window; the text
-  // changes only once the whole search has run.
-  constexpr Pos kWindow = Pos(8) << 20;
+  // changes only once the whole search has run. The windows also keep each
+  // search short of the length that would start a second thread per match.
+  constexpr Pos kProgressWindow = Pos(8) << 20;
   for (Pos lo = from; lo <= to - m;) {
-    const Pos hi = progress ? std::min(to - m, lo + kWindow - 1) : to - m;
+    const Pos hi = std::min(to - m, lo + kProgressWindow - 1);
     for (Pos c = s.forward(lo, hi); c >= 0; c = s.forward(c + m, hi)) {
       matches.push_back(c);
       lo = c + m;
@@ -471,7 +469,7 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
     cut.takeRuns(prev, c, r.newRuns);
     if (rlen > 0) {
       pending.append(replacement);
-      appendRun(r.newRuns, rlen, cut.formatAt(c));
+      Impl::appendRun(r.newRuns, RunSpan{rlen, cut.formatAt(c)});
     }
     if (pending.size() >= kFlush) flush();
     prev = c + m;

@@ -62,7 +62,6 @@ class RtfReader {
   std::vector<FormatRun> takeRuns();
   const std::vector<CharFormat>& formats() const { return formats_; }
   uint32_t warnings() const { return warnings_; }
-  int64_t textWritten() const { return textPos_; }
 
  private:
   enum class Tok : uint8_t { Text, Backslash, Word, ParamSign, Param, Hex1, Hex2, Bin, Done };
