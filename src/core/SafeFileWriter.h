@@ -1,8 +1,17 @@
 // Writing a user's file without ever leaving it half written: the bytes go to
-// a temporary file beside the target, every write and the final flush to the
-// disk are checked, and only then is the temporary file renamed over the
+// a temporary file in the target's folder, every write and the final flush to
+// the disk are checked, and only then is the temporary file renamed over the
 // target. Any failure (a full disk, a lost device, a cancel) removes the
 // temporary file and leaves the target exactly as it was.
+//
+// The temporary file has no name while it is written (O_TMPFILE) where the
+// file system allows: a process killed mid-write leaves nothing behind. It is
+// linked under a name only to be renamed into place at once (or straight
+// under the target's name when there is none to replace). Where the file
+// system cannot do that, the temporary is a hidden file named
+// ".NAME.tvsave-XXXXXX": it is removed when SIGINT, SIGTERM or SIGHUP end the
+// process, and such files of ours left by a process that was killed outright
+// are removed by a later save into the same folder once they are old.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +24,10 @@ namespace tv {
 
 class SafeFileWriter {
  public:
+  // A temporary of ours left behind is taken as abandoned once it has not
+  // been written for this long.
+  static constexpr int kStaleSeconds = 15 * 60;
+
   SafeFileWriter() = default;
   // Discards an unfinished write (as Abort).
   ~SafeFileWriter();
@@ -35,9 +48,17 @@ class SafeFileWriter {
 
   // The system's error number of the first failure (0 while none).
   int Error() const { return m_error; }
-  // Bytes written so far.
+  // Bytes written so far through Write.
   int64_t Written() const { return m_written; }
-  // The temporary file's path while one is open (tests look for leftovers).
+  // The temporary file's descriptor while one is open (-1 otherwise), opened
+  // for reading and writing: a caller may read back what it wrote.
+  int Fd() const { return m_fd; }
+  // A path that opens the temporary file for a library that writes only to
+  // file names (it writes the bytes there itself; Write is then not used).
+  std::string WritePath() const;
+  // True when the open temporary file has no name in the folder.
+  bool Unnamed() const { return m_fd >= 0 && m_tempPath.empty(); }
+  // The named temporary file's path while one is open; empty for an unnamed one.
   const std::string& TempPath() const { return m_tempPath; }
 
   // Tests put failing stand-ins for write(2) and fsync(2) here (null: the
@@ -46,13 +67,18 @@ class SafeFileWriter {
   using SyncFn = int (*)(int fd);
   static WriteFn SetWriteFunctionForTest(WriteFn fn);
   static SyncFn SetSyncFunctionForTest(SyncFn fn);
+  // Tests: behave as on a file system without unnamed temporary files.
+  static void UseNamedTemporariesForTest(bool named);
 
  private:
   bool Fail(int error);
+  bool OpenNamed();
+  void Forget();
 
   std::string m_target;
   std::string m_tempPath;
   int m_fd = -1;
+  int m_slot = -1;  // the temporary's place in the list a fatal signal clears
   int m_error = 0;
   int64_t m_written = 0;
 };
