@@ -214,9 +214,10 @@ ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const Pars
   doc.byReportGroup = 1;
   doc.bulkSummaryCount = 0;
   doc.pieceFileNote.clear();
+  doc.openError = FileError();
 
   ReportReader main;
-  if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path))) return kParseNoFile;
+  if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path, &doc.openError))) return kParseNoFile;
   // Split mode keeps the whole report as it is read: the section texts are
   // cut from it when the table is complete, with no second read of the file.
   DeliveredText all;

@@ -41,11 +41,8 @@ const char* DocKindName(int kind) {
 
 namespace {
 
-DocKind Fail(FileError* error, int errorNumber, const std::string& path, const char* reason = nullptr) {
-  if (error) {
-    error->errorNumber = errorNumber;
-    error->message = "Cannot open \"" + path + "\": " + (reason ? reason : std::strerror(errorNumber));
-  }
+DocKind Fail(FileError* error, int errorNumber, const std::string& path) {
+  SetFileError(error, path, errorNumber);
   return DOCKIND_NONE;
 }
 
@@ -123,21 +120,9 @@ DocKind GetDocKindFromFile(const std::string& path, FileError* error,
   if (path.empty()) return Fail(error, ENOENT, path);
   if (path.find('\0') != std::string::npos) return Fail(error, EINVAL, path);
 
-  // O_NONBLOCK: a named pipe must not hold the program until someone writes to it.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(error, errno, path);
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int e = errno;
-    close(fd);
-    return Fail(error, e, path);
-  }
-  // Only a regular file (a symbolic link is followed) is a report: a FIFO
-  // would be named by its extension alone and a device like /dev/zero never ends.
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return Fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path, "not a regular file");
-  }
+  const int fd = OpenReportFile(path.c_str(), error, &st);
+  if (fd < 0) return DOCKIND_NONE;
 
   if (st.st_size == 0) {
     if (const std::optional<DocKind> byName = KindOfEmptyFile(path)) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ReportFile.h"
+
 namespace tv {
 
 // The numbers are stored in documents and compared across the program: never renumber.
@@ -41,13 +43,6 @@ extern const DocKindEntry kDocKinds[kDocKindCount];
 // The enumerator's name ("DOCKIND_PROJECT"); "DOCKIND_NONE" for -1 and for any
 // value outside the table.
 const char* DocKindName(int kind);
-
-// Why a file could not be opened: the system's error number and a readable
-// message naming the file. Empty (errorNumber 0) when nothing failed.
-struct FileError {
-  int errorNumber = 0;
-  std::string message;
-};
 
 // Recognises the kind of the file at `path`. Returns DOCKIND_NONE and fills
 // `error` (when given) if the file cannot be opened for reading; every other

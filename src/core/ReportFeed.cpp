@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/EditStream.h"
+#include "core/ReportFile.h"
 #include "core/StreamInBlock.h"
 
 namespace tv {
@@ -34,17 +35,12 @@ void ReportFeed::FailReadsFromForTest(int64_t offset, int error) {
   failReadsFrom = offset;
 }
 
-std::shared_ptr<ReportFeed> ReportFeed::Open(const char* path) {
-  if (path == nullptr) return nullptr;
+std::shared_ptr<ReportFeed> ReportFeed::Open(const char* path, FileError* error) {
   // Never blocks: a FIFO put in the file's place opens at once and fails the
   // regular-file test.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  const int fd = OpenReportFile(path, error, &st);
+  if (fd < 0) return nullptr;
   std::shared_ptr<ReportFeed> feed(new ReportFeed);
   feed->fd_ = fd;
   feed->path_ = path;

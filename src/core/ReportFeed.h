@@ -28,6 +28,8 @@
 
 namespace tv {
 
+struct FileError;
+
 class ReportFeed {
  public:
   // Bytes at the file's start kept for the parser's second reader until it ends.
@@ -38,8 +40,9 @@ class ReportFeed {
   static void LimitsForTest(int64_t keptFront, int64_t maxAhead);
 
   // Opens a regular file without ever blocking (a FIFO or device fails); null
-  // when it cannot be opened or is no regular file.
-  static std::shared_ptr<ReportFeed> Open(const char* path);
+  // when it cannot be opened or is no regular file, with the reason in
+  // `error` when given.
+  static std::shared_ptr<ReportFeed> Open(const char* path, FileError* error = nullptr);
   ~ReportFeed();
   ReportFeed(const ReportFeed&) = delete;
   ReportFeed& operator=(const ReportFeed&) = delete;

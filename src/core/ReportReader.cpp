@@ -5,6 +5,7 @@
 #include "core/ReportReader.h"
 
 #include "core/ReportFeed.h"
+#include "core/ReportFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -50,16 +51,11 @@ ReportReader::ReportReader() = default;
 
 ReportReader::~ReportReader() { Close(); }
 
-bool ReportReader::Open(const char* path) {
+bool ReportReader::Open(const char* path, FileError* error) {
   Close();
-  if (path == nullptr) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  const int fd = OpenReportFile(path, error, &st);
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
   fd_ = fd;
   size_ = static_cast<int64_t>(st.st_size);
   return Start();

@@ -20,6 +20,7 @@
 namespace tv {
 
 class ReportFeed;
+struct FileError;
 
 // One delivered line (or piece of a line). `text` points at the delivered
 // characters before the line end; when `lf` is true an LF follows them (the
@@ -83,8 +84,9 @@ class ReportReader {
   ReportReader& operator=(const ReportReader&) = delete;
 
   // Opens a regular file read-only; false (and closed) when it cannot be
-  // opened or is not a regular file (directories and the like).
-  bool Open(const char* path);
+  // opened or is not a regular file (directories and the like), with the
+  // reason in `error` when given.
+  bool Open(const char* path, FileError* error = nullptr);
   // Reads the file through a feed shared with the view's loader instead of
   // opening it again. With `releaseBehind` the reader tells the feed, as it
   // moves on, that the bytes well behind it are not needed again.

@@ -43,28 +43,28 @@ int32_t ProjectKindFromPath(const char* path) {
   return DOCKIND_TEXT;
 }
 
-void ReadReportTitle(ReportInfo& info, const char* path, int32_t kind) {
+bool ReadReportTitle(ReportInfo& info, const char* path, int32_t kind, FileError* error) {
   ReportReader in;
-  if (!in.Open(path)) return;
+  if (!in.Open(path, error)) return false;
   ReportLine line;
   if (kind == DOCKIND_RICHTEXT || kind == DOCKIND_PROJECT) {
-    if (!in.ReadLine(line, kTitleLineChars)) return;
+    if (!in.ReadLine(line, kTitleLineChars)) return true;
     for (;;) {
-      if (line.hitEnd) return;
+      if (line.hitEnd) return true;
       if (ContainsText(line.text, static_cast<std::size_t>(line.size), "LICENSED FOR USE")) {
         if (in.ReadLine(line, kTitleLineChars)) TakeTitle(info, line);
-        return;
+        return true;
       }
-      if (!in.ReadLine(line, kTitleLineChars)) return;
+      if (!in.ReadLine(line, kTitleLineChars)) return true;
     }
   }
   for (;;) {
-    if (!in.ReadLine(line, kTitleLineChars)) return;
+    if (!in.ReadLine(line, kTitleLineChars)) return true;
     line.size = static_cast<int32_t>(TrimmedLength(line.text, static_cast<std::size_t>(line.size)));
     line.lf = false;
     if (line.size == 0 || line.text[0] == '\f') continue;
     TakeTitle(info, line);
-    return;
+    return true;
   }
 }
 

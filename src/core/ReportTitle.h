@@ -8,6 +8,8 @@
 
 namespace tv {
 
+struct FileError;
+
 // The document kind the project document's open derives from a path:
 // DOCKIND_CCPROJECT when its file name (the part after the last '/') contains
 // ".ccp", else DOCKIND_PROJECT for ".prp", else DOCKIND_RICHTEXT for ".rtf",
@@ -18,7 +20,8 @@ int32_t ProjectKindFromPath(const char* path);
 // `info.title`. DOCKIND_RICHTEXT and DOCKIND_PROJECT: the line after the one
 // containing "LICENSED FOR USE"; any other kind: the first line with content.
 // Leaves the title as it was when the file cannot be opened or no title is
-// found. `path` not null.
-void ReadReportTitle(ReportInfo& info, const char* path, int32_t kind);
+// found. False only when the file cannot be opened, with the reason in
+// `error` when given. `path` not null.
+bool ReadReportTitle(ReportInfo& info, const char* path, int32_t kind, FileError* error = nullptr);
 
 }  // namespace tv

@@ -43,6 +43,7 @@ void SectionTable::Swap(SectionTable& other) noexcept {
   swap(byReportGroup, other.byReportGroup);
   swap(bulkSummaryCount, other.bulkSummaryCount);
   swap(pieceFileNote, other.pieceFileNote);
+  swap(openError, other.openError);
   swap(entries_, other.entries_);
   swap(shownTexts_, other.shownTexts_);
   swap(titles_, other.titles_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/DocKind.h"
+#include "core/ReportFile.h"
 
 #include <array>
 #include <cstdint>
@@ -97,6 +98,8 @@ class SectionTable {
   // Why the parse went on without creating the piece file (a folder that
   // cannot be written); empty when it was created or already there.
   std::string pieceFileNote;
+  // Why the report could not be opened (result kParseNoFile); empty otherwise.
+  FileError openError;
 
  protected:
   // What only the parser's passes change, published by SectionTableBuilder.

@@ -1,9 +1,13 @@
 // tvreport over the worked examples: the TAB-separated contents table, the
 // section bytes, the title, and the exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "WorkedExamples.h"
 
@@ -14,8 +18,9 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun Tool(const std::string& args) {
-  const std::string command = std::string(TVREPORT_PATH) + " " + args + " 2>/dev/null";
+// Runs tvreport with `args`; with `err` its standard error goes there.
+ToolRun Tool(const std::string& args, const std::string& err = "/dev/null") {
+  const std::string command = std::string(TVREPORT_PATH) + " " + args + " 2>'" + err + "'";
   std::FILE* p = ::popen(command.c_str(), "r");
   ToolRun r{-1, {}};
   if (p == nullptr) return r;
@@ -96,6 +101,63 @@ TEST(Tvreport, SectionsTitleAndStatuses) {
   EXPECT_EQ(Tool("contents " + dir.File("missing.prp")).status, 1);
   EXPECT_EQ(Tool("contents").status, 2);
   EXPECT_EQ(Tool("contents --bogus " + prp).status, 2);
+}
+
+// Every command names the file and the true reason it cannot be read, and
+// fails; none of them waits on a FIFO or reads a device for ever.
+TEST(Tvreport, EveryCommandSaysWhyAFileCannotBeRead) {
+  tvtest::ScratchDir dir;
+  const std::string ok = dir.File("PLANT.prp");
+  tvtest::WriteFile(ok, tvtest::JoinLines(tvtest::PlainExampleLines()));
+  const std::string fifo = dir.File("pipe.prp"), zero = dir.File("zero.prp"), folder = dir.File("folder.prp"),
+                    loop = dir.File("loop.prp"), locked = dir.File("locked.prp"), missing = dir.File("gone.prp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("loop.prp", loop.c_str()), 0);
+  tvtest::WriteFile(locked, tvtest::JoinLines(tvtest::PlainExampleLines()));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const std::string pdf = dir.File("out.pdf");
+
+  struct File {
+    std::string path;
+    const char* reason;  // null: the file reads
+  };
+  std::vector<File> files = {
+      {missing, "No such file or directory"},
+      {fifo, "not a regular file (a named pipe)"},
+      {zero, "not a regular file (a device)"},
+      {folder, "not a regular file (a folder)"},
+      {loop, "Too many levels of symbolic links"},
+      {ok, nullptr},
+  };
+  // Root reads a file without permission bits.
+  if (::geteuid() != 0) files.push_back({locked, "Permission denied"});
+  std::vector<std::string> commands = {"contents %", "contents --tsv --split %", "title %", "section % 0", "kind %"};
+#ifdef TVREPORT_HAS_PDF
+  commands.push_back("pdf % -o " + pdf);
+#endif
+  const std::string err = dir.File("stderr.txt");
+  for (const File& f : files) {
+    for (std::string command : commands) {
+      command.replace(command.find('%'), 1, "'" + f.path + "'");
+      const ToolRun r = Tool(command, err);
+      std::ifstream in(err);
+      const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (f.reason == nullptr) {
+        EXPECT_EQ(r.status, 0) << command << ": " << said;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << command << ": " << said;
+      EXPECT_NE(said.find(f.path), std::string::npos) << command << ": " << said;
+      // A missing project report keeps the parser's own words.
+      const bool parses = command.rfind("contents", 0) == 0 || command.rfind("section", 0) == 0;
+      const std::string reason = f.path == missing && parses ? "result 8: Project file does not exist!!" : f.reason;
+      EXPECT_NE(said.find(reason), std::string::npos) << command << ": " << said;
+      EXPECT_EQ(said.find("Invalid argument"), std::string::npos) << command << ": " << said;
+    }
+  }
+  EXPECT_EQ(::access(pdf.c_str(), F_OK), 0);  // from the readable report
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "Commands.h"
 #include "core/ContentsParser.h"
+#include "core/ReportFile.h"
 #include "core/ReportTitle.h"
 #include "core/SectionTable.h"
 
@@ -59,10 +60,6 @@ tv::ParseResult Parse(tv::SectionTableBuilder& doc, const char* path, bool split
   const tv::ParseResult rc = tv::ParseContents(doc, path);
   if (!doc.pieceFileNote.empty()) std::fprintf(stderr, "tvreport: %s\n", doc.pieceFileNote.c_str());
   return rc;
-}
-
-void PrintFailure(tv::ParseResult rc) {
-  std::fprintf(stderr, "tvreport: parse failed with result %d: %s\n", rc, tv::ParseResultText(rc));
 }
 
 // Tabs and line ends inside a title would break the TAB-separated lines.
@@ -122,26 +119,35 @@ bool WriteAll(const char* data, std::size_t n) {
   return std::fwrite(data, 1, n, stdout) == n;
 }
 
-// Copies the file's bytes [start, end) to standard output.
-bool CopyRange(const char* path, int64_t start, int64_t end) {
-  if (end <= start) return true;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Copies the bytes [start, end) of the report open at `fd` to standard output;
+// a read that fails or ends early (the report cut short since the parse) says why.
+bool CopyRange(const char* path, int fd, int64_t start, int64_t end) {
   std::vector<char> buf(1 << 20);
-  bool ok = true;
-  for (int64_t at = start; at < end && ok;) {
+  for (int64_t at = start; at < end;) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(end - at, static_cast<int64_t>(buf.size())));
     const ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    ok = WriteAll(buf.data(), static_cast<std::size_t>(got));
+    if (got <= 0) {
+      std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path,
+                   got < 0 ? std::strerror(errno) : "the report ended before the section did");
+      return false;
+    }
+    if (!WriteAll(buf.data(), static_cast<std::size_t>(got))) return false;
     at += got;
   }
-  ::close(fd);
-  return ok;
+  return true;
 }
 
 }  // namespace
+
+void SayCannotOpen(const tv::FileError& error) { std::fprintf(stderr, "tvreport: %s\n", error.message.c_str()); }
+
+void SayParseFailed(const char* path, const tv::SectionTable& doc, int32_t rc) {
+  const tv::FileError& open = doc.openError;
+  const char* text = rc == tv::kParseNoFile && open.Failed() && open.errorNumber != ENOENT ? open.reason.c_str()
+                                                                                           : tv::ParseResultText(rc);
+  std::fprintf(stderr, "tvreport: %s: parse failed with result %d: %s\n", path, rc, text);
+}
 
 int RunContents(int argc, char** argv) {
   Options opt;
@@ -157,7 +163,7 @@ int RunContents(int argc, char** argv) {
   }
   std::fflush(stdout);
   if (rc != tv::kParseOk) {
-    PrintFailure(rc);
+    SayParseFailed(path, *doc, rc);
     return 1;
   }
   return 0;
@@ -168,12 +174,12 @@ int RunTitle(int argc, char** argv) {
   if (!ParseOptions(argc, argv, false, opt) || opt.split || opt.operands.size() != 1)
     return Usage("title FILE");
   const char* path = opt.operands[0];
-  if (::access(path, R_OK) != 0) {
-    std::fprintf(stderr, "tvreport: cannot read '%s': %s\n", path, std::strerror(errno));
+  tv::ReportInfo info;
+  tv::FileError error;
+  if (!tv::ReadReportTitle(info, path, tv::ProjectKindFromPath(path), &error)) {
+    SayCannotOpen(error);
     return 1;
   }
-  tv::ReportInfo info;
-  tv::ReadReportTitle(info, path, tv::ProjectKindFromPath(path));
   std::printf("%s\n", info.title);
   return 0;
 }
@@ -191,7 +197,7 @@ int RunSection(int argc, char** argv) {
   auto doc = std::make_unique<tv::SectionTableBuilder>();
   const tv::ParseResult rc = Parse(*doc, path, opt.split);
   if (rc != tv::kParseOk) {
-    PrintFailure(rc);
+    SayParseFailed(path, *doc, rc);
     return 1;
   }
   const tv::SectionEntry* e = n < doc->entryCount() ? doc->entry(static_cast<int32_t>(n)) : nullptr;
@@ -202,8 +208,15 @@ int RunSection(int argc, char** argv) {
   bool ok = true;
   if (opt.split) {
     if (e->text) ok = WriteAll(e->text.get(), static_cast<std::size_t>(e->textLength));
-  } else {
-    ok = CopyRange(path, e->start, e->end);
+  } else if (e->end > e->start) {
+    tv::FileError error;
+    const int fd = tv::OpenReportFile(path, &error);
+    if (fd < 0) {
+      SayCannotOpen(error);
+      return 1;
+    }
+    ok = CopyRange(path, fd, e->start, e->end);
+    ::close(fd);
   }
   if (std::fflush(stdout) != 0) ok = false;
   if (!ok) {

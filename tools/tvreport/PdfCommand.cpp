@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cinttypes>
@@ -21,7 +20,9 @@
 #include "Commands.h"
 #include "core/ContentsParser.h"
 #include "core/DocPrefs.h"
+#include "core/ReportFile.h"
 #include "core/ReportTitle.h"
+#include "core/SafeFileWriter.h"
 #include "core/SectionTable.h"
 #include "core/StreamInBlock.h"
 #include "print/DevModePrinter.h"
@@ -61,25 +62,25 @@ bool ParseMargins(const char* s, tv::Rect& out) {
   return true;
 }
 
-// Loads the file as the viewer does: byte k of the file is character k.
+// Loads the file as the viewer does: byte k of the file is character k. Says
+// why when it cannot.
 bool LoadReport(const char* path, tv::TextBuffer& text) {
-  // Non-blocking open: a FIFO or device named by mistake is refused, not waited on.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  // A FIFO or device named by mistake is refused, not waited on.
+  tv::FileError error;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
+  const int fd = tv::OpenReportFile(path, &error, &st);
+  if (fd < 0) {
+    SayCannotOpen(error);
     return false;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   tv::EditStream stream{static_cast<intptr_t>(fd), 0, tv::StreamInBlock};
   tv::StreamInOptions options;
   options.sizeHint = st.st_size;
   options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
   text.streamIn(stream, options);
   ::close(fd);
-  if (stream.error != 0) errno = EIO;
+  if (stream.error != 0)
+    std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, tv::StreamErrorText(stream.error));
   return stream.error == 0;
 }
 
@@ -151,10 +152,7 @@ int RunPdf(int argc, char** argv) {
   QGuiApplication app(qargc, qargv);
 
   auto text = std::make_unique<tv::TextBuffer>();
-  if (!LoadReport(report, *text)) {
-    std::fprintf(stderr, "tvreport: cannot read '%s': %s\n", report, std::strerror(errno));
-    return 1;
-  }
+  if (!LoadReport(report, *text)) return 1;
   UseTypewriterFace(*text);
   tv::PrintRange range{0, text->length()};
   if (section >= 0) {
@@ -164,7 +162,7 @@ int RunPdf(int argc, char** argv) {
     tv::ReadReportTitle(doc->info, report, doc->kind);
     const tv::ParseResult rc = tv::ParseContents(*doc, report);
     if (rc != tv::kParseOk) {
-      std::fprintf(stderr, "tvreport: parse failed with result %d: %s\n", rc, tv::ParseResultText(rc));
+      SayParseFailed(report, *doc, rc);
       return 1;
     }
     const tv::SectionEntry* e = section < doc->entryCount() ? doc->entry(static_cast<int32_t>(section)) : nullptr;
@@ -186,20 +184,18 @@ int RunPdf(int argc, char** argv) {
   tv::devmode::SetInt16(prefs.GetDevMode(), tv::devmode::kPaperSize, tv::kPaperLetter);
   prefs.SetOrientation(landscape ? 2 : 1);
 
-  // Written beside the target and renamed into place: a failed run leaves an
-  // older OUT.pdf as it was.
-  const size_t slash = out.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
-  QTemporaryFile tmp(QString::fromLocal8Bit((dir + "/.tvreport-XXXXXX.pdf").c_str()));
-  if (!tmp.open()) {
-    std::fprintf(stderr, "tvreport: cannot write in '%s': %s\n", dir.c_str(), qPrintable(tmp.errorString()));
+  // Written to a temporary file beside the target (unnamed where the file
+  // system allows, so that an interrupted run leaves nothing) and renamed into
+  // place: a failed run leaves an older OUT.pdf as it was.
+  tv::SafeFileWriter tmp;
+  if (!tmp.Open(out)) {
+    std::fprintf(stderr, "tvreport: cannot write \"%s\": %s\n", out.c_str(), std::strerror(tmp.Error()));
     return 1;
   }
-  tmp.close();
 
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(tmp.fileName());
+  printer.setOutputFileName(QString::fromLocal8Bit(tmp.WritePath().c_str()));
   printer.setCreator(QStringLiteral("tvreport"));
   tv::DevModeToPrinter(prefs.GetDevMode(), printer);
 
@@ -215,23 +211,15 @@ int RunPdf(int argc, char** argv) {
     return 1;
   }
   // The writer reports no write errors: check that the file is whole.
-  const int fd = ::open(qPrintable(tmp.fileName()), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && ::fsync(fd) == 0;
-  if (ok) {
-    char tail[8] = {};
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ok = size > 6 && ::pread(fd, tail, 6, size - 6) == 6 && std::strstr(tail, "EOF") != nullptr;
-  }
-  if (fd >= 0) ::close(fd);
-  // The temporary file is private; the PDF gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok) ::chmod(qPrintable(tmp.fileName()), 0666 & ~mask);
-  if (!ok || std::rename(qPrintable(tmp.fileName()), out.c_str()) != 0) {
-    std::fprintf(stderr, "tvreport: could not write '%s': %s\n", out.c_str(), ok ? std::strerror(errno) : "incomplete output");
+  struct stat st {};
+  char tail[8] = {};
+  const bool whole = ::fstat(tmp.Fd(), &st) == 0 && st.st_size > 6 &&
+                     ::pread(tmp.Fd(), tail, 6, st.st_size - 6) == 6 && std::strstr(tail, "EOF") != nullptr;
+  if (!whole || !tmp.Commit()) {
+    std::fprintf(stderr, "tvreport: could not write \"%s\": %s\n", out.c_str(),
+                 whole ? std::strerror(tmp.Error()) : "incomplete output");
     return 1;
   }
-  tmp.setAutoRemove(false);
   std::printf("%s: %d page%s\n", out.c_str(), result.pages, result.pages == 1 ? "" : "s");
   return 0;
 }

@@ -2,6 +2,7 @@
 // the programs around the viewer.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Commands.h"
 
@@ -43,7 +44,17 @@ int main(int argc, char** argv) {
       {"pdf", RunPdf},
   };
   for (const Entry& e : kCommands) {
-    if (std::strcmp(command, e.name) == 0) return e.run(argc - 2, argv + 2);
+    if (std::strcmp(command, e.name) != 0) continue;
+    // A report too big for the memory the process may have is a failure
+    // with its reason, never an abort.
+    try {
+      return e.run(argc - 2, argv + 2);
+    } catch (const std::bad_alloc&) {
+      std::fputs("tvreport:", stderr);
+      for (int i = 1; i < argc; ++i) std::fprintf(stderr, " %s", argv[i]);
+      std::fputs(": not enough memory\n", stderr);
+      return 1;
+    }
   }
   std::fprintf(stderr, "tvreport: unknown command '%s'\n\n%s", command, kUsage);
   return 2;
