@@ -2,6 +2,7 @@
 
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
+#include "core/ReportFile.h"
 #include "core/SafeFileWriter.h"
 #include "docview/AppHost.h"
 #include "docview/CommandIds.h"
@@ -154,12 +155,15 @@ bool CREDoc::LoadFile(const QString& path, bool reload) {
   WaitCursor wait;
   const QByteArray native = EncodePath(path);
   // Never blocks: a FIFO put in the file's place since the check opens at once,
-  // and fails the regular-file test.
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat fileStat {};
-  if (::fstat(fd, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
-    ::close(fd);
+  // and fails the regular-file test. A reload that fails is the watcher's to
+  // handle; a first open says why.
+  FileError error;
+  const int fd = OpenReportFile(native.constData(), &error);
+  if (fd < 0) {
+    if (!reload) {
+      wait.Restore();
+      ShowOpenFailure(path, OpenFailureReason(error));
+    }
     return false;
   }
   const FileIdentity identity = FileIdentity::OfOpenFile(fd);

@@ -1,6 +1,7 @@
 #include "docview/Document.h"
 
 #include "core/EditStream.h"
+#include "core/ReportFile.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/DocManager.h"
@@ -9,13 +10,9 @@
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace tv {
 
@@ -25,26 +22,33 @@ QString SameFileKey(const QString& path) {
 }
 
 QString Document::OpenFailure(const QString& path) {
-  const QByteArray native = EncodePath(path);
-  struct stat st {};
-  if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
-    return errno == ENOENT || native.isEmpty() ? QStringLiteral("The file does not exist.")
-                                               : QString::fromLocal8Bit(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return QStringLiteral("The path names a folder, not a file.");
-  // A FIFO would hold the program in open() and a device would never end.
-  if (!S_ISREG(st.st_mode)) return QStringLiteral("The path names something that is not a regular file.");
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  FileError error;
+  const int fd = OpenReportFile(EncodePath(path).constData(), &error);
+  if (fd < 0) return OpenFailureReason(error);
   ::close(fd);
   return {};
+}
+
+QString Document::OpenFailureReason(const FileError& error) {
+  // A line of its own in the message: a sentence.
+  QString reason = QString::fromLocal8Bit(error.reason.c_str());
+  if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+  return reason;
 }
 
 bool Document::CheckOpenable(const QString& path) {
   const QString reason = OpenFailure(path);
   if (reason.isEmpty()) return true;
-  ShowMessage(QStringLiteral("Failed to open document.\n\n%1\n%2").arg(DisplayPath(AbsolutePath(path)), reason),
-              QMessageBox::Warning);
+  ShowOpenFailure(path, reason);
   return false;
+}
+
+QString Document::OpenFailureMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("Failed to open document.\n\n%1\n%2").arg(DisplayPath(AbsolutePath(path)), reason);
+}
+
+void Document::ShowOpenFailure(const QString& path, const QString& reason) {
+  ShowMessage(OpenFailureMessage(path, reason), QMessageBox::Warning);
 }
 
 void Document::ShowLoadFailure(const QString& path, uint32_t error) {

@@ -12,6 +12,8 @@
 
 namespace tv {
 
+struct FileError;
+
 // What two paths of one file have in common: the canonical path where the file
 // exists, the absolute path otherwise. An open document and the recent-file
 // list recognise a file by it, however it was named.
@@ -58,11 +60,16 @@ class Document : public QObject, public CommandTarget {
   // behind the window, which goes with a message if it does).
   virtual bool IsOpenPending() const { return false; }
   // Why `path` cannot be opened as a report, or empty when it can: missing,
-  // a folder, not a regular file (a FIFO, a device), or unreadable. Never
-  // blocks, whatever the path names.
+  // a folder, not a regular file (a FIFO, a device), a loop of symbolic
+  // links, or unreadable (core/ReportFile.h). Never blocks, whatever the path names.
   static QString OpenFailure(const QString& path);
   // OpenFailure, with the failure shown to the user; true when it can be opened.
   static bool CheckOpenable(const QString& path);
+  // The one message for a report that cannot be opened: the file and `reason`.
+  static QString OpenFailureMessage(const QString& path, const QString& reason);
+  static void ShowOpenFailure(const QString& path, const QString& reason);
+  // The reason of a failed open as the message shows it (a sentence of its own).
+  static QString OpenFailureReason(const FileError& error);
   // The one message for a load that failed: the file and the stream error's reason.
   static void ShowLoadFailure(const QString& path, uint32_t error);
   // Closes every frame of the document and destroys it (later, from the event loop).

@@ -4,6 +4,7 @@
 #include "core/DocPrefs.h"
 #include "core/ProjectDocTable.h"
 #include "core/ReportFeed.h"
+#include "core/ReportFile.h"
 #include "core/ReportReader.h"
 #include "core/ReportTitle.h"
 #include "core/SplitMode.h"
@@ -148,10 +149,9 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   const char* cpath = native.constData();
   m_path = path;
   // A FIFO would hold the parser in open() and a device would never end: such
-  // paths are refused before anything opens them. A missing file goes on to
-  // the parser and its own message.
-  struct stat st {};
-  if (::stat(cpath, &st) == 0 && !S_ISREG(st.st_mode)) {
+  // paths, and every other file that cannot be read, are refused with their
+  // reason before anything else opens them.
+  if (!OpenFailure(path).isEmpty()) {
     wait.Restore();
     CheckOpenable(path);
     return false;
@@ -181,10 +181,17 @@ bool CProjectDoc::StartOpen(const QString& path) {
 
   const DocumentDefaults defaults = Defaults();
   const int32_t splitSize = defaults.splitSizeMb;
-  m_feed = ReportFeed::Open(cpath);
-  // A name without ".prp" or ".ccp", or a file that cannot be opened, fails
+  FileError openError;
+  m_feed = ReportFeed::Open(cpath, &openError);
+  // A file that cannot be opened, or a name without ".prp" or ".ccp", fails
   // the parse at once: no window.
-  if (!m_feed || ReportBaseName(cpath).empty()) {
+  if (!m_feed) {
+    wait.Restore();
+    ShowOpenFailure(path, OpenFailureReason(openError));
+    return false;
+  }
+  if (ReportBaseName(cpath).empty()) {
+    m_feed.reset();
     wait.Restore();
     ShowMessage(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).")
                     .arg(DisplayPath(path)),
@@ -478,6 +485,16 @@ void CProjectDoc::OnParseEnded() {
         return;
       }
       Fail(ChangedWhileReadMessage(m_path));
+      return;
+    }
+    // A parse that could not open the report, or had no memory for it, failed
+    // for that reason and not for the report's contents.
+    if (job->result == kParseNoFile && job->table.openError.Failed()) {
+      Fail(OpenFailureMessage(m_path, OpenFailureReason(job->table.openError)));
+      return;
+    }
+    if (job->result == kParseOutOfMemory) {
+      Fail(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(m_path), QString::fromUtf8(StreamErrorText(kStreamOutOfMemory))));
       return;
     }
     Fail(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(DisplayPath(m_path)));

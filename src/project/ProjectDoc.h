@@ -46,9 +46,10 @@ class CProjectDoc : public Document, public ReportDocument {
 
   // Takes a slot of the project document table, reads the title, decides on
   // split mode, starts the parse and the view's load and returns: the window
-  // shows while both run. A parse that fails tells the user "Unable to split
-  // <path>  (Try renaming this file to a .txt file)." and closes the window
-  // (false at once when the file cannot be opened at all).
+  // shows while both run. A parse that fails on the report's contents tells
+  // the user "Unable to split <path>  (Try renaming this file to a .txt
+  // file)." and closes the window; one that had no memory for the report says
+  // so. False at once, with the reason, when the file cannot be opened at all.
   bool OnOpenDocument(const QString& path) override;
   // Stops a parse still running before the window goes.
   void OnCloseDocument() override;

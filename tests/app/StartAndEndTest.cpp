@@ -16,6 +16,7 @@
 #include <QTest>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tvtest;
 
@@ -118,10 +119,10 @@ TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
     QString path;
     const char* reason;
   } cases[] = {
-      {QString::fromLocal8Bit(fifo), "not a regular file"},
-      {zero, "not a regular file"},
+      {QString::fromLocal8Bit(fifo), "Not a regular file"},
+      {zero, "Not a regular file"},
       {files.path(), "folder"},
-      {"/r.prp", "does not exist"},
+      {"/r.prp", "No such file or directory"},
   };
   for (const auto& c : cases) {
     messages.clear();
@@ -132,6 +133,49 @@ TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
     EXPECT_EQ(messages[1].text, "Unknown Initialization Error.");
     app.reset();
   }
+}
+
+// Opening what cannot be read, from File Open or a hand-over, in each kind of
+// document: one message that names the file and the true reason, no window.
+TEST_F(AppTest, AFileThatCannotBeOpenedIsRefusedWithItsReason) {
+  tv::CTheApp::SetTemplateClasses(tv::CTheApp::DefaultTemplateClasses());
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  for (const char* ext : {".srp", ".prp"}) {
+    const auto name = [&](const char* base) { return files.filePath(QLatin1String(base) + QLatin1String(ext)); };
+    const QString fifo = name("pipe"), zero = name("zero"), folder = name("folder"), loop = name("loop"),
+                  locked = name("locked"), missing = name("gone");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    MakeFile(QFileInfo(locked).fileName());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    struct Case {
+      QString path;
+      const char* reason;
+    };
+    std::vector<Case> cases = {
+        {missing, "No such file or directory"},
+        {fifo, "Not a regular file (a named pipe)"},
+        {zero, "Not a regular file (a device)"},
+        {folder, "Not a regular file (a folder)"},
+        {loop, "Too many levels of symbolic links"},
+    };
+    if (::geteuid() != 0) cases.push_back({locked, "Permission denied"});  // root reads it all the same
+    for (const Case& c : cases) {
+      messages.clear();
+      EXPECT_EQ(a.OpenDocumentFile(c.path), nullptr) << c.path.toStdString();
+      QCoreApplication::processEvents();
+      ASSERT_EQ(messages.size(), 1u) << c.path.toStdString();
+      EXPECT_EQ(messages[0].text, QStringLiteral("Failed to open document.\n\n%1\n%2").arg(c.path, c.reason));
+      EXPECT_TRUE(Docs().empty()) << c.path.toStdString();
+    }
+  }
+  // And a file that reads opens without a word.
+  messages.clear();
+  EXPECT_NE(a.OpenDocumentFile(MakeFile(QStringLiteral("fine.srp"))), nullptr);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
@@ -217,7 +261,7 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     uint32_t splitSizeMb;
     const char* expect;
   } cases[] = {
-      {"big.prp", 100, "Unable to split"},       // split: the parser keeps the whole report
+      {"big.prp", 100, "not enough memory"},     // split: the parser keeps the whole report
       {"whole.prp", 100000, "Unable to split"},  // not split: the view reads it on demand; no contents in it
       {"big.srp", 100, nullptr},  // read from the file as it is shown: it opens
   };

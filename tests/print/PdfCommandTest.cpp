@@ -1,5 +1,6 @@
 // tvreport pdf end to end: a generated project report, one of its sections,
 // landscape, and the failures (usage, margins larger than the page).
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,8 +144,54 @@ TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
 
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");
-  const QStringList left = QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden);
-  EXPECT_EQ(left, QStringList({"keep.pdf"})) << left.join(' ').toStdString();
+  const QStringList left = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^\\.|pdf"))), QStringList({"keep.pdf"}))
+      << left.join(' ').toStdString();
+}
+
+// Interrupted (Ctrl+C) while it writes the PDF: the folder keeps the old PDF
+// as it was and nothing else of the run.
+TEST_F(PdfCommand, AnInterruptedRunLeavesTheOldOutputAndNothingElse) {
+  const QString big = dir_.filePath(QStringLiteral("big.srp"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    tvgen::Options options;
+    options.targetBytes = 40 << 20;
+    f.write(QByteArray::fromStdString(tvgen::MakeReport(options)));
+  }
+  const QString pdf = dir_.filePath(QStringLiteral("big.pdf"));
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+  QProcess p;
+  p.start(QStringLiteral(TVREPORT_PATH), {QStringLiteral("pdf"), big, QStringLiteral("-o"), pdf});
+  ASSERT_TRUE(p.waitForStarted(20000));
+  const QString proc = QStringLiteral("/proc/%1/fd").arg(p.processId());
+  // Under way: the run holds a file in the output folder that is not the
+  // report and has PDF bytes in it.
+  bool writing = false;
+  for (int i = 0; i < 1200 && !writing && p.state() == QProcess::Running; ++i) {
+    for (const QString& fd : QDir(proc).entryList(QDir::Files | QDir::System)) {
+      const QString file = QFile::symLinkTarget(proc + '/' + fd);
+      struct stat st {};
+      writing = file.startsWith(dir_.path()) && file != big &&
+                ::stat(QFile::encodeName(proc + '/' + fd).constData(), &st) == 0 && st.st_size > 0;
+      if (writing) break;
+    }
+    if (!writing) QThread::msleep(25);
+  }
+  ASSERT_TRUE(writing) << "the PDF was never under way";
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal, before its end
+
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "old");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
 }
 
 }  // namespace

@@ -99,11 +99,12 @@ TEST_F(ProjectFixture, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
-TEST_F(ProjectFixture, AMissingReportGetsTheSameMessage) {
+// Not a report the parser could not cut: a file that is not there, said so.
+TEST_F(ProjectFixture, AMissingReportIsSaidToBeMissing) {
   const QString path = dir.filePath(QStringLiteral("GONE.prp"));
   EXPECT_EQ(Open(path), nullptr);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Unable to split ") + path));
+  EXPECT_EQ(messages[0].text, QStringLiteral("Failed to open document.\n\n%1\nNo such file or directory").arg(path));
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 
@@ -136,7 +137,7 @@ TEST_F(ProjectFixture, AFifoOrADeviceNamedLikeAReportIsRefusedWithoutWaiting) {
       messages.clear();
       EXPECT_EQ(Open(path), nullptr);
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("not a regular file"))) << messages[0].text.toStdString();
+      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Not a regular file"))) << messages[0].text.toStdString();
       EXPECT_TRUE(host->area->subWindowList().isEmpty());
     }
   }
