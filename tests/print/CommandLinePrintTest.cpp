@@ -252,7 +252,8 @@ TEST_F(CommandLinePrint, ReportCutShortWhileItPrintsSendsNothingAndExitsOne) {
   const QString pdf = WaitForPdf(folder, stem + QStringLiteral("ok"));
   ASSERT_FALSE(pdf.isEmpty()) << "the good job did not arrive in " << folder.toStdString();
   QFile::remove(pdf);
-  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("big")), QStringList()) << "the cut-short job arrived";
+  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("big")).join(QLatin1Char(' ')), QString())
+      << "the cut-short job arrived";
 }
 
 }  // namespace

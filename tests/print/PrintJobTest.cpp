@@ -189,7 +189,7 @@ TEST(PrintJob, ChangedCancelledOrFailedJobPutsNothingInTheQueue) {
   ASSERT_FALSE(pdf.isEmpty()) << "the good job did not arrive in " << folder.toStdString();
   EXPECT_EQ(tvtest::PdfPageCount(pdf), 2);
   QFile::remove(pdf);
-  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("f")), QStringList()) << "a failed job arrived";
+  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("f")).join(QLatin1Char(' ')), QString()) << "a failed job arrived";
 }
 
 }  // namespace
