@@ -73,7 +73,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"truncated", [](const QString& r, const QString&) { ASSERT_EQ(::truncate(QFile::encodeName(r).constData(), 4000), 0); },
+    {"truncated",
+     [](const QString& r, const QString&) { ASSERT_EQ(::truncate(QFile::encodeName(r).constData(), 4000), 0); },
      tv::PrintStatus::SourceChanged, tv::SourceChange::Truncated},
     {"rewritten in place",
      [](const QString& r, const QString&) { WriteFile(r, Report(kPages, '#')); },
@@ -141,7 +142,8 @@ TEST(PrintJob, ReportReplacedOrDeletedUnderTheJobStillPrintsWhole) {
   const std::function<void(const QString&)> changes[] = {
       [](const QString& r) {
         WriteFile(r + QStringLiteral(".new"), "\fOTHER\r\n");
-        ASSERT_TRUE(::rename(QFile::encodeName(r + QStringLiteral(".new")).constData(), QFile::encodeName(r).constData()) == 0);
+        const QByteArray from = QFile::encodeName(r + QStringLiteral(".new")), to = QFile::encodeName(r);
+        ASSERT_EQ(::rename(from.constData(), to.constData()), 0);
       },
       [](const QString& r) { QFile::remove(r); },
   };
@@ -189,7 +191,8 @@ TEST(PrintJob, ChangedCancelledOrFailedJobPutsNothingInTheQueue) {
   ASSERT_FALSE(pdf.isEmpty()) << "the good job did not arrive in " << folder.toStdString();
   EXPECT_EQ(tvtest::PdfPageCount(pdf), 2);
   QFile::remove(pdf);
-  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("f")).join(QLatin1Char(' ')), QString()) << "a failed job arrived";
+  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("f")).join(QLatin1Char(' ')), QString())
+      << "a failed job arrived";
 }
 
 }  // namespace
