@@ -33,16 +33,8 @@ inline QString TitleWithPending(const QString& title) {
 // changed on disk (TextView::sourceChanged); the question of Reload is the
 // caller's to add.
 inline QString SourceChangeMessage(const QString& shownPath, SourceChange change) {
-  QString what;
-  switch (change) {
-    case SourceChange::Truncated: what = QStringLiteral("has been shortened"); break;
-    case SourceChange::Grown: what = QStringLiteral("has grown"); break;
-    case SourceChange::Modified: what = QStringLiteral("has been rewritten"); break;
-    case SourceChange::ReadError: what = QStringLiteral("can no longer be read"); break;
-    case SourceChange::Replaced: what = QStringLiteral("has been replaced by another file"); break;
-    case SourceChange::Deleted: what = QStringLiteral("has been deleted"); break;
-    case SourceChange::None: return {};
-  }
+  if (change == SourceChange::None) return {};
+  const QString what = QString::fromLatin1(SourceChangeWords(change));
   const bool whole = change == SourceChange::Replaced || change == SourceChange::Deleted;
   return QStringLiteral("%1\n%2 since it was opened.\n\n").arg(shownPath, what) +
          (whole ? QStringLiteral("This window still shows the report as it was opened.")

@@ -48,8 +48,8 @@ PrintRange RangeToPrint(int64_t textLength, int64_t selectionMin, int64_t select
   return {lo, hi};
 }
 
-std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range) {
-  const char* what = "";
+std::string PrintFailureReason(const PrintOutcome& outcome) {
+  std::string what;
   switch (outcome.status) {
     case PrintStatus::Ok: return {};
     case PrintStatus::StartFailed: what = "the job could not be started"; break;
@@ -57,11 +57,20 @@ std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range) 
     case PrintStatus::NoProgress: what = "a page takes no text (margins larger than the page?)"; break;
     case PrintStatus::EndFailed: what = "the job could not be finished"; break;
     case PrintStatus::Cancelled: what = "the job was cancelled"; break;
+    case PrintStatus::SourceChanged:
+      what = outcome.source + " " + SourceChangeWords(outcome.change) + " while it was printing";
+      break;
   }
-  char line[256];
-  std::snprintf(line, sizeof line, "%s: %d page%s started, stopped at character %" PRId64 " of %" PRId64, what,
-                outcome.pages, outcome.pages == 1 ? "" : "s", outcome.reached, range.end);
-  return line;
+  if (!outcome.detail.empty()) what += " (" + outcome.detail + ")";
+  return what;
+}
+
+std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range) {
+  if (outcome.ok()) return {};
+  char line[128];
+  std::snprintf(line, sizeof line, ": %d page%s started, stopped at character %" PRId64 " of %" PRId64, outcome.pages,
+                outcome.pages == 1 ? "" : "s", outcome.reached, range.end);
+  return PrintFailureReason(outcome) + line;
 }
 
 namespace {
@@ -220,6 +229,17 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
   }
   painter.setBackgroundMode(Qt::TransparentMode);
 
+  // The bytes of a file-backed text are read as the pages are laid out: a
+  // file rewritten or cut short under the job would give old text, then
+  // blanks. Two stat calls, small beside a page's layout, so every page asks.
+  const auto sourceChanged = [&] {
+    const SourceChange c = text.checkSource();
+    if (!SourceBytesChanged(c)) return false;
+    out.change = c;
+    out.source = text.sourcePath();
+    return true;
+  };
+
   const auto fail = [&](PrintStatus status) {
     printer.abort();
     painter.end();
@@ -231,6 +251,7 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
   pos = SkipFormFeeds(text, pos, end);
   do {
     Log(log, "(PrintREDoc) 1125 Before StartPage");
+    if (sourceChanged()) return fail(PrintStatus::SourceChanged);
     if (out.pages > 0 && !printer.newPage()) return fail(PrintStatus::PageFailed);
     ++out.pages;
 
@@ -248,6 +269,8 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     out.reached = pos;
     if (progress && pos < end && !progress(pos)) return fail(PrintStatus::Cancelled);
   } while (pos < end);
+  // The last page read its bytes after the last look.
+  if (sourceChanged()) return fail(PrintStatus::SourceChanged);
 
   if (!painter.end() || printer.printerState() == QPrinter::Error) {
     Log(log, "(PrintREDoc) 1135 Before GlobalFree");

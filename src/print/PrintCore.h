@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/DocPrefs.h"
+#include "richedit/buffer/FileSource.h"
 
 class QPaintDevice;
 class QPainter;
@@ -64,12 +65,16 @@ enum class PrintStatus {
   NoProgress,   // a page took no character (margins larger than the page)
   EndFailed,    // the job could not be finished
   Cancelled,    // the user stopped the job (it was aborted)
+  SourceChanged,  // the report's file changed under the job (its bytes may differ)
 };
 
 struct PrintOutcome {
   PrintStatus status = PrintStatus::Ok;
   int pages = 0;         // pages started
   int64_t reached = 0;   // the first character not yet printed when the job ended
+  SourceChange change = SourceChange::None;  // SourceChanged: what happened to the file
+  std::string source;    // SourceChanged: the file's name
+  std::string detail;    // why, where the print system or the file system said
   bool ok() const { return status == PrintStatus::Ok; }
 };
 
@@ -94,7 +99,10 @@ PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
 // form feeds at the start of a page (a report's first byte, two in a row) are
 // stepped over without an empty page. A page that takes no character ends the
 // job as a failure rather than emitting blank pages without end; a failed job
-// is aborted. Hands the "(PrintREDoc) …" step lines to `log`, so that a failed
+// is aborted. A file-backed text's file is looked at before every page and
+// once more at the end: once its bytes may differ from the text as opened
+// (rewritten, cut short, grown, unreadable) the job ends as SourceChanged, so
+// that no mix of old text and blanks is printed as the report. Hands the "(PrintREDoc) …" step lines to `log`, so that a failed
 // job's last line shows how far it came. The text is only read.
 // `progress`, when given, hears after each page the first character not yet
 // printed; returning false aborts the job (PrintStatus::Cancelled).
@@ -105,8 +113,14 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
 // The user's message for a failed job.
 inline constexpr const char* kPrintErrorText = "An error occurred while printing";
 
-// How far a failed job came, for the debug log and standard error: what
-// failed, the pages started and the first character not printed of the range,
+// What failed, in words: "a page could not be started or ended (printer
+// gone?)", or for a changed file "/r/q.srp has been shortened while it was
+// printing", with the print system's or file system's reason in parentheses
+// where one is known. Empty for a job that succeeded.
+std::string PrintFailureReason(const PrintOutcome& outcome);
+
+// How far a failed job came, for the debug log and standard error: the
+// reason, the pages started and the first character not printed of the range,
 // e.g. "a page could not be started or ended (printer gone?): 3 pages started,
 // stopped at character 5120 of 9000".
 std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range);

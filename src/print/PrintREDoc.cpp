@@ -9,6 +9,7 @@
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
+#include "print/PrintJob.h"
 #include "progress/ProgressTask.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/TextView.h"
@@ -48,16 +49,22 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
     // The whole text, not what a background load has brought so far.
     if (all) text.waitForLoad();
     range = RangeToPrint(text.length(), selection.min, selection.max, all);
-    // A long job shows its progress; Esc aborts it (nothing more reaches the printer).
+    // A long job shows its progress; Esc aborts it (nothing reaches the printer).
     ProgressTask task(QStringLiteral("Printing %1...").arg(QString::fromLocal8Bit(prefs.m_szDocName)),
                       range.end - range.first);
-    outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log,
+    outcome = PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log,
                         [&](int64_t reached) { return task.Step(reached - range.first); });
   }
   if (outcome.status == PrintStatus::Cancelled) return;
-  if (!outcome.ok()) step(("(PrintREDoc) Failed: " + DescribePrintFailure(outcome, range)).c_str());
-  if (!outcome.ok()) ShowMessage(QString::fromLatin1(kPrintErrorText), QMessageBox::Critical, QMessageBox::Ok,
-                                 QMessageBox::NoButton, parent);
+  if (outcome.ok()) return;
+  step(("(PrintREDoc) Failed: " + DescribePrintFailure(outcome, range)).c_str());
+  // A report that changed under the job is named, and so is a reason the
+  // system gave (a full disk under Print to File); the rest is in the log.
+  QString message = QString::fromLatin1(kPrintErrorText);
+  if (outcome.status == PrintStatus::SourceChanged || !outcome.detail.empty())
+    message += QStringLiteral(":\n%1.\n\nNothing was printed.")
+                   .arg(QString::fromLocal8Bit(PrintFailureReason(outcome).c_str()));
+  ShowMessage(message, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton, parent);
 }
 
 }  // namespace tv
@@ -78,13 +85,9 @@ QString PrintWithoutDialog(const TextBuffer& text, const CDocPrefs& prefs, const
   DevModeToPrinter(prefs.GetDevMode(), printer);
   text.waitForLoad();
   const PrintRange range{0, text.length()};
-  PrintOutcome outcome = PrintText(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
-  // The queue takes the job when it ends; one that went meanwhile never
-  // printed it.
-  if (outcome.ok() && QPrinterInfo::printerInfo(info.printerName()).isNull()) {
-    outcome.status = PrintStatus::EndFailed;
-    outcome.reached = range.end;
-  }
+  // The queue takes the job only once it is whole; one that went meanwhile
+  // refuses it and the job fails.
+  const PrintOutcome outcome = PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
   if (outcome.ok()) return {};
   const std::string why = DescribePrintFailure(outcome, range);
   if (log) log(("(PrintREDoc) Failed: " + why).c_str());

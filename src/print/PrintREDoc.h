@@ -18,8 +18,9 @@ class TextView;
 // record and offers "Selection" (chosen) when there is one, else no page
 // range; confirming it stores the chosen settings back in the record even if
 // the job then fails, cancelling changes nothing. The job uses the document's
-// margins and name; a failed job shows "An error occurred while printing"
-// over `parent`. The view's selection is left as it was. The dialog is shown
+// margins and name and reaches the printer or file only when whole
+// (PrintJob); a failed job shows "An error occurred while printing" over
+// `parent`, naming the report when it changed under the job. The view's selection is left as it was. The dialog is shown
 // through `prompts` (tests answer it there).
 void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const PrintLog& log,
                 Prompts& prompts = AppPrompts());

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "CupsQueue.h"
 #include "PdfPages.h"
 
 namespace {
@@ -34,6 +36,11 @@ class CommandLinePrint : public ::testing::Test {
   // Runs TVEdit32 with `args`, its own settings store and no display.
   Ran Start(const QStringList& args, const QProcessEnvironment& extra = {}) {
     QProcess p;
+    Launch(p, args, extra);
+    return Finish(p);
+  }
+
+  void Launch(QProcess& p, const QStringList& args, const QProcessEnvironment& extra = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TVEDIT32_REGISTRY_DIR"), registry_.path());
     env.remove(QStringLiteral("TVEDIT32_MESSAGE_LOG"));
@@ -43,6 +50,9 @@ class CommandLinePrint : public ::testing::Test {
     for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TVEDIT32_EXE), args);
+  }
+
+  static Ran Finish(QProcess& p) {
     Ran r;
     if (!p.waitForFinished(120000)) {
       p.kill();
@@ -109,42 +119,11 @@ TEST_F(CommandLinePrint, FailuresExitWithOneAndSayWhyOnStandardError) {
       << stored.toStdString();
 }
 
-// ---- Through the real queue. scripts/test sets the queue up and names its
-// output folder in TV_CUPS_PDF_DIR: there the test must run. Elsewhere it
-// runs when the queue exists and says why when it does not.
+// ---- Through the real queue (CupsQueue.h).
 
-constexpr const char* kQueue = "TVPDF";
-
-QString CupsOutputFolder(QString* whyNot) {
-  const QByteArray required = qgetenv("TV_CUPS_PDF_DIR");
-  QProcess lpstat;
-  lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), QLatin1String(kQueue)});
-  const bool queue = lpstat.waitForFinished(20000) && lpstat.exitStatus() == QProcess::NormalExit &&
-                     lpstat.exitCode() == 0;
-  if (!queue) {
-    *whyNot = QStringLiteral("no CUPS queue %1 (scripts/cups-pdf-queue sets it up)").arg(QLatin1String(kQueue));
-    return {};
-  }
-  if (!required.isEmpty()) return QString::fromLocal8Bit(required);
-  const passwd* user = ::getpwuid(::getuid());
-  return QStringLiteral("/var/spool/cups-pdf/") + QString::fromLocal8Bit(user ? user->pw_name : "");
-}
-
-// Waits for a PDF whose name holds `stem` to arrive whole in `folder`.
-QString WaitForPdf(const QString& folder, const QString& stem) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 90000) {
-    const QStringList found =
-        QDir(folder).entryList({QStringLiteral("*%1*.pdf").arg(stem)}, QDir::Files, QDir::Time);
-    if (!found.isEmpty()) {
-      const QString pdf = QDir(folder).filePath(found.first());
-      if (tvtest::PdfPageCount(pdf) > 0) return pdf;
-    }
-    QThread::msleep(200);
-  }
-  return {};
-}
+using tvtest::CupsOutputFolder;
+using tvtest::kQueue;
+using tvtest::WaitForPdf;
 
 // Whether the first page's lines run along the sheet's long side (landscape:
 // on a sheet fed upright, the printer turns the page and its words stand
@@ -213,6 +192,68 @@ TEST_F(CommandLinePrint, ThroughACupsQueueTheReportArrivesPageForPage) {
   EXPECT_TRUE(pages.first().startsWith(QString::fromLatin1(bytes.left(bytes.indexOf('\r'))).trimmed()))
       << pages.first().toStdString();
   QFile::remove(pdf);
+}
+
+// The size of the file process `pid` holds open in `dir` under a name that
+// starts with one of `prefixes`, or -1.
+qint64 HeldFileSize(qint64 pid, const QString& dir, const QStringList& prefixes) {
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+    const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+    for (const QString& prefix : prefixes) {
+      struct stat st {};
+      if (target.startsWith(dir + QLatin1Char('/') + prefix) &&
+          ::stat(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), &st) == 0)
+        return st.st_size;
+    }
+  }
+  return -1;
+}
+
+// The report is cut short while -pt prints it: the run fails naming the
+// file, nothing reaches the queue (a good job sent after it arrives, it
+// never does) and the spool is gone.
+TEST_F(CommandLinePrint, ReportCutShortWhileItPrintsSendsNothingAndExitsOne) {
+  TV_REQUIRE_CUPS_QUEUE(folder);
+  const QString stem = QStringLiteral("tv%1y%2").arg(::getpid()).arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+  QByteArray bytes;
+  for (int page = 1; page <= 3000; ++page) {
+    bytes += "\fSCAN REPORT PAGE " + QByteArray::number(page) + "\r\n";
+    for (int line = 0; line < 50; ++line) bytes += "  " + QByteArray(70, 'x') + "\r\n";
+  }
+  const QString big = Report(stem + QStringLiteral("big.srp"), bytes);
+  QTemporaryDir spool;
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("TMPDIR"), spool.path());
+  QProcess p;
+  Launch(p, {QStringLiteral("-pt"), big, QLatin1String(kQueue)}, env);
+  ASSERT_TRUE(p.waitForStarted());
+  // Some pages into the job: its spool (unnamed, "#inode") holds 200 KB.
+  QElapsedTimer waited;
+  waited.start();
+  while (HeldFileSize(p.processId(), spool.path(), {QStringLiteral("#"), QStringLiteral("tvedit32-print-")}) <
+             200000 &&
+         p.state() == QProcess::Running && waited.elapsed() < 60000)
+    QThread::msleep(2);
+  ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), bytes.size() / 3), 0);
+  const Ran r = Finish(p);
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(big + QStringLiteral(" has been shortened while it was printing"))) << r.err.toStdString();
+  EXPECT_EQ(r.err.count(QLatin1String("TVEdit32:")), 1) << "one message: " << r.err.toStdString();
+  const auto started = QRegularExpression(QStringLiteral("(\\d+) pages? started")).match(r.err);
+  ASSERT_TRUE(started.hasMatch()) << r.err.toStdString();
+  EXPECT_GT(started.captured(1).toInt(), 1) << "the file was cut short before the job began";
+  // (Qt's stand-in runtime folder goes there too when none is set.)
+  EXPECT_EQ(QDir(spool.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(QLatin1Char(' ')), QString())
+      << "the spool was left";
+
+  const QString small = Report(stem + QStringLiteral("ok.srp"), "\fAFTER\r\n");
+  EXPECT_EQ(Start({QStringLiteral("-pt"), small, QLatin1String(kQueue)}).exitCode, 0);
+  const QString pdf = WaitForPdf(folder, stem + QStringLiteral("ok"));
+  ASSERT_FALSE(pdf.isEmpty()) << "the good job did not arrive in " << folder.toStdString();
+  QFile::remove(pdf);
+  EXPECT_EQ(tvtest::PdfsNamed(folder, stem + QStringLiteral("big")).join(QLatin1Char(' ')), QString())
+      << "the cut-short job arrived";
 }
 
 }  // namespace

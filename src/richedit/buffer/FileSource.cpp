@@ -17,11 +17,22 @@
 namespace tv {
 namespace {
 
-bool unsafeToRead(SourceChange c) {
-  return c != SourceChange::None && c != SourceChange::Replaced && c != SourceChange::Deleted;
-}
+bool unsafeToRead(SourceChange c) { return SourceBytesChanged(c); }
 
 }  // namespace
+
+const char* SourceChangeWords(SourceChange c) {
+  switch (c) {
+    case SourceChange::Truncated: return "has been shortened";
+    case SourceChange::Grown: return "has grown";
+    case SourceChange::Modified: return "has been rewritten";
+    case SourceChange::ReadError: return "can no longer be read";
+    case SourceChange::Replaced: return "has been replaced by another file";
+    case SourceChange::Deleted: return "has been deleted";
+    case SourceChange::None: break;
+  }
+  return "";
+}
 
 std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t cacheBytes) {
   struct stat st {};

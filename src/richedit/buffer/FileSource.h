@@ -38,6 +38,16 @@ enum class SourceChange : uint8_t {
   ReadError,  // the file could no longer be read
 };
 
+// Whether the bytes themselves may differ from the text as opened (a name
+// that moved or went leaves the open file, and so the text, intact).
+inline bool SourceBytesChanged(SourceChange c) {
+  return c != SourceChange::None && c != SourceChange::Replaced && c != SourceChange::Deleted;
+}
+
+// What happened to the file, as words that follow its name ("has been
+// shortened"); empty for None.
+const char* SourceChangeWords(SourceChange c);
+
 class FileSource {
  public:
   static constexpr int64_t kBlock = int64_t(256) << 10;  // cache and checksum unit
@@ -53,6 +63,8 @@ class FileSource {
 
   // The file's size when opened: the text's length.
   int64_t size() const { return size_; }
+  // The name it was opened by.
+  const std::string& path() const { return path_; }
 
   // ---- owner thread
   // The bytes from `pos` to the end of its block (pos < size()). Stays valid

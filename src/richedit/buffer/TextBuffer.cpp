@@ -146,9 +146,11 @@ SourceChange TextBuffer::sourceChange() const {
   return d_->file ? d_->file->change() : SourceChange::None;
 }
 
-SourceChange TextBuffer::checkSource() {
+SourceChange TextBuffer::checkSource() const {
   return d_->file ? d_->file->check() : SourceChange::None;
 }
+
+std::string TextBuffer::sourcePath() const { return d_->file ? d_->file->path() : std::string(); }
 
 void TextBuffer::setText(std::string_view text) {
   adoptBlock(ByteBlock::copyOf(text.data(), static_cast<int64_t>(text.size())));

@@ -142,7 +142,10 @@ class TextBuffer {
   SourceChange sourceChange() const;
   // Looks at the file now (its size, modification time, and whether its name
   // still leads to it) and returns sourceChange(). Cheap: two stat calls.
-  SourceChange checkSource();
+  // The text itself is not touched (a print job asks between pages).
+  SourceChange checkSource() const;
+  // The name the file under a file-backed text was opened by (empty for other texts).
+  std::string sourcePath() const;
   // Reads the text through the stream contract: calls stream.callback with the
   // cookie and a pointer straight into the growing block until it delivers 0
   // bytes or returns non-zero (kept in stream.error; the text read so far stays).

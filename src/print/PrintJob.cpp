@@ -1,0 +1,202 @@
+// The spool between the page loop and the print system: a job is laid out
+// whole before anything of it leaves the program.
+#include "print/PrintJob.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// The engine property under which the CUPS print engine keeps the Print
+// dialog's job options (name, value, name, value...). Qt does not export
+// its name; the value is fixed in its print support.
+constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+
+// A private file the job is laid out into. Unnamed (O_TMPFILE) where the
+// filesystem allows, so a killed program leaves nothing behind; it is then
+// reached by its /proc name. Removed when it goes out of scope unless
+// published.
+class Spool {
+ public:
+  Spool() = default;
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+  ~Spool() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!named_.empty()) ::unlink(named_.c_str());
+  }
+
+  // Creates it in `dir`; a named fallback is called `stem` plus six letters.
+  bool Create(const std::string& dir, const std::string& stem, std::string* why) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::access(Path().c_str(), W_OK) != 0) {  // no /proc to reach it by
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ >= 0) return true;
+    std::string name = dir + "/" + stem + "XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    named_ = std::move(name);
+    return true;
+  }
+
+  // The name the writer and the print system open it by.
+  std::string Path() const { return named_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : named_; }
+
+  // The writer reports no write errors: a whole PDF is on disk and ends with
+  // its end-of-file marker.
+  bool Whole(std::string* why) const {
+    if (::fsync(fd_) != 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    char tail[33] = {};
+    const ssize_t n = size > 0 ? ::pread(fd_, tail, std::min<off_t>(size, 32), size - std::min<off_t>(size, 32)) : 0;
+    if (n <= 0 || std::strstr(tail, "%%EOF") == nullptr) {
+      *why = "the output is incomplete";
+      return false;
+    }
+    return true;
+  }
+
+  // Puts it in place as `target` with the permissions a new file gets.
+  bool Publish(const std::string& target, std::string* why) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    if (named_.empty()) {
+      // A name beside the target first: linkat does not replace a file.
+      std::string name = target + ".XXXXXX";
+      const int probe = ::mkostemp(name.data(), O_CLOEXEC);
+      if (probe < 0) {
+        *why = std::strerror(errno);
+        return false;
+      }
+      ::close(probe);
+      ::unlink(name.c_str());
+      if (::linkat(AT_FDCWD, Path().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        *why = std::strerror(errno);
+        return false;
+      }
+      named_ = std::move(name);
+    }
+    if (::rename(named_.c_str(), target.c_str()) != 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    named_.clear();
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string named_;  // empty while unnamed or once published
+};
+
+// Hands the spool to the queue as the CUPS print engine would have at the
+// end of the job: the same title and options, the queue's name without an
+// instance. False with the print system's words when it refuses.
+bool Submit(const QPrinter& printer, const QStringList& dialogOptions, const std::string& spool,
+            std::string* why) {
+  std::vector<std::pair<QByteArray, QByteArray>> options;
+  const QPageLayout layout = printer.pageLayout();
+  options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+  const int copies = printer.copyCount();
+  if (copies > 1) {
+    options.emplace_back("copies", QByteArray::number(copies));
+    if (printer.collateCopies()) options.emplace_back("Collate", "True");
+  }
+  const bool portrait = layout.orientation() == QPageLayout::Portrait;
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+      options.emplace_back("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+      break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+  }
+  if (!portrait) options.emplace_back("landscape", "");
+  for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2)
+    options.emplace_back(dialogOptions[i].toLocal8Bit(), dialogOptions[i + 1].toLocal8Bit());
+
+  std::vector<cups_option_t> list;
+  list.reserve(options.size());
+  for (auto& [name, value] : options) list.push_back({name.data(), value.data()});
+  const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+  const QByteArray title = printer.docName().toLocal8Bit();
+  const int job = cupsPrintFile(queue.constData(), spool.c_str(), title.constData(), static_cast<int>(list.size()),
+                                list.empty() ? nullptr : list.data());
+  if (job > 0) return true;
+  *why = cupsLastErrorString();
+  return false;
+}
+
+}  // namespace
+
+PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
+                      const std::string& docName, const PrintLog& log, const PrintProgress& progress) {
+  const QString target = printer.outputFileName();
+  const bool toFile = !target.isEmpty();
+  const bool toQueue = !toFile && printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
+  if (!toFile && !toQueue) return PrintText(printer, text, range, margins, docName, log, progress);
+
+  PrintOutcome out;
+  const std::string targetPath = QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString();
+  Spool spool;
+  const bool made =
+      toFile ? spool.Create(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(),
+                            "." + QFile::encodeName(QFileInfo(target).fileName()).toStdString() + ".", &out.detail)
+             : spool.Create(QFile::encodeName(QDir::tempPath()).toStdString(), "tvedit32-print-", &out.detail);
+  if (!made) {
+    out.status = PrintStatus::StartFailed;
+    out.reached = range.first;
+    return out;
+  }
+  // What the dialog chose for the job, read before the output moves.
+  const QStringList dialogOptions = printer.printEngine()->property(kCupsOptions).toStringList();
+  // The spool's name ends in no ".pdf": a queue's engine stays the queue's
+  // (its paper and margins), only writing to the spool instead of submitting.
+  printer.setOutputFileName(QString::fromStdString(spool.Path()));
+  out = PrintText(printer, text, range, margins, docName, log, progress);
+  printer.setOutputFileName(target);
+  if (!out.ok()) return out;
+
+  std::string why;
+  const bool handed = spool.Whole(&why) && (toFile ? spool.Publish(targetPath, &why)
+                                                   : Submit(printer, dialogOptions, spool.Path(), &why));
+  if (!handed) {
+    if (log) log("(PrintREDoc) 1135 Before GlobalFree");
+    out.status = PrintStatus::EndFailed;
+    out.detail = why;
+  }
+  return out;
+}
+
+}  // namespace tv
