@@ -114,7 +114,7 @@ ExitWrites::~ExitWrites() {
   if (!finished_) CRegistryStore::SetThreadRefusedWriteHook(std::move(previous_));
 }
 
-std::string ExitWrites::Finish() {
+std::string ExitWrites::Finish(bool ownRunRequests) {
   if (finished_) return {};
   finished_ = true;
   CRegistryStore::SetThreadRefusedWriteHook(std::move(previous_));
@@ -138,7 +138,8 @@ std::string ExitWrites::Finish() {
     message += KeepWrites(keep, &error) ? "; kept in " + KeptWritesFile() + " for the next start"
                                         : "; they could not be kept either (" + error + ")";
   }
-  if (runRequests) message += "; the -R/-L request of this run is reset by the next start";
+  if (keep.empty() && !(runRequests && ownRunRequests)) return {};
+  if (runRequests && ownRunRequests) message += "; the -R/-L request of this run is reset by the next start";
   return message + ".";
 }
 

@@ -31,8 +31,10 @@ class ExitWrites {
   const std::vector<CRegistryStore::RefusedWrite>& refused() const { return refused_; }
 
   // Keeps what a next run should write and returns the one message that says
-  // what was not written ("" when everything was). Ends the recording.
-  std::string Finish();
+  // what was not written ("" when everything was); `ownRunRequests`: this
+  // run set a one-run request, whose reset may be among them. Ends the
+  // recording.
+  std::string Finish(bool ownRunRequests = false);
 
  private:
   std::unique_ptr<StoreWaitLimit> limit_;

@@ -36,7 +36,7 @@ TEST_F(ExitWritesTest, WhatALockKeptOutIsSaidOnceAndWrittenByTheNextStart) {
     EXPECT_FALSE(WriteProfileString("Recent File List", "File1", "/r/new.srp"));
     EXPECT_FALSE(WriteProfileString("Recent File List", "File2", nullptr));
     ResetOwnRunRequests();
-    said = exit.Finish();
+    said = exit.Finish(true);
     EXPECT_EQ(exit.Finish(), "");  // once
   }
   EXPECT_NE(said.find("Settings\\WindowPos"), std::string::npos) << said;
