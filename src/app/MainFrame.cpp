@@ -621,7 +621,7 @@ void CMainFrame::SavePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  SavePlacement();
+  if (m_pTimer) m_pTimer->stop();
   CTheApp* app = TheApp();
   if (app && !app->CloseAllDocumentsForExit()) {
     // The user kept a document open: the program goes on, and so do the clock
@@ -630,6 +630,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_pTimer) m_pTimer->start();
     return;
   }
+  // Once closing is sure, so that it shares the store wait of the run's end.
+  SavePlacement();
   if (m_pIdleTimer) m_pIdleTimer->stop();
   event->accept();
   QCoreApplication::quit();

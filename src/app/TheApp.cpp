@@ -2,6 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "app/ShutdownSignals.h"
+#include "core/DebugLog.h"
+#include "core/ExitWrites.h"
 #include "core/HandOff.h"
 #include "core/HelpLookup.h"
 #include "core/Profile.h"
@@ -113,6 +115,11 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   // keeps locked makes a setting's write fail (silently, as any failed write)
   // rather than freeze the window.
   CRegistryStore::SetThreadBusyTimeoutMs(kInterfaceStoreWaitMs);
+  {
+    // What the last run's end could not write goes in before any setting is read.
+    StoreWaitLimit wait(kKeptWritesWaitMs);
+    WriteKeptWrites();
+  }
   m_settings = std::make_unique<CAppSettings>();
   m_cmdInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
   m_handOffInfo = std::make_unique<CTVEdit32CommandLineInfo>(*m_settings);
@@ -145,6 +152,8 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 CTheApp::~CTheApp() {
+  BeginExitWrites();
+  const bool debugLog = m_settings && m_settings->GetDebug();
   // Frames and views first (they leave their documents), then the documents,
   // then the settings, whose end resets ParamDocOpenReadOnly.
   CMainFrame* frame = m_pMainFrame;
@@ -152,7 +161,21 @@ CTheApp::~CTheApp() {
   delete frame;
   m_docManager.reset();
   m_settings.reset();
+  if (m_bViewerRegistered) RegisterHandOffViewer(false);  // an ended process counts for nothing anyway
+  const std::string unwritten = m_exitWrites->Finish(!m_startUpRunRequests.empty());
+  m_exitWrites.reset();
+  if (!unwritten.empty()) {
+    std::fprintf(stderr, "TVEdit32: warning: %s\n", unwritten.c_str());
+    tv::WriteLog(debugLog, unwritten.c_str());
+  }
   if (g_app == this) g_app = nullptr;
+}
+
+// Writers that give up on a request tell a busy viewer from none by this.
+void CTheApp::RegisterAsViewer() { m_bViewerRegistered = RegisterHandOffViewer(true); }
+
+void CTheApp::BeginExitWrites() {
+  if (!m_exitWrites) m_exitWrites = std::make_unique<ExitWrites>(kExitStoreWaitMs);
 }
 
 void CTheApp::RegisterCommands() {
@@ -217,6 +240,7 @@ bool CTheApp::CloseAllDocumentsForExit() {
     m_bClosing = false;
     return false;
   }
+  BeginExitWrites();
   m_docManager->CloseAllDocuments();
   return true;
 }
@@ -304,6 +328,16 @@ bool CTheApp::InitInstance() {
     }
     frame->repaint();
   }
+  // A damaged store replaced by a fresh one (by this start-up or by any run
+  // since the last one with a window): said once, over the window.
+  if (const std::string aside = TakeUntoldMovedAsideStore(); !aside.empty())
+    QTimer::singleShot(0, this, [aside] {
+      ShowMessage(QStringLiteral("The settings store was damaged and could not be read. It was kept as\n%1\n"
+                                 "and a fresh store was started: settings are back to their defaults.")
+                      .arg(DisplayPath(DecodePath(QByteArray::fromStdString(aside)))),
+                  QMessageBox::Warning);
+    });
+  RegisterAsViewer();
   startupWait.reset();
   // 18. Tool tips of the toolbar are on by default.
   // 19. `-O`: the File Open dialog once everything is up.
@@ -325,6 +359,10 @@ void CTheApp::PollHandOff() {
   // A save or a replacement running on this thread holds the documents still:
   // a request waits for the next tick.
   if (ProgressTask::Board()->BlockingRunning()) return;
+  if (!m_bViewerRegistered && MainWindowReady()) {
+    StoreWaitLimit shortWait(kHandOffWaitMs);
+    RegisterAsViewer();
+  }
   const HandOffOutcome outcome = PollHandOffRequest(
       MainWindowReady(), *m_handOffInfo,
       [this](CTVEdit32CommandLineInfo& r) {
@@ -468,11 +506,13 @@ int CTheApp::ExitInstance() {
 
 int CTheApp::Run() {
   if (!InitInstance()) {
+    BeginExitWrites();
     ExitInstance();
     return m_nPrintExitCode >= 0 ? m_nPrintExitCode : 1;
   }
   // A signal taken inside start-up (under a message box) has ended it already.
   const int code = m_bTerminating ? 0 : exec();
+  BeginExitWrites();
   // A quit that did not come through the main window's close (the session
   // manager's) still keeps the window's placement.
   if (m_pMainFrame && !m_bClosing) m_pMainFrame->SavePlacement();
@@ -483,6 +523,7 @@ int CTheApp::Run() {
 void CTheApp::ShutDownOnSignal(int signalNumber) {
   if (m_bTerminating) return;
   m_bTerminating = true;
+  BeginExitWrites();
   WriteLog(("Shutting down on signal " + std::to_string(signalNumber) + ".").c_str());
   if (m_pMainFrame && !m_bClosing) m_pMainFrame->SavePlacement();
   m_bClosing = true;  // no hand-off is taken any more

@@ -22,6 +22,7 @@ namespace tv {
 
 class ChildFrame;
 class CMainFrame;
+class ExitWrites;
 class CommandRouter;
 class DocManager;
 class DocTemplate;
@@ -111,6 +112,10 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   static constexpr int kInterfaceStoreWaitMs = 200;
   // How long all of start-up's store calls together wait for it.
   static constexpr int kStartupStoreWaitMs = 500;
+  // How long all the store calls of the run's end together wait for it, and
+  // how long start-up waits to write what the last run's end could not.
+  static constexpr int kExitStoreWaitMs = 1000;
+  static constexpr int kKeptWritesWaitMs = 100;
   // Opens a request taken from the hand-off block.
   void ProcessHandOff(CTVEdit32CommandLineInfo request);
   // The main frame's timer tick: takes a request waiting in the hand-off
@@ -165,9 +170,14 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   static void WaitForOpenOutcome(QPointer<Document>& doc);
   void CreateTemplates();
   void RegisterCommands();
+  // From here to the end of the run the store calls share kExitStoreWaitMs.
+  void BeginExitWrites();
+  void RegisterAsViewer();
 
   std::vector<std::string> m_args;
   std::unique_ptr<CAppSettings> m_settings;
+  // The store writes of the run's end, from the moment closing is sure.
+  std::unique_ptr<ExitWrites> m_exitWrites;
   std::unique_ptr<DocManager> m_docManager;
   std::unique_ptr<CommandRouter> m_router;
   CMainFrame* m_pMainFrame = nullptr;
@@ -175,6 +185,8 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   std::unique_ptr<CTVEdit32CommandLineInfo> m_handOffInfo;
   bool m_bClosing = false;
   bool m_bTerminating = false;
+  // Named in the hand-off block as a running viewer.
+  bool m_bViewerRegistered = false;
   // The -R and -L of this instance's own command line: renewed for each
   // hand-off, as another instance's end may have reset them meanwhile.
   std::vector<RunRequest> m_startUpRunRequests;

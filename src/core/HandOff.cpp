@@ -3,6 +3,9 @@
 
 #include "core/CommandLineInfo.h"
 #include "core/RegistryStore.h"
+#include "core/RunRequests.h"
+
+#include <unistd.h>
 
 #include <strings.h>
 
@@ -95,8 +98,7 @@ RegResult MarkRequestTaken(CRegistryStore& store, std::vector<RegValue>& block, 
                             [&](const std::vector<RegValue>& current, std::vector<RegValue>* writes,
                                 std::vector<std::string>* deletes) {
                               block = current;
-                              const RegValue* processed = Find(current, kHandOffCommandProcessed);
-                              taken = processed && DwordOf(processed) == 0;
+                              taken = HandOffRequestWaiting(current);
                               if (!taken) return;
                               const RegValue* id = Find(current, kHandOffRequestId);
                               writes->push_back(RegValue::Dword(kHandOffCommandProcessed, kHandOffTaken));
@@ -174,6 +176,59 @@ HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo
   if (!taken) return HandOffOutcome::kNoRequest;
   g_flag = kHandOffTaken;
   return RecordFromBlock(block, record, refusal);
+}
+
+namespace {
+
+// The lines of a tag list whose process still runs.
+std::vector<std::string> LiveTags(const RegValue* list) {
+  bool whole = true;
+  const std::string text = TextOf(list, &whole);
+  std::vector<std::string> live;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (!line.empty() && ProcessTagAlive(line)) live.push_back(line);
+    start = end + 1;
+  }
+  return live;
+}
+
+}  // namespace
+
+bool HandOffViewerAlive(const std::vector<RegValue>& block) {
+  return !LiveTags(Find(block, kHandOffViewerProcesses)).empty();
+}
+
+int HandOffRequestsQueued(const std::vector<RegValue>& block) {
+  return static_cast<int>(LiveTags(Find(block, kHandOffQueuedRequests)).size()) +
+         (HandOffRequestWaiting(block) ? 1 : 0);
+}
+
+bool HandOffRequestWaiting(const std::vector<RegValue>& block) {
+  // As the tick's first look reads it (ReadDword): a value of more than four
+  // bytes is no number, and no request.
+  const RegValue* processed = Find(block, kHandOffCommandProcessed);
+  return processed && processed->data.size() <= 4 && DwordOf(processed) == 0;
+}
+
+RegValue HandOffTagList(const char* name, const RegValue* list, const std::string& tag, bool add) {
+  std::string text;
+  for (const std::string& line : LiveTags(list))
+    if (line != tag) text += (text.empty() ? "" : "\n") + line;
+  if (add && !tag.empty()) text += (text.empty() ? "" : "\n") + tag;
+  return RegValue::String(list ? list->name : name, text);
+}
+
+bool RegisterHandOffViewer(bool on) {
+  const std::string self = ProcessTag(::getpid());
+  return CRegistryStore::Instance().UpdateValues(
+             nullptr, HKEY_CURRENT_USER, kHandOffKey,
+             [&](const std::vector<RegValue>& current, std::vector<RegValue>* writes, std::vector<std::string>*) {
+               writes->push_back(
+                   HandOffTagList(kHandOffViewerProcesses, Find(current, kHandOffViewerProcesses), self, on));
+             }) == ERROR_SUCCESS;
 }
 
 HandOffOutcome PollHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,

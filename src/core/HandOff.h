@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/RegistryKeys.h"
+#include "core/RegistryStore.h"
 
 namespace tv {
 
@@ -63,6 +65,24 @@ HandOffOutcome TakeHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo
 HandOffOutcome PollHandOffRequest(bool mainWindowReady, CTVEdit32CommandLineInfo& record,
                                   const ShellCommandProcessor& process,
                                   const HandOffRefusal& refuse);
+
+// Whether a viewer is running that takes requests from this store (a line of
+// ViewerProcesses names a live process), and how many requests wait for it:
+// the one in the block (CommandProcessed = 0) and every live line of
+// QueuedRequests. Both read only `block`, the values of the key as they are.
+bool HandOffViewerAlive(const std::vector<RegValue>& block);
+// Whether the block holds a request waiting to be taken: CommandProcessed is
+// present and reads as the number 0 (at most four bytes, of any type).
+bool HandOffRequestWaiting(const std::vector<RegValue>& block);
+int HandOffRequestsQueued(const std::vector<RegValue>& block);
+
+// A list value of process tags (ViewerProcesses, QueuedRequests) with `tag`
+// added (`add`) or taken out, and the lines of ended processes dropped.
+RegValue HandOffTagList(const char* name, const RegValue* list, const std::string& tag, bool add);
+
+// This process as a viewer that takes requests (on), or no more (off). False
+// when the store could not be written now (a caller tries again later).
+bool RegisterHandOffViewer(bool on);
 
 // The process-wide variable the poll reads CommandProcessed (and the three
 // flags) into; it keeps its last value between polls.

@@ -7,6 +7,9 @@ namespace tv {
 // Application settings and the options' one-shot document defaults.
 inline constexpr const char* kSettingsKey = "Software\\TAVORA\\TVEdit32\\Settings";
 inline constexpr const char* kPageSetupKey = "Software\\TAVORA\\TVEdit32\\PageSetup";
+// Under kSettingsKey: the name of the last damaged store file (moved aside as
+// "user.db.corrupt-...") that the user was told of.
+inline constexpr const char* kMovedAsideToldValue = "MovedAsideStoreTold";
 
 // The hand-off block that another program writes to have a report opened in the
 // running instance; CommandProcessed = 0 means a request is waiting.
@@ -29,6 +32,14 @@ inline constexpr const char* kHandOffPortName = "m_strPortName";
 inline constexpr const char* kHandOffRequestId = "RequestId";
 inline constexpr const char* kHandOffTakenRequestIds = "TakenRequestIds";
 inline constexpr int kHandOffTakenIdsKept = 32;
+// Also beyond them, so that a writer that gives up can tell a busy viewer from
+// none: ViewerProcesses holds a line for each running instance that takes
+// requests, QueuedRequests one for each writer waiting to write its request
+// (the process tag of core/RunRequests.h: "pid start-time boot-id"). Lines
+// of processes that have ended count for nothing and are dropped by the next
+// writer of the list.
+inline constexpr const char* kHandOffViewerProcesses = "ViewerProcesses";
+inline constexpr const char* kHandOffQueuedRequests = "QueuedRequests";
 inline constexpr unsigned kHandOffTaken = 1;
 inline constexpr unsigned kHandOffWithdrawn = 2;
 // A hand-off string is taken through a buffer of this many bytes (319 characters).

@@ -3,6 +3,7 @@
 // processes (the viewer, tvreg, the suite's own programs) share it safely.
 #include "core/RegistryStore.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "core/RegistryDb.h"
+#include "core/RegistryKeys.h"
 
 namespace tv {
 
@@ -63,6 +65,14 @@ Outcome ReadKeyValues(Store& s, RegRoot root, const std::string& path, std::vect
     values->push_back(std::move(v));
   }
   return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
+}
+
+thread_local CRegistryStore::RefusedWriteHook t_refusedWrite;
+
+// Tells this thread's hook of a write that a locked store kept out.
+RegResult Heard(RegResult rc, const std::function<CRegistryStore::RefusedWrite()>& what) {
+  if (rc == ERROR_BUSY && t_refusedWrite) t_refusedWrite(what());
+  return rc;
 }
 
 }  // namespace
@@ -237,7 +247,7 @@ RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const c
                                       const std::vector<RegValue>& values) {
   std::vector<std::string> levels;
   if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
-  return WithStore(machine, root, Need::Write, [&](Store& s) -> Outcome {
+  const RegResult rc = WithStore(machine, root, Need::Write, [&](Store& s) -> Outcome {
     // Start-up writes most settings back unchanged; a store that already holds
     // exactly these bytes needs no transaction (and no disk sync).
     if (!s.readOnly()) {
@@ -253,6 +263,9 @@ RegResult CRegistryStore::WriteValues(const char* machine, RegRoot root, const c
       return o;
     });
   });
+  if (rc == ERROR_BUSY && t_refusedWrite)
+    for (const RegValue& v : values) t_refusedWrite({root, subKey ? subKey : "", v, false, false});
+  return rc;
 }
 
 RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const char* subKey,
@@ -297,6 +310,12 @@ RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const 
 
 void CRegistryStore::SetThreadBusyTimeoutMs(int ms) { ThreadBusyTimeoutMs() = ms < 0 ? 0 : ms; }
 
+CRegistryStore::RefusedWriteHook CRegistryStore::SetThreadRefusedWriteHook(RefusedWriteHook hook) {
+  RefusedWriteHook previous = std::move(t_refusedWrite);
+  t_refusedWrite = std::move(hook);
+  return previous;
+}
+
 StoreWaitLimit::StoreWaitLimit(int ms) : previous_(WaitLimitNs()) {
   const int64_t limit = NowNs() + int64_t{ms < 0 ? 0 : ms} * 1000000;
   WaitLimitNs() = std::min(previous_, limit);
@@ -317,7 +336,7 @@ RegResult CRegistryStore::ReadValue(const char* machine, RegRoot root, const cha
 
 RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const char* subKey,
                                       const char* valueName) {
-  return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
+  return Heard(WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {ERROR_FILE_NOT_FOUND, false};
     return InWriteTransaction(s, [&]() -> Outcome {
       Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
@@ -327,6 +346,10 @@ RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const c
       if (rc != SQLITE_DONE) return Fail(rc);
       return sqlite3_changes(s.db()) ? Outcome{} : Outcome{ERROR_FILE_NOT_FOUND, false};
     });
+  }), [&] {
+    RefusedWrite w{root, subKey ? subKey : "", {}, true, false};
+    w.value.name = valueName ? valueName : "";
+    return w;
   });
 }
 
@@ -334,7 +357,7 @@ RegResult CRegistryStore::DeleteKey(const char* machine, RegRoot root, const cha
   std::vector<std::string> levels;
   if (RegResult rc = Levels(machine, subKey, &levels)) return rc;
   if (levels.empty()) return ERROR_INVALID_PARAMETER;
-  return WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
+  return Heard(WithStore(machine, root, Need::Read, [&](Store& s) -> Outcome {
     bool found = false;
     std::string path;
     Outcome o = FindKey(s, root, JoinPath(levels), &found, &path);
@@ -357,7 +380,7 @@ RegResult CRegistryStore::DeleteKey(const char* machine, RegRoot root, const cha
       }
       return {};
     });
-  });
+  }), [&] { return RefusedWrite{root, subKey ? subKey : "", {}, false, true}; });
 }
 
 RegResult CRegistryStore::KeyExists(const char* machine, RegRoot root, const char* subKey) {
@@ -400,6 +423,51 @@ RegResult CRegistryStore::EnumValues(const char* machine, RegRoot root, const ch
     if (s.empty() || !s.hasSchema()) return {};
     return ReadKeyValues(s, root, path, values);
   });
+}
+
+namespace {
+
+// Orders the names a damaged store is kept under: the time stamp, then the
+// number added when two moves fell in one second (none is the first).
+bool MovedAsideBefore(const std::string& a, const std::string& b, size_t stampAt) {
+  auto number = [&](const std::string& s) {
+    const size_t dash = s.find('-', stampAt + 15);
+    return dash == std::string::npos ? 1L : std::strtol(s.c_str() + dash + 1, nullptr, 10);
+  };
+  const int byStamp = a.compare(stampAt, 15, b, stampAt, 15);
+  return byStamp != 0 ? byStamp < 0 : number(a) < number(b);
+}
+
+}  // namespace
+
+std::string TakeUntoldMovedAsideStore() {
+  const std::string file = CRegistryStore::StoreFile(HKEY_CURRENT_USER);
+  const size_t slash = file.rfind('/');
+  if (file.empty() || slash == std::string::npos) return {};
+  const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
+  const std::string prefix = file.substr(slash + 1) + ".corrupt-";
+  std::string newest;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 15) continue;
+      if (name.size() >= 8 && name.compare(name.size() - 8, 8, "-journal") == 0) continue;
+      if (newest.empty() || MovedAsideBefore(newest, name, prefix.size())) newest = name;
+    }
+    closedir(d);
+  }
+  if (newest.empty()) return {};
+  auto& store = CRegistryStore::Instance();
+  RegValue told;
+  const RegResult rc = store.ReadValue(nullptr, HKEY_CURRENT_USER, kSettingsKey, kMovedAsideToldValue, &told);
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return {};  // not known now: asked again next time
+  if (rc == ERROR_SUCCESS &&
+      std::string(told.data.begin(), std::find(told.data.begin(), told.data.end(), uint8_t{0})) == newest)
+    return {};
+  if (store.WriteString(nullptr, HKEY_CURRENT_USER, kSettingsKey, kMovedAsideToldValue, newest.c_str()) !=
+      ERROR_SUCCESS)
+    return {};
+  return (dir == "/" ? dir : dir + "/") + newest;
 }
 
 }  // namespace tv

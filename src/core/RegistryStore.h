@@ -171,6 +171,22 @@ class CRegistryStore {
   // The longest wait of each call made on this thread from now on (an interface
   // thread sets a short one); kBusyTimeoutMs until set.
   static void SetThreadBusyTimeoutMs(int ms);
+
+  // A write that another process's lock kept out of the store (ERROR_BUSY):
+  // the value stored, or the value (`deleteValue`) or key (`deleteKey`) deleted.
+  struct RefusedWrite {
+    RegRoot root = HKEY_CURRENT_USER;
+    std::string subKey;
+    RegValue value;  // its name alone for a deletion
+    bool deleteValue = false;
+    bool deleteKey = false;
+  };
+  // Hears of every write that a locked store refuses on this thread from now
+  // on (an empty function: none). Returns the previous one. Check-and-set
+  // updates (UpdateValues) are not heard of: what they write depends on what
+  // they find.
+  using RefusedWriteHook = std::function<void(const RefusedWrite&)>;
+  static RefusedWriteHook SetThreadRefusedWriteHook(RefusedWriteHook hook);
   // The largest value ReadString takes (the size of its local buffer).
   static constexpr size_t kMaxStringRead = 4096;
 
@@ -180,6 +196,13 @@ class CRegistryStore {
  private:
   CRegistryStore() = default;
 };
+
+// The per-user store file that was last moved aside as damaged
+// ("user.db.corrupt-YYYYMMDD-HHMMSS[-N]" beside it, by any program) when the
+// user has not been told of it yet: its path, recorded as told in the store
+// first (kMovedAsideToldValue), so that it is named once. "" when there is
+// none, or when the record cannot be written now (the next call names it).
+std::string TakeUntoldMovedAsideStore();
 
 // Bounds how long the store calls made on this thread wait for another process's
 // lock while the object lives: all of them together give up `ms` milliseconds

@@ -2,8 +2,10 @@
 // the report, relative and non-UTF-8 paths, things that are not files, the
 // usage text on a terminal, signals and the session manager's logout.
 #include "AppFixture.h"
+#include "StoreLocker.h"
 
 #include "app/OpenDialog.h"
+#include "core/ExitWrites.h"
 #include "core/Profile.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
@@ -311,4 +313,98 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     QFile::remove(path);
   }
 #endif
+}
+
+// A store file that is no database is moved aside and a fresh one started;
+// the user hears of it once, in a box that names where the old file went,
+// whether this start-up moved it or another program did since the last start.
+TEST_F(AppTest, ADamagedStoreIsNamedOnceInAMessageBox) {
+  const std::string store = tv::CRegistryStore::StoreFile(tv::HKEY_CURRENT_USER);
+  const QDir dir(QFileInfo(QString::fromStdString(store)).absolutePath());
+  auto asideFiles = [&] {
+    return dir.entryList({QFileInfo(QString::fromStdString(store)).fileName() + ".corrupt-*"}, QDir::Files,
+                         QDir::Name);
+  };
+  auto toldOf = [&](const QString& aside) {
+    int n = 0;
+    for (const tv::MessageRequest& r : messages) n += r.text.contains(dir.filePath(aside));
+    return n;
+  };
+  auto damage = [&] {
+    QFile f(QString::fromStdString(store));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'x'));
+  };
+  auto startAndSettle = [&] {
+    messages.clear();
+    Start();
+    ASSERT_TRUE(app->InitInstance());
+    QTest::qWait(50);  // the box comes once start-up is over
+  };
+  for (const char* movedBy : {"this start-up", "another program"}) {
+    SCOPED_TRACE(movedBy);
+    const QStringList before = asideFiles();
+    damage();
+    if (std::string(movedBy) == "another program") {
+      tv::GetProfileString("Settings", "SplitSize", "");  // any call of the store moves it aside
+      ASSERT_EQ(asideFiles().size(), before.size() + 1);
+    }
+    startAndSettle();
+    const QStringList after = asideFiles();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    QString aside;
+    for (const QString& f : after)
+      if (!before.contains(f)) aside = f;
+    EXPECT_EQ(toldOf(aside), 1) << "messages: " << messages.size();
+    app.reset();
+    startAndSettle();  // the next start says nothing more
+    EXPECT_EQ(toldOf(aside), 0);
+    app.reset();
+  }
+}
+
+// The end of a run with the store locked by another program: what could not
+// be written (the window placement here) is said once and written by the next
+// start, before it places its window.
+TEST_F(AppTest, AnEndWithTheStoreLockedKeepsWhatItCouldNotWriteForTheNextStart) {
+  const QString path = MakeFile("locked.srp");
+  tv::WriteProfileString("Settings", "WindowPos", nullptr);
+  tv::WriteProfileString("Recent File List", nullptr, nullptr);
+  auto start = [&](QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TVEDIT32_MESSAGE_LOG", "-");
+    p.setProcessEnvironment(env);
+    p.start(TVEDIT32_EXE, {path});
+    ASSERT_TRUE(p.waitForStarted(20000));
+    QElapsedTimer waited;
+    waited.start();
+    while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
+    ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
+    QTest::qWait(200);  // into the event loop
+  };
+  QProcess first;
+  start(first);
+  {
+    tv::test::StoreLocker lock(tv::CRegistryStore::StoreFile(tv::HKEY_CURRENT_USER));
+    ASSERT_TRUE(lock.held());
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+  }
+  const QString said = QString::fromLocal8Bit(first.readAllStandardError());
+  EXPECT_EQ(said.count(QStringLiteral("locked by another program at exit")), 1) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("Settings\\WindowPos"))) << said.toStdString();
+  EXPECT_TRUE(ProfileString("Settings", "WindowPos").isEmpty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(tv::KeptWritesFile())));
+
+  QProcess second;
+  start(second);
+  QElapsedTimer waited;  // the recent file was stored before the lock: wait for the start itself
+  waited.start();
+  while (ProfileString("Settings", "WindowPos").isEmpty() && waited.elapsed() < 20000) QTest::qWait(50);
+  EXPECT_FALSE(ProfileString("Settings", "WindowPos").isEmpty());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(tv::KeptWritesFile())));
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_FALSE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("at exit")));
 }

@@ -184,3 +184,62 @@ TEST_F(HandOffWriters, WriterWhoseRequestWasReplacedFails) {
 }
 
 }  // namespace
+
+// A writer that gives up says why: a viewer that runs but has not come to
+// its request (its queue is long) is told from no viewer at all, whose
+// process may also have ended without a word.
+TEST_F(HandOffWriters, AWriterThatGivesUpTellsABusyViewerFromNone) {
+  auto giveUp = [&](const std::string& path, const char* wait) {
+    const std::string err = dir_ + "/err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      execl(TVREG_EXE, TVREG_EXE, "handoff", path.c_str(), "--wait", wait, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    EXPECT_EQ(Wait(pid), 1) << path;
+    std::ifstream in(err);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string none = "is it running?";
+  EXPECT_NE(giveUp("/r/nobody.srp", "0.3").find(none), std::string::npos);
+
+  // A viewer that is named in the block but takes nothing for now.
+  const pid_t viewer = fork();
+  ASSERT_GE(viewer, 0);
+  if (viewer == 0) {
+    if (!tv::RegisterHandOffViewer(true)) _exit(1);
+    pause();
+    _exit(0);
+  }
+  viewers_.push_back(viewer);
+  std::vector<tv::RegValue> block;
+  for (int i = 0; i < 200 && !tv::HandOffViewerAlive(block); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    block.clear();
+    tv::CRegistryStore::Instance().EnumValues(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey, &block);
+  }
+  ASSERT_TRUE(tv::HandOffViewerAlive(block));
+  const std::string busy = giveUp("/r/busy.srp", "0.3");
+  EXPECT_NE(busy.find("not taken within 0.3 s (the viewer has 1 requests queued)"), std::string::npos) << busy;
+  EXPECT_EQ(busy.find(none), std::string::npos) << busy;
+
+  // Queued behind a request that waits: that one and this writer.
+  ASSERT_EQ(Wait(StartTvreg({"handoff", "/r/first.srp"})), 0);
+  const std::string queued = giveUp("/r/second.srp", "0.3");
+  EXPECT_NE(queued.find("not taken within 0.3 s (the viewer has 2 requests queued), so it was not written"),
+            std::string::npos)
+      << queued;
+  block.clear();
+  tv::CRegistryStore::Instance().EnumValues(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey, &block);
+  EXPECT_EQ(tv::HandOffRequestsQueued(block), 1) << "the writer that gave up left the queue";
+
+  // The viewer ended without taking its name out.
+  kill(viewer, SIGKILL);
+  waitpid(viewer, nullptr, 0);
+  viewers_.clear();
+  tv::CRegistryStore::Instance().WriteDword(nullptr, tv::HKEY_CURRENT_USER, tv::kHandOffKey,
+                                            tv::kHandOffCommandProcessed, tv::kHandOffTaken);
+  EXPECT_NE(giveUp("/r/gone.srp", "0.3").find(none), std::string::npos);
+}

@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/HandOff.h"
 #include "core/RegExport.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/RunRequests.h"
 #include "core/SafeFileWriter.h"
 
 namespace {
@@ -55,6 +57,8 @@ const char kUsage[] =
     "for a waiting request to be taken before writing, then up to SECONDS for this\n"
     "one: exit 0 only when the viewer took this very request. When it was not taken\n"
     "in time it is withdrawn (--keep leaves it waiting for a viewer started later).\n"
+    "A writer that gives up says how many requests the viewer has queued when a\n"
+    "viewer runs, and asks whether it runs when none does.\n"
     "\n"
     "The stores are $XDG_CONFIG_HOME/TVEdit32/registry/user.db (HKCU) and\n"
     "/etc/TVEdit32/registry/machine.db (HKLM, HKCR); TVEDIT32_REGISTRY_DIR=DIR puts\n"
@@ -440,13 +444,6 @@ const RegValue* FindValue(const std::vector<RegValue>& values, const char* name)
   return nullptr;
 }
 
-uint32_t DwordValue(const RegValue* v) {
-  uint32_t d = 0;
-  if (!v || v->data.size() > 4) return 0;
-  for (size_t i = 0; i < v->data.size(); ++i) d |= static_cast<uint32_t>(v->data[i]) << (8 * i);
-  return d;
-}
-
 std::string TextValue(const RegValue* v) {
   if (!v) return {};
   size_t n = 0;
@@ -455,10 +452,7 @@ std::string TextValue(const RegValue* v) {
 }
 
 // A request waits while CommandProcessed is present and 0.
-bool Pending(const std::vector<RegValue>& block) {
-  const RegValue* processed = FindValue(block, kHandOffCommandProcessed);
-  return processed && DwordValue(processed) == 0;
-}
+bool Pending(const std::vector<RegValue>& block) { return HandOffRequestWaiting(block); }
 
 // A name for this call's request that no other writer uses: the viewer echoes
 // it when it takes the request.
@@ -534,7 +528,15 @@ int HandOff(const Options& o) {
   const auto seconds = std::chrono::duration<double>(o.waitSeconds);
 
   // Look for a waiting request and write ours in one transaction: with --wait,
-  // queue behind a waiting request; without, replace it.
+  // queue behind a waiting request (named in the queue meanwhile, so that
+  // writers that give up can say how long the queue is); without, replace it.
+  const std::string self = ProcessTag(getpid());
+  // The queue list with this writer in it or not; a write only when it changes.
+  auto queueAs = [&](const std::vector<RegValue>& block, bool in, std::vector<RegValue>* writes) {
+    const RegValue* list = FindValue(block, kHandOffQueuedRequests);
+    RegValue next = HandOffTagList(kHandOffQueuedRequests, list, self, in);
+    if (list ? list->data != next.data : in) writes->push_back(std::move(next));
+  };
   auto deadline = std::chrono::steady_clock::now() + seconds;
   for (;;) {
     bool written = false, replaced = false;
@@ -544,6 +546,7 @@ int HandOff(const Options& o) {
                                         replaced = Pending(block);
                                         written = !replaced || !o.wait;
                                         if (written) *writes = request;
+                                        if (o.wait) queueAs(block, !written, writes);
                                       });
     if (rc) return FailCode(keyName, rc);
     if (written) {
@@ -551,9 +554,22 @@ int HandOff(const Options& o) {
         std::cerr << "tvreg: warning: an earlier request had not been taken yet; it is replaced\n";
       break;
     }
-    if (std::chrono::steady_clock::now() >= deadline)
+    if (std::chrono::steady_clock::now() >= deadline) {
+      bool alive = false;
+      int queued = 0;
+      store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
+                         [&](const std::vector<RegValue>& block, std::vector<RegValue>* writes,
+                             std::vector<std::string>*) {
+                           alive = HandOffViewerAlive(block);
+                           queued = HandOffRequestsQueued(block);
+                           queueAs(block, false, writes);
+                         });
+      if (alive)
+        return Fail("the request was not taken within " + SecondsText(o.waitSeconds) + " s (the viewer has " +
+                    std::to_string(queued) + " requests queued), so it was not written");
       return Fail("an earlier request was not taken within " + SecondsText(o.waitSeconds) +
                   " seconds, so this one was not written; is the viewer running?");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!o.wait) return 0;
@@ -567,9 +583,17 @@ int HandOff(const Options& o) {
     if (state == RequestState::kGone)
       return Fail("another program's request replaced this one before the viewer took it");
     if (std::chrono::steady_clock::now() >= deadline) {
+      // A viewer that runs but has a long queue is not "not running".
+      const std::string busy = HandOffViewerAlive(block)
+                                   ? "the request was not taken within " + SecondsText(o.waitSeconds) +
+                                         " s (the viewer has " + std::to_string(HandOffRequestsQueued(block)) +
+                                         " requests queued)"
+                                   : std::string();
       if (o.keep)
-        return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
-                    " seconds; it is left waiting (--keep)");
+        return Fail((busy.empty() ? "the viewer did not take the request within " + SecondsText(o.waitSeconds) +
+                                        " seconds"
+                                  : busy) +
+                    "; it is left waiting (--keep)");
       // Withdraw it, unless the viewer took it at the last moment.
       rc = store.UpdateValues(nullptr, HKEY_CURRENT_USER, kHandOffKey,
                               [&](const std::vector<RegValue>& now, std::vector<RegValue>* writes,
@@ -583,6 +607,7 @@ int HandOff(const Options& o) {
       if (state == RequestState::kTaken) break;
       if (state == RequestState::kGone)
         return Fail("another program's request replaced this one before the viewer took it");
+      if (!busy.empty()) return Fail(busy + "; it was withdrawn");
       return Fail("the viewer did not take the request within " + SecondsText(o.waitSeconds) +
                   " seconds; is it running? The request was withdrawn");
     }
