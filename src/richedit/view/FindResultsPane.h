@@ -18,6 +18,7 @@
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/FindOptions.h"
+#include "richedit/view/UniformRowView.h"
 
 class QLabel;
 class QPushButton;
@@ -26,7 +27,6 @@ class QTimer;
 namespace tv {
 
 class TextView;
-class UniformRowView;
 
 class FindResultsModel : public QAbstractTableModel {
   Q_OBJECT

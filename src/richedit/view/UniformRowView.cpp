@@ -190,6 +190,11 @@ void UniformRowView::rowsInserted(const QModelIndex& parent, int start, int end)
   if (start <= first + visibleRows() && end >= first) viewport()->update();
 }
 
+void UniformRowView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&) {
+  const int first = firstVisibleRow();
+  if (topLeft.row() <= first + visibleRows() && bottomRight.row() >= first) viewport()->update();
+}
+
 void UniformRowView::reset() {
   m_rowHeight = 0;
   QAbstractItemView::reset();
