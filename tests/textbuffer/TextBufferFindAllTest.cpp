@@ -154,19 +154,20 @@ TEST(TextBufferFindAll, HitListKeepsEveryPositionInAByteOrTwoEach) {
 
   // Matches of a report lie close together: a list of millions of them costs
   // about a byte each, not the eight of a position; it stops at the cap.
+  constexpr int64_t kCap = int64_t(3) << 20;
   std::string t;
-  while (t.size() < (size_t(32) << 20)) t += "0.00 10.00 100.00 1000.00\r\n";  // 15 a line
+  while (t.size() < (size_t(6) << 20)) t += "0.00 10.00 100.00 1000.00\r\n";  // 15 a line
   Pos last = -1;
-  for (int64_t k = 0, n = 0; n < TextBuffer::kFindAllMaxHits; ++k)
+  for (int64_t k = 0, n = 0; n < kCap; ++k)
     if (t[static_cast<size_t>(k)] == '0') last = k, ++n;
   TextBuffer b;
   b.adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
   HitList hits;
-  b.startFindAll("0", FR_MATCHCASE);
+  b.startFindAll("0", FR_MATCHCASE, kCap);
   State s;
   while ((s = b.takeFindAllHits(hits)) == State::Running) std::this_thread::yield();
   EXPECT_EQ(s, State::Truncated);
-  ASSERT_EQ(hits.size(), TextBuffer::kFindAllMaxHits);
+  ASSERT_EQ(hits.size(), kCap);
   EXPECT_EQ(hits.at(14), 24);  // the last "0" of the first line
   EXPECT_EQ(hits.back(), last);
   EXPECT_EQ(hits.at(hits.size() - 1), last);

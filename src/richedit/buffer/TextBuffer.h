@@ -340,7 +340,8 @@ class TextBuffer {
   Pos findAllLength() const;
   // The most matches one list holds: a one-letter search of a gigabyte report
   // has tens of millions, and the list with the rest of the engine must stay
-  // within a modest machine's memory (16 Mi matches, 20-35 MB in a HitList).
+  // within a modest machine's memory (16 Mi matches of a report: about 20 MB
+  // in a HitList).
   static constexpr int64_t kFindAllMaxHits = int64_t(16) << 20;
 
   // ---- Change notification (called after every change on the caller's thread).
