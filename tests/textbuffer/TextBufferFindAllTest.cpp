@@ -1,6 +1,7 @@
 // Find All against a plain scan of the text: random texts and needles with
 // every option, matches across piece boundaries after edits, cancel, the
-// stop an edit or a new text causes, and the cap on the list.
+// stop an edit or a new text causes, the cap on the list, and the compact
+// list that holds the matches.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -125,6 +126,52 @@ TEST(TextBufferFindAll, CancelEditsNewTextsAndTheCapStopTheSearch) {
   gone->adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
   gone->startFindAll("line", 0);
   gone.reset();
+}
+
+TEST(TextBufferFindAll, HitListKeepsEveryPositionInAByteOrTwoEach) {
+  // Gaps of one to seven varint bytes, over several runs and chunks, read
+  // back one at a time, in order, and after being moved on in parts.
+  std::vector<Pos> want;
+  std::mt19937_64 rng(7);
+  const Pos kGaps[] = {1, 2, 127, 128, 16383, 16384, Pos(1) << 35, Pos(1) << 45};
+  Pos p = 0;
+  for (int i = 0; i < 30000; ++i) {
+    p += kGaps[rng() % 8];
+    want.push_back(p);
+  }
+  HitList all, part;
+  std::vector<Pos> got;
+  for (size_t i = 0; i < want.size(); ++i) {
+    part.push(want[i]);
+    if (i % 7000 == 6999 || i + 1 == want.size()) all.takeFrom(part);  // as batches arrive
+  }
+  EXPECT_TRUE(part.empty());
+  ASSERT_EQ(all.size(), static_cast<int64_t>(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(all.at(static_cast<int64_t>(i)), want[i]) << i;
+  all.forEach([&got](Pos q) { got.push_back(q); });
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(all.back(), want.back());
+
+  // Matches of a report lie close together: a list of millions of them costs
+  // about a byte each, not the eight of a position; it stops at the cap.
+  constexpr int64_t kCap = int64_t(3) << 20;
+  std::string t;
+  while (t.size() < (size_t(6) << 20)) t += "0.00 10.00 100.00 1000.00\r\n";  // 15 a line
+  Pos last = -1;
+  for (int64_t k = 0, n = 0; n < kCap; ++k)
+    if (t[static_cast<size_t>(k)] == '0') last = k, ++n;
+  TextBuffer b;
+  b.adoptBlock(ByteBlock::copyOf(t.data(), static_cast<int64_t>(t.size())));
+  HitList hits;
+  b.startFindAll("0", FR_MATCHCASE, kCap);
+  State s;
+  while ((s = b.takeFindAllHits(hits)) == State::Running) std::this_thread::yield();
+  EXPECT_EQ(s, State::Truncated);
+  ASSERT_EQ(hits.size(), kCap);
+  EXPECT_EQ(hits.at(14), 24);  // the last "0" of the first line
+  EXPECT_EQ(hits.back(), last);
+  EXPECT_EQ(hits.at(hits.size() - 1), last);
+  EXPECT_LT(hits.bytesHeld(), hits.size() * 5 / 4) << hits.bytesHeld();
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "richedit/buffer/ByteBlock.h"
 #include "richedit/buffer/CharFormat.h"
 #include "richedit/buffer/FileSource.h"
+#include "richedit/buffer/HitList.h"
 
 namespace tv {
 
@@ -332,15 +333,19 @@ class TextBuffer {
   void startFindAll(std::string_view needle, uint32_t flags, int64_t maxHits = kFindAllMaxHits);
   // Appends the match starts found since the last call to `out` (in text
   // order) and returns the search's state; once it is not Running, every
-  // match it found has been handed over.
+  // match it found has been handed over. The list keeps them at a byte or
+  // two each; the vector (tests, small texts) at eight.
+  FindAllState takeFindAllHits(HitList& out);
   FindAllState takeFindAllHits(std::vector<Pos>& out);
   void cancelFindAll();
   // Bytes of the text searched so far, and the text's length at the start.
   Pos findAllSearched() const;
   Pos findAllLength() const;
-  // The most matches one list holds (8 bytes each): a one-letter search of a
-  // gigabyte report must not take all memory.
-  static constexpr int64_t kFindAllMaxHits = int64_t(10) << 20;
+  // The most matches one list holds: a one-letter search of a gigabyte report
+  // has tens of millions, and the list with the rest of the engine must stay
+  // within a modest machine's memory (16 Mi matches of a report: about 20 MB
+  // in a HitList).
+  static constexpr int64_t kFindAllMaxHits = int64_t(16) << 20;
 
   // ---- Change notification (called after every change on the caller's thread).
   using ChangeListener = std::function<void(const TextChange&)>;

@@ -2,7 +2,9 @@
 // (the original block's stretches as they lie, or read from the file when the
 // text is file-backed; a copy of the few bytes of the add buffer), searching
 // it in blocks and handing the matches over in batches, so that the first
-// ones show while a gigabyte is still searched.
+// ones show while a gigabyte is still searched. The matches wait for the
+// owner in a HitList (a byte or two each), so that an owner busy elsewhere
+// does not let them pile up at eight.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -18,6 +20,7 @@ namespace tv {
 
 namespace {
 constexpr Pos kFindAllBlock = Pos(4) << 20;  // searched between batches and cancel checks
+constexpr size_t kFindAllBatch = 1 << 16;    // matches held by the worker before it hands them on
 }  // namespace
 
 struct FindAllJob {
@@ -43,7 +46,7 @@ struct FindAllJob {
   std::atomic<bool> cancel{false};
   std::atomic<Pos> searched{0};
   std::mutex mutex;            // guards `found` and `state`
-  std::vector<Pos> found;      // not yet taken by the owner
+  HitList found;               // not yet taken by the owner
   State state = State::Running;
 
   FindAllJob(std::string_view n, uint32_t flags, int64_t max)
@@ -117,13 +120,15 @@ struct FindAllJob {
       searched.store(upTo, std::memory_order_relaxed);
       if (batch.empty()) return;
       std::lock_guard<std::mutex> g(mutex);
-      found.insert(found.end(), batch.begin(), batch.end());
+      for (const Pos p : batch) found.push(p);
       batch.clear();
     };
+    batch.reserve(kFindAllBatch);
     auto take = [&](Pos c) {
       if (wholeWord && !isWholeWord(c)) return false;
       batch.push_back(c);
       next = c + m;
+      if (batch.size() == kFindAllBatch) publish(c);  // a block of one-letter matches
       return ++total >= maxHits;
     };
     for (size_t i = 0; i < stretches.size(); ++i) {
@@ -197,14 +202,27 @@ void TextBuffer::startFindAll(std::string_view needle, uint32_t flags, int64_t m
   job->worker = std::thread([raw] { raw->run(); });
 }
 
-TextBuffer::FindAllState TextBuffer::takeFindAllHits(std::vector<Pos>& out) {
+TextBuffer::FindAllState TextBuffer::takeFindAllHits(HitList& out) {
   FindAllJob* job = d_->findAll.get();
   if (!job) return FindAllState::None;
-  std::lock_guard<std::mutex> g(job->mutex);
-  out.insert(out.end(), job->found.begin(), job->found.end());
-  job->found.clear();
-  job->found.shrink_to_fit();
-  return job->state;
+  HitList got;
+  FindAllState state;
+  {
+    std::lock_guard<std::mutex> g(job->mutex);
+    got = std::move(job->found);
+    job->found.clear();
+    state = job->state;
+  }
+  out.takeFrom(got);  // outside the lock: the worker goes on meanwhile
+  return state;
+}
+
+TextBuffer::FindAllState TextBuffer::takeFindAllHits(std::vector<Pos>& out) {
+  HitList got;
+  const FindAllState state = takeFindAllHits(got);
+  out.reserve(out.size() + static_cast<size_t>(got.size()));
+  got.forEach([&out](Pos p) { out.push_back(p); });
+  return state;
 }
 
 void TextBuffer::cancelFindAll() { d_->stopFindAll(FindAllState::Cancelled); }

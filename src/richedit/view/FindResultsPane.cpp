@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "richedit/buffer/Windows1252.h"
 #include "richedit/view/TextView.h"
+#include "richedit/view/UniformRowView.h"
 #include "richedit/view/WaitCursor.h"
 
 namespace tv {
@@ -76,20 +76,18 @@ void FindResultsModel::reset(TextView* view, int64_t needleLength, std::function
   beginResetModel();
   m_view = view;
   m_hits.clear();
-  m_hits.shrink_to_fit();
   m_length = needleLength;
   m_sectionAt = std::move(sectionAt);
   endResetModel();
 }
 
-void FindResultsModel::append(const std::vector<Pos>& hits) {
+void FindResultsModel::append(HitList& hits) {
   if (hits.empty()) return;
-  const int first = static_cast<int>(m_hits.size());
-  const int64_t room = std::max<int64_t>(0, INT_MAX - static_cast<int64_t>(m_hits.size()));
-  const auto n = static_cast<int>(std::min<int64_t>(room, static_cast<int64_t>(hits.size())));
-  if (n == 0) return;
-  beginInsertRows({}, first, first + n - 1);
-  m_hits.insert(m_hits.end(), hits.begin(), hits.begin() + n);
+  // Rows are ints; the engine's cap keeps the list far below.
+  static_assert(TextBuffer::kFindAllMaxHits < INT_MAX);
+  const int first = rowCount();
+  beginInsertRows({}, first, first + static_cast<int>(hits.size()) - 1);
+  m_hits.takeFrom(hits);
   endInsertRows();
 }
 
@@ -115,7 +113,7 @@ QVariant FindResultsModel::headerData(int section, Qt::Orientation orientation, 
 
 QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || !m_view) return {};
-  const Pos pos = m_hits[static_cast<size_t>(index.row())];
+  const Pos pos = m_hits.at(index.row());
   if (role == kPositionRole) return QVariant::fromValue<qint64>(pos);
   const TextBuffer& buf = m_view->buffer();
   const bool known = buf.isIndexComplete() || pos < buf.indexedBytes();
@@ -149,17 +147,13 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
 // ---------------------------------------------------------------- pane
 
 FindResultsPane::FindResultsPane(QWidget* parent)
-    : QWidget(parent), m_model(new FindResultsModel(this)), m_list(new QTreeView(this)),
+    : QWidget(parent), m_model(new FindResultsModel(this)), m_list(new UniformRowView(this)),
       m_summary(new QLabel(this)), m_stop(new QPushButton(QStringLiteral("Stop"), this)), m_timer(new QTimer(this)) {
   setObjectName(QStringLiteral("findResultsPane"));
   m_list->setModel(m_model);
-  m_list->setRootIsDecorated(false);
-  m_list->setUniformRowHeights(true);  // millions of rows scroll without measuring each
-  m_list->setAllColumnsShowFocus(true);
   m_list->setItemDelegate(new MatchDelegate(m_list));
-  m_list->header()->setStretchLastSection(true);
   m_list->installEventFilter(this);
-  connect(m_list, &QTreeView::activated, this, [this](const QModelIndex& i) { goToRow(i.row()); });
+  connect(m_list, &UniformRowView::activated, this, [this](const QModelIndex& i) { goToRow(i.row()); });
   m_stop->setVisible(false);
   connect(m_stop, &QPushButton::clicked, this, &FindResultsPane::cancel);
   m_timer->setInterval(kPollMs);
@@ -237,10 +231,10 @@ void FindResultsPane::poll() {
     emit finished();
     return;
   }
-  m_batch.clear();
-  m_state = m_view->buffer().takeFindAllHits(m_batch);
-  const bool first = m_model->rowCount() == 0 && !m_batch.empty();
-  m_model->append(m_batch);
+  HitList batch;
+  m_state = m_view->buffer().takeFindAllHits(batch);
+  const bool first = m_model->rowCount() == 0 && !batch.empty();
+  m_model->append(batch);
   if (first) m_list->setCurrentIndex(m_model->index(0, 0));
   updateSummary();
   emit progressed();
@@ -270,7 +264,8 @@ void FindResultsPane::updateSummary() {
   } else if (m_state == S::Cancelled) {
     text += QStringLiteral(" - stopped before the end");
   } else if (m_state == S::Truncated) {
-    text += QStringLiteral(" - the list stops here (too many matches)");
+    text += QStringLiteral(" - the list stops here: it holds at most %1 matches")
+                .arg(locale.toString(static_cast<qlonglong>(TextBuffer::kFindAllMaxHits)));
   }
   if (m_textChanged) text += QStringLiteral(" - the text has changed since: Find All again to bring the list up to date");
   m_summary->setText(text);
@@ -278,7 +273,7 @@ void FindResultsPane::updateSummary() {
 
 void FindResultsPane::goToRow(int row) {
   if (!m_view || row < 0 || row >= m_model->rowCount()) return;
-  const Pos pos = m_model->hits()[static_cast<size_t>(row)];
+  const Pos pos = m_model->position(row);
   // Bring the view's document window up, then the match.
   for (QWidget* w = m_view; w; w = w->parentWidget())
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {

@@ -3,8 +3,11 @@
 // row each with its page, its line, the section it lies in (when the owner
 // names sections) and the line's text with the match marked. Enter or a
 // double-click goes there; Esc (or Stop) cancels a search still running.
-// Page, line and text are read from the view's text only for the rows on
-// screen, so a list of millions of matches costs 8 bytes a match.
+// Page, line, section and text are worked out from the view's text only for
+// the rows on screen, and the list keeps each match's position alone, in a
+// HitList under a view that keeps nothing per row: millions of matches cost a
+// byte or two each. The list stops at TextBuffer::kFindAllMaxHits matches and
+// says so.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,15 +15,14 @@
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/FindOptions.h"
+#include "richedit/view/UniformRowView.h"
 
 class QLabel;
 class QPushButton;
 class QTimer;
-class QTreeView;
 
 namespace tv {
 
@@ -37,10 +39,13 @@ class FindResultsModel : public QAbstractTableModel {
 
   explicit FindResultsModel(QObject* parent = nullptr);
   void reset(TextView* view, int64_t needleLength, std::function<QString(Pos)> sectionAt);
-  void append(const std::vector<Pos>& hits);
+  // Takes every match of `hits` (all after the ones listed).
+  void append(HitList& hits);
   // Rows whose page and line were not known yet (the index still being built).
   void refreshNumbers();
-  const std::vector<Pos>& hits() const { return m_hits; }
+  Pos position(int row) const { return m_hits.at(row); }
+  // What the list holds, for its owner's figures.
+  const HitList& hits() const { return m_hits; }
   int64_t needleLength() const { return m_length; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -50,7 +55,7 @@ class FindResultsModel : public QAbstractTableModel {
 
  private:
   QPointer<TextView> m_view;
-  std::vector<Pos> m_hits;
+  HitList m_hits;
   int64_t m_length = 0;
   std::function<QString(Pos)> m_sectionAt;
 };
@@ -71,7 +76,7 @@ class FindResultsPane : public QWidget {
   // The line above the list: "N matches of "what"" and the search's state.
   QString summary() const;
   FindResultsModel* model() const { return m_model; }
-  QTreeView* list() const { return m_list; }
+  UniformRowView* list() const { return m_list; }
   // Goes to the match of `row` in its view (selects it, brings its window up).
   void goToRow(int row);
 
@@ -88,7 +93,7 @@ class FindResultsPane : public QWidget {
   void updateSummary();
 
   FindResultsModel* m_model;
-  QTreeView* m_list;
+  UniformRowView* m_list;
   QLabel* m_summary;
   QPushButton* m_stop;
   QTimer* m_timer;
@@ -96,7 +101,6 @@ class FindResultsPane : public QWidget {
   QString m_what;
   TextBuffer::FindAllState m_state = TextBuffer::FindAllState::None;
   bool m_textChanged = false;
-  std::vector<Pos> m_batch;
 };
 
 }  // namespace tv
