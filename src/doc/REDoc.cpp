@@ -360,7 +360,7 @@ bool CREDoc::AcceptSaveAsPath(const QString& path, QWidget* parent) const {
   if (m_strReportPath.isEmpty() || SameFileKey(path) != SameFileKey(m_strReportPath)) return true;
   ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
                              "please choose another file name.")
-                  .arg(QDir::toNativeSeparators(path)),
+                  .arg(DisplayPath(path)),
               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, parent);
   return false;
 }
