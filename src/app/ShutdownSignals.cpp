@@ -14,6 +14,9 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
+// Logout and `kill` (SIGTERM, SIGHUP), and Ctrl+C in the terminal that started us.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
 void OnSignal(int signalNumber) {
   const int savedErrno = errno;
   const char byte = static_cast<char>(signalNumber);
@@ -32,8 +35,7 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
+  for (int signalNumber : kSignals) ::sigaction(signalNumber, &action, nullptr);
 }
 
 ShutdownSignals::~ShutdownSignals() {
@@ -41,8 +43,7 @@ ShutdownSignals::~ShutdownSignals() {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
+  for (int signalNumber : kSignals) ::sigaction(signalNumber, &action, nullptr);
 }
 
 void ShutdownSignals::ReadPipe() {

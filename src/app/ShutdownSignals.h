@@ -1,4 +1,4 @@
-// SIGTERM and SIGHUP (logout, `kill`) as a request to shut down cleanly. The
+// SIGTERM, SIGHUP and SIGINT (`kill`, logout, Ctrl+C) as a request to shut down cleanly. The
 // handler only writes the signal's number into a pipe; a socket notifier
 // reads it on the interface thread, where the shut-down itself can run.
 #pragma once
@@ -12,7 +12,7 @@ namespace tv {
 class ShutdownSignals : public QObject {
   Q_OBJECT
  public:
-  // Installs the handlers for SIGTERM and SIGHUP (once per process; a second
+  // Installs the handlers for SIGTERM, SIGHUP and SIGINT (once per process; a second
   // object takes the signals over).
   explicit ShutdownSignals(QObject* parent = nullptr);
   ~ShutdownSignals() override;

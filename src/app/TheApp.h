@@ -45,7 +45,7 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   int ExitInstance();
   // InitInstance, the event loop, ExitInstance: the program's whole run.
   int Run();
-  // SIGTERM or SIGHUP: the window's placement and the recent files saved, the
+  // SIGTERM, SIGHUP or SIGINT: the window's placement and the recent files saved, the
   // run's -R and -L reset, every event loop ended; unsaved edits are not asked
   // about (there may be nobody to answer).
   void ShutDownOnSignal(int signalNumber);

@@ -211,6 +211,7 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
   // closes the window it opened.
   QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
   QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
+    EndOpenProgress();
     ShowLoadFailure(path, error);
     OnCloseDocument();
   });
@@ -315,13 +316,15 @@ void CREDoc::RestorePlace() {
   view->scrollToTop(pos);
 }
 
+void CREDoc::EndOpenProgress() {
+  m_openTask.reset();
+  if (m_openTimer) m_openTimer->stop();
+}
+
 void CREDoc::WatchOpenProgress() {
   TextView* view = GetTextView();
-  m_openTask.reset();
-  if (!view || !view->isIndexing()) {
-    if (m_openTimer) m_openTimer->stop();
-    return;
-  }
+  EndOpenProgress();
+  if (!view || !view->isIndexing()) return;
   // Loading, then indexing: each is half of the bar.
   const int64_t size = std::max<int64_t>(1, view->buffer().isLoading() ? FileIdentity::Of(m_strPath).size : view->textLength());
   m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(m_strPath))),
@@ -361,7 +364,7 @@ bool CREDoc::AcceptSaveAsPath(const QString& path, QWidget* parent) const {
   if (m_strReportPath.isEmpty() || SameFileKey(path) != SameFileKey(m_strReportPath)) return true;
   ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
                              "please choose another file name.")
-                  .arg(QDir::toNativeSeparators(path)),
+                  .arg(DisplayPath(path)),
               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, parent);
   return false;
 }
@@ -392,7 +395,9 @@ bool CREDoc::SaveTextAs(const QString& path) {
   const int64_t total = view->textLength();
   const QString shown = DisplayPath(AbsolutePath(path));
   SafeFileWriter writer;
+  std::unique_ptr<ProgressPrompt> progress;
   const auto failed = [&] {
+    progress.reset();  // the save is over before the user hears of it
     ShowMessage(QStringLiteral("Unable to save %1.\n\n%2\n\nThe text was not saved; the file is as it was.")
                     .arg(shown, QString::fromLocal8Bit(std::strerror(writer.Error()))),
                 QMessageBox::Warning);
@@ -401,7 +406,7 @@ bool CREDoc::SaveTextAs(const QString& path) {
   if (!writer.Open(EncodePath(AbsolutePath(path)).toStdString())) return failed();
 
   AppHost* host = AppHost::Instance();
-  const std::unique_ptr<ProgressPrompt> progress =
+  progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
 
   if (m_bRichText) {

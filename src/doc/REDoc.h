@@ -110,6 +110,8 @@ class CREDoc : public Document, public ReportDocument {
   void OnReportFileChanged();
   void WatchOpenProgress();
   void OnOpenProgressTick();
+  // The open's progress in the status bar ends (before a failure is told).
+  void EndOpenProgress();
   void RestorePlace();
   void WatchFile();
   void OnFileSaveAs();

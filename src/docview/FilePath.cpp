@@ -51,6 +51,10 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+QString Hex(char16_t c, int digits) {
+  return QString::number(unsigned(c), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
 }  // namespace
 
 QString DecodePath(const QByteArray& bytes) {
@@ -86,12 +90,28 @@ QByteArray EncodePath(const QString& path) {
 }
 
 QString DisplayPath(const QString& path) {
-  QString out = path;
+  QString out;
+  out.reserve(path.size());
   for (qsizetype i = 0; i < path.size(); ++i) {
-    if (!IsEscape(path, i)) continue;
-    const auto byte = static_cast<unsigned char>(path[i].unicode() - kEscapeBase);
-    const char16_t shown = byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-    out[i] = QChar(shown ? shown : char16_t(0xFFFD));
+    const char16_t c = path[i].unicode();
+    if (IsEscape(path, i)) {
+      const auto byte = static_cast<unsigned char>(c - kEscapeBase);
+      const char16_t shown = byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+      out += QChar(shown ? shown : char16_t(0xFFFD));
+    } else if (c < 0x20 || c == 0x7F) {
+      // A newline or a tab in a name would break a title or a message in two.
+      switch (c) {
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default: out += QLatin1String("\\x") + Hex(c, 2);
+      }
+    } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      // The control characters and line breaks of Unicode, valid UTF-8 in a name.
+      out += QLatin1String("\\u") + Hex(c, 4);
+    } else {
+      out += QChar(c);
+    }
   }
   return out;
 }

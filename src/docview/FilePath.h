@@ -18,7 +18,10 @@ QString DecodePath(const QByteArray& bytes);
 // The system's bytes of a path from DecodePath (or any ordinary QString).
 QByteArray EncodePath(const QString& path);
 // The path for people: each byte that is not UTF-8 shown as its Windows-1252
-// character, the code page the suite names its reports in.
+// character, the code page the suite names its reports in; control characters
+// escaped (a newline as \n, a tab as \t, others as \x1B or \u0085), so that
+// a name never breaks a title or a message. Every file name shown to the user
+// goes through here.
 QString DisplayPath(const QString& path);
 // The path made absolute against the working folder, with "." and ".." and
 // repeated '/' removed; symbolic links are kept as given.

@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 
 #include "core/DocPrefs.h"
+#include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
@@ -50,7 +51,7 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
     if (all) text.waitForLoad();
     range = RangeToPrint(text.length(), selection.min, selection.max, all);
     // A long job shows its progress; Esc aborts it (nothing reaches the printer).
-    ProgressTask task(QStringLiteral("Printing %1...").arg(QString::fromLocal8Bit(prefs.m_szDocName)),
+    ProgressTask task(QStringLiteral("Printing %1...").arg(DisplayPath(DecodePath(QByteArray(prefs.m_szDocName)))),
                       range.end - range.first);
     outcome = PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log,
                         [&](int64_t reached) { return task.Step(reached - range.first); });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -59,6 +60,11 @@ bool ProgressBoard::BlockingRunning() const {
                      [](const ProgressTask* t) { return t->GetKind() == ProgressTask::Kind::Blocking; });
 }
 
+bool ProgressBoard::ModalAboveWork() const {
+  QWindow* modal = QGuiApplication::modalWindow();
+  return modal && !m_tasks.empty() && modal != m_tasks.back()->m_modalAtStart;
+}
+
 void ProgressBoard::Add(ProgressTask* task) {
   m_tasks.push_back(task);
   if (!m_filtering && qApp) {
@@ -99,11 +105,12 @@ bool ProgressBoard::HandleEsc(QObject* watched) {
 
 bool ProgressBoard::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  // A message box that came up while the work runs (a failure elsewhere) must
-  // still be answerable, Esc included, or neither it nor the work could end.
-  if (QWidget* modal = QApplication::activeModalWidget();
-      modal && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == modal->window())
-    return false;
+  // A message box that came up while the work runs must be answerable, Esc
+  // and its own close included, or neither it nor the work could end. Every
+  // event goes through, whatever it is sent to: input reaches its window
+  // first (a QWindow, not a widget), and the box's own close arrives as a
+  // spontaneous Close from the window system.
+  if (ModalAboveWork()) return false;
   const bool blocking = BlockingRunning();
   if (type == QEvent::KeyPress && IsEsc(event) && watched->isWidgetType()) {
     if (HandleEsc(watched)) return true;
@@ -133,6 +140,7 @@ ProgressBoard* ProgressTask::Board() {
 ProgressTask::ProgressTask(const QString& text, int64_t total, Kind kind)
     : m_text(text), m_total(std::max<int64_t>(total, 1)), m_kind(kind) {
   m_started.start();
+  m_modalAtStart = QGuiApplication::modalWindow();
   Board()->Add(this);
 }
 

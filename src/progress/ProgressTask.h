@@ -15,6 +15,12 @@
 //   every other key, click and close request is held off until the work ends,
 //   so nothing can change the document under it. Step returns false once Esc
 //   was pressed: the work stops and leaves nothing half-done.
+//
+// A task ends (its owner destroys it) before its work tells the user anything,
+// so the status bar never shows a progress that is over. Should a message box
+// or dialog come up while a task runs all the same, it gets every key, click
+// and close: only the work's own windows are held off, and Qt's modality
+// keeps those out of reach until the box is answered.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <vector>
@@ -42,6 +49,9 @@ class ProgressBoard : public QObject {
   // True while a blocking task runs (input is held off; callers that would
   // change a document from a timer wait for the next tick).
   bool BlockingRunning() const;
+  // True while a modal window that came up after the newest task began (a
+  // message box, a dialog) is open: all input is its own.
+  bool ModalAboveWork() const;
   // The window whose Esc cancels a background task (the main window); when
   // none is set, Esc in any window without a modal dialog does.
   void SetHomeWindow(QWidget* window) { m_home = window; }
@@ -111,6 +121,9 @@ class ProgressTask : public QObject {
   Kind m_kind;
   bool m_cancelled = false;
   bool m_announcedVisible = false;
+  friend class ProgressBoard;
+  // The modal window open when the task began (a task run from a dialog), if any.
+  QPointer<QWindow> m_modalAtStart;
   QElapsedTimer m_started;
   QElapsedTimer m_lastPump;
   int m_lastPercent = -1;

@@ -245,6 +245,7 @@ bool CProjectDoc::StartOpen(const QString& path) {
       if (m_failed) return;
       StopParse();
       m_failed = true;
+      EndOpenProgress();
       ShowLoadFailure(m_path, error);
       OnCloseDocument();
     });
@@ -404,6 +405,7 @@ void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
   if (m_failed) return;
   StopParse();
   m_failed = true;
+  EndOpenProgress();
   ShowLoadFailure(m_path, error);
   OnCloseDocument();
 }
@@ -436,16 +438,20 @@ bool CProjectDoc::IsOpening() const {
 void CProjectDoc::OnCloseDocument() {
   // The parser reads through the view's load: both stop before the window goes.
   StopParse();
+  EndOpenProgress();
+  Document::OnCloseDocument();
+}
+
+void CProjectDoc::EndOpenProgress() {
   if (m_progress) m_progress->stop();
   m_openTask.reset();
   if (AppHost* host = AppHost::Instance(); host && !m_path.isEmpty()) host->SetMessageText(QString());
-  Document::OnCloseDocument();
 }
 
 void CProjectDoc::Fail(const QString& message) {
   if (m_failed) return;
   m_failed = true;
-  if (m_progress) m_progress->stop();
+  EndOpenProgress();
   ShowMessage(message, QMessageBox::NoIcon, QMessageBox::Ok);
   OnCloseDocument();
 }

@@ -127,6 +127,9 @@ class CProjectDoc : public Document, public ReportDocument {
   void OnTitlePageCut(const std::string& text);
   void OnParseEnded();
   void OnProgressTick();
+  // The open's progress (status bar task and message) ends: before a failure is told.
+  void EndOpenProgress();
+  // The open failed: the user is told, and the window goes.
   void Fail(const QString& message);
   void ShowSection(int32_t index);
   // Reads the feed's stream to its end on a thread of its own, so that the

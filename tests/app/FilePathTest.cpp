@@ -1,5 +1,7 @@
 // Paths as bytes: every name the system can hold survives the trip through a
 // QString, and names that are not UTF-8 show readably.
+#include "AppFixture.h"
+
 #include "docview/FilePath.h"
 
 #include <QDir>
@@ -47,3 +49,41 @@ TEST(FilePathTest, AbsolutePathsAreCleanAndKeepTheirBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilePathTest, DisplayEscapesControlCharacters) {
+  const struct {
+    QString path;
+    QString shown;
+  } cases[] = {
+      {QStringLiteral("two\nlines.srp"), QStringLiteral("two\\nlines.srp")},
+      {QStringLiteral("a\tb\rc.srp"), QStringLiteral("a\\tb\\rc.srp")},
+      {tv::DecodePath("esc\x1b[31m.srp"), QStringLiteral("esc\\x1B[31m.srp")},
+      {tv::DecodePath("del\x7f.srp"), QStringLiteral("del\\x7F.srp")},
+      {tv::DecodePath("nel\xc2\x85.srp"), QStringLiteral("nel\\u0085.srp")},        // U+0085 in UTF-8
+      {QString::fromUtf8("ls\xe2\x80\xa8.srp"), QStringLiteral("ls\\u2028.srp")},  // line separator
+      {tv::DecodePath("kept\x85\n.srp"), QString::fromUtf8("kept\xe2\x80\xa6\\n.srp")},  // a kept byte beside
+      {QStringLiteral("back\\slash.srp"), QStringLiteral("back\\slash.srp")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tv::DisplayPath(c.path), c.shown) << tv::EncodePath(c.path).toHex().constData();
+}
+
+}  // namespace
+
+// A file name holding a newline shows escaped in the window titles and in a message.
+using tvtest::AppTest;
+
+TEST_F(AppTest, ControlCharactersInANameShowEscaped) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  tv::Document* doc = a.OpenDocumentFile(MakeFile(QStringLiteral("two\nlines.srp")));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), "two\\nlines.srp");
+  EXPECT_TRUE(Frame()->windowTitle().endsWith("two\\nlines.srp")) << Frame()->windowTitle().toStdString();
+  EXPECT_FALSE(Frame()->windowTitle().contains('\n'));
+  messages.clear();
+  EXPECT_EQ(a.OpenDocumentFile(files.filePath(QStringLiteral("gone\n.srp"))), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.contains("gone\\n.srp")) << messages[0].text.toStdString();
+}

@@ -6,7 +6,11 @@
 #include "app/ProgressPane.h"
 #include "progress/ProgressTask.h"
 
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QtTest/QTest>
@@ -47,4 +51,38 @@ TEST_F(AppTest, ProgressShowsAfterHalfASecondAndEscInTheMainWindowCancelsIt) {
   EXPECT_EQ(cancelled, 1);
   EXPECT_TRUE(task.IsCancelled());
   EXPECT_FALSE(task.Step(120));
+}
+
+// A message box that comes up while blocking work runs (a failure it reports)
+// answers Return and closes: the box's own close reaches it from the window
+// system, and the board must not eat it. A dialog the work was started from
+// stays held off.
+TEST_F(AppTest, AMessageBoxOverBlockingWorkAnswersAndCloses) {
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QDialog under(Frame());
+  auto* field = new QLineEdit(&under);
+  under.setModal(true);
+  under.show();
+  QTRY_COMPARE(QGuiApplication::modalWindow(), under.windowHandle());
+  tv::ProgressTask task(QStringLiteral("Saving big.txt..."), 100);
+  ASSERT_TRUE(tv::ProgressTask::Board()->BlockingRunning());
+
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("TVEdit32"), QStringLiteral("Unable to save big.txt."),
+                  QMessageBox::Ok, Frame());
+  bool stuck = false;
+  QTimer::singleShot(100, &box, [&] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+  });
+  QTimer::singleShot(3000, &box, [&] {
+    stuck = box.isVisible();
+    box.hide();  // lets exec() return so that the test fails rather than hangs
+  });
+  EXPECT_EQ(box.exec(), QMessageBox::Ok);
+  EXPECT_FALSE(stuck) << "Return did not close the box";
+  EXPECT_FALSE(task.IsCancelled()) << "Return in the box is not the work's";
+
+  // The dialog the work runs under is held off again.
+  QTest::keyClicks(field, QStringLiteral("x"));
+  EXPECT_TRUE(field->text().isEmpty());
 }

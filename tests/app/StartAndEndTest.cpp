@@ -200,7 +200,7 @@ TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
 
 TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
   const QString path = MakeFile("signal.srp");
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     tv::WriteProfileString("Settings", "WindowPos", nullptr);
     tv::WriteProfileString("Recent File List", nullptr, nullptr);
     QProcess p;

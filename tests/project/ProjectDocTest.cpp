@@ -73,6 +73,9 @@ TEST_F(ProjectFixture, AReportTheParserCannotCutLeavesAMessageAndNoWindow) {
   EXPECT_EQ(messages[0].text,
             QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(path));
   EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
+  // The open's progress ended before the user was told.
+  EXPECT_EQ(progressAtMessage[0], 0u);
+  EXPECT_FALSE(statusAtMessage[0].startsWith("Opening")) << statusAtMessage[0].toStdString();
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
   // The slot is used up all the same, and the section stream no longer finds it.
   EXPECT_EQ(tv::ProjectDocs().count(), slotsBefore + 1);
@@ -96,6 +99,8 @@ TEST_F(ProjectFixture, ALoadOutOfMemoryLeavesAMessageAndNoWindow) {
   QCoreApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, QStringLiteral("Unable to open %1.\n\nThere is not enough memory for the whole report.").arg(path));
+  EXPECT_EQ(progressAtMessage[0], 0u);
+  EXPECT_FALSE(statusAtMessage[0].startsWith("Opening")) << statusAtMessage[0].toStdString();
   EXPECT_TRUE(host->area->subWindowList().isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "docview/AppHost.h"
 #include "docview/DocTemplate.h"
 #include "docview/MessageBox.h"
+#include "progress/ProgressTask.h"
 #include "project/ProjectDoc.h"
 #include "view/ContentsForm.h"
 #include "view/ProjectFrame.h"
@@ -43,6 +44,9 @@ class ProjectFixture : public ::testing::Test {
         [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
     tv::SetMessageHook([this](const tv::MessageRequest& r) {
       messages.push_back(r);
+      // What the status bar says while the message is up.
+      progressAtMessage.push_back(tv::ProgressTask::Board()->Tasks().size());
+      statusAtMessage.push_back(host->messages.isEmpty() ? QString() : host->messages.last());
       return QMessageBox::Ok;
     });
   }
@@ -106,4 +110,7 @@ class ProjectFixture : public ::testing::Test {
   std::unique_ptr<tv::DocTemplate> tmpl;
   QTemporaryDir dir;
   std::vector<tv::MessageRequest> messages;
+  // For each message: the status-bar progress tasks running and the message line.
+  std::vector<size_t> progressAtMessage;
+  std::vector<QString> statusAtMessage;
 };

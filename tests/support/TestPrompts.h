@@ -40,6 +40,9 @@ class TestPrompts : public tv::Prompts {
   // The paths the reload question was asked about.
   QStringList reloadQuestions;
 
+  // Save progress prompts alive now (a save's progress ends before its failure is told).
+  int saveProgressShown = 0;
+
   // What was asked of the mail helper when `mail` is not set.
   std::vector<QStringList> mailRequests;
 
@@ -71,7 +74,8 @@ class TestPrompts : public tv::Prompts {
  private:
   class Progress : public tv::ProgressPrompt {
    public:
-    Progress(TestPrompts* owner, int64_t total) : m_owner(owner), m_total(total) {}
+    Progress(TestPrompts* owner, int64_t total) : m_owner(owner), m_total(total) { ++m_owner->saveProgressShown; }
+    ~Progress() override { --m_owner->saveProgressShown; }
     bool Step(int64_t done) override { return !m_owner->saveProgress || m_owner->saveProgress(done, m_total); }
 
    private:

@@ -345,6 +345,12 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
       static_cast<QDialog&>(d).accept();
       return d.result();
     };
+    int progressAtMessage = -1;
+    tv::SetMessageHook([&](const tv::MessageRequest& r) {
+      progressAtMessage = host->prompts.saveProgressShown;
+      messages.push_back(r);
+      return answer;
+    });
     const bool saved = doc->DoSaveAs();
     host->prompts.saveAs = nullptr;
     tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
@@ -352,6 +358,7 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
     EXPECT_FALSE(saved) << c.what;
     ASSERT_EQ(messages.size(), 1u) << c.what;
     EXPECT_TRUE(messages[0].text.startsWith("Unable to save")) << c.what;
+    EXPECT_EQ(progressAtMessage, 0) << c.what << ": the save's progress ends before the user is told";
     EXPECT_EQ(ReadAll(target), QByteArray("the user's original file\n")) << c.what;
     EXPECT_TRUE(doc->IsModified()) << c.what << ": closing must still ask";
     EXPECT_EQ(doc->GetTitle(), "edited.srp") << c.what;
