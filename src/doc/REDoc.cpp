@@ -249,7 +249,7 @@ bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
 
 void CREDoc::OnReportFileChanged() {
   TextView* view = GetTextView();
-  if (!view || m_bAskingReload) return;
+  if (!view || m_bAskingReload || IsClosing()) return;
   const SourceChange change = view->buffer().sourceChange();
   if (change == SourceChange::None) return;
   // A new name, size or time is the watcher's to act on (reload in place, or
@@ -281,7 +281,7 @@ void CREDoc::OnOpenAgain() {
 
 bool CREDoc::ReloadFromDisk() {
   TextView* view = GetTextView();
-  if (!view || m_strPath.isEmpty()) return false;
+  if (!view || m_strPath.isEmpty() || IsClosing()) return false;
   // The place shown, as page and line: the report may have grown or shrunk
   // on pages before it.
   const int64_t topLine = view->firstVisibleLine();

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/SafeFileWriter.h"
+
 namespace tv {
 namespace {
 
@@ -31,10 +33,26 @@ namespace {
 // its name; the value is fixed in its print support.
 constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
 
-// A private file the job is laid out into. Unnamed (O_TMPFILE) where the
-// filesystem allows, so a killed program leaves nothing behind; it is then
-// reached by its /proc name. Removed when it goes out of scope unless
-// published.
+// The writer reports no write errors: a job is whole once it is on disk and
+// ends with PDF's end-of-file marker.
+bool Whole(int fd, std::string* why) {
+  if (::fsync(fd) != 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  char tail[33] = {};
+  const off_t n = std::min<off_t>(size, 32);
+  if (size <= 0 || ::pread(fd, tail, n, size - n) != n || std::strstr(tail, "%%EOF") == nullptr) {
+    *why = "the output is incomplete";
+    return false;
+  }
+  return true;
+}
+
+// A private file a queue's job is laid out into. Unnamed (O_TMPFILE) where
+// the filesystem allows, so a killed program leaves nothing behind; it is
+// then reached by its /proc name. Removed when it goes out of scope.
 class Spool {
  public:
   Spool() = default;
@@ -63,61 +81,13 @@ class Spool {
     return true;
   }
 
+  int Fd() const { return fd_; }
   // The name the writer and the print system open it by.
   std::string Path() const { return named_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : named_; }
 
-  // The writer reports no write errors: a whole PDF is on disk and ends with
-  // its end-of-file marker.
-  bool Whole(std::string* why) const {
-    if (::fsync(fd_) != 0) {
-      *why = std::strerror(errno);
-      return false;
-    }
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
-    char tail[33] = {};
-    const ssize_t n = size > 0 ? ::pread(fd_, tail, std::min<off_t>(size, 32), size - std::min<off_t>(size, 32)) : 0;
-    if (n <= 0 || std::strstr(tail, "%%EOF") == nullptr) {
-      *why = "the output is incomplete";
-      return false;
-    }
-    return true;
-  }
-
-  // Puts it in place as `target` with the permissions a new file gets.
-  bool Publish(const std::string& target, std::string* why) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) {
-      *why = std::strerror(errno);
-      return false;
-    }
-    if (named_.empty()) {
-      // A name beside the target first: linkat does not replace a file.
-      std::string name = target + ".XXXXXX";
-      const int probe = ::mkostemp(name.data(), O_CLOEXEC);
-      if (probe < 0) {
-        *why = std::strerror(errno);
-        return false;
-      }
-      ::close(probe);
-      ::unlink(name.c_str());
-      if (::linkat(AT_FDCWD, Path().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        *why = std::strerror(errno);
-        return false;
-      }
-      named_ = std::move(name);
-    }
-    if (::rename(named_.c_str(), target.c_str()) != 0) {
-      *why = std::strerror(errno);
-      return false;
-    }
-    named_.clear();
-    return true;
-  }
-
  private:
   int fd_ = -1;
-  std::string named_;  // empty while unnamed or once published
+  std::string named_;  // empty while unnamed
 };
 
 // Hands the spool to the queue as the CUPS print engine would have at the
@@ -168,29 +138,41 @@ PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange rang
   if (!toFile && !toQueue) return PrintText(printer, text, range, margins, docName, log, progress);
 
   PrintOutcome out;
-  const std::string targetPath = QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString();
+  out.reached = range.first;
+  // A file is written as every user's file is: beside it, renamed into place
+  // once whole. A queue's job waits in a private spool.
+  SafeFileWriter file;
   Spool spool;
-  const bool made =
-      toFile ? spool.Create(QFile::encodeName(QFileInfo(target).absolutePath()).toStdString(),
-                            "." + QFile::encodeName(QFileInfo(target).fileName()).toStdString() + ".", &out.detail)
-             : spool.Create(QFile::encodeName(QDir::tempPath()).toStdString(), "tvedit32-print-", &out.detail);
-  if (!made) {
+  if (toFile) {
+    if (!file.Open(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString())) {
+      out.status = PrintStatus::StartFailed;
+      out.detail = std::strerror(file.Error());
+      return out;
+    }
+  } else if (!spool.Create(QFile::encodeName(QDir::tempPath()).toStdString(), "tvedit32-print-", &out.detail)) {
     out.status = PrintStatus::StartFailed;
-    out.reached = range.first;
     return out;
   }
   // What the dialog chose for the job, read before the output moves.
-  const QStringList dialogOptions = printer.printEngine()->property(kCupsOptions).toStringList();
+  const QStringList dialogOptions = toQueue ? printer.printEngine()->property(kCupsOptions).toStringList() : QStringList();
   // The spool's name ends in no ".pdf": a queue's engine stays the queue's
   // (its paper and margins), only writing to the spool instead of submitting.
-  printer.setOutputFileName(QString::fromStdString(spool.Path()));
+  printer.setOutputFileName(QString::fromStdString(toFile ? file.WritePath() : spool.Path()));
   out = PrintText(printer, text, range, margins, docName, log, progress);
   printer.setOutputFileName(target);
   if (!out.ok()) return out;
 
   std::string why;
-  const bool handed = spool.Whole(&why) && (toFile ? spool.Publish(targetPath, &why)
-                                                   : Submit(printer, dialogOptions, spool.Path(), &why));
+  bool handed;
+  if (toFile) {
+    handed = Whole(file.Fd(), &why);
+    if (handed && !file.Commit()) {
+      handed = false;
+      why = std::strerror(file.Error());
+    }
+  } else {
+    handed = Whole(spool.Fd(), &why) && Submit(printer, dialogOptions, spool.Path(), &why);
+  }
   if (!handed) {
     if (log) log("(PrintREDoc) 1135 Before GlobalFree");
     out.status = PrintStatus::EndFailed;

@@ -19,9 +19,10 @@ namespace tv {
 //   would have sent (paper, copies and collation, sides, landscape, and the
 //   Print dialog's own job options); a queue that refuses it fails the job
 //   (EndFailed, with the print system's words in `detail`);
-// - a file (Print to File): the spool is written beside it and renamed into
-//   place once whole (PDF's end marker present, flushed to disk), so the old
-//   file stays as it was after a failure;
+// - a file (Print to File, tvreport pdf): the job is written as every
+//   user's file is (SafeFileWriter: an unnamed temporary beside it) and put
+//   in place once whole (PDF's end marker present, flushed to disk), so the
+//   old file stays as it was after a failure;
 // - anything else (a printer with an engine of its own): PrintText as it is.
 // A failed, cancelled or changed-file job submits nothing and writes nothing;
 // the spool is removed in every case. `printer` names its destination again

@@ -286,7 +286,7 @@ void CProjectDoc::OnOpenAgain() {
 
 bool CProjectDoc::ReloadFromDisk() {
   TextView* view = GetReportView();
-  if (!view || m_failed || IsOpening() || m_path.isEmpty()) return false;
+  if (!view || m_failed || IsOpening() || IsClosing() || m_path.isEmpty()) return false;
   // The place shown: the section (split mode) by its titles, and the top
   // line as page and line of the text shown.
   const int64_t topPos = std::max<int64_t>(0, view->lineIndex(view->firstVisibleLine()));
@@ -413,7 +413,7 @@ void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
 void CProjectDoc::OnReportFileChanged() {
   // While the report opens, the open's own check reports a change (and the
   // window goes); a change seen then is told once the open has succeeded.
-  if (m_failed || IsOpening()) return;
+  if (m_failed || IsOpening() || IsClosing()) return;
   TextView* view = GetReportView();
   const SourceChange change = view ? view->buffer().sourceChange() : SourceChange::None;
   if (change == SourceChange::None) return;

@@ -320,12 +320,24 @@ TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
     EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
     EXPECT_EQ(offered, QAbstractPrintDialog::Selection) << split;
     EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
-    // The report cut short on disk after its open: what was read prints as before.
+    EXPECT_TRUE(messages.empty()) << split;
+    // The report cut short on disk after its open. Split mode holds the
+    // section's text as it was read and prints it as before; the whole report
+    // is read from the file as it prints, so the job ends, writes nothing and
+    // says which file changed.
     ASSERT_EQ(::truncate(QFile::encodeName(doc->GetReportPath()).constData(), 100), 0);
     QFile::remove(pdf);
     EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
-    EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
-    EXPECT_TRUE(messages.empty()) << split;
+    if (split) {
+      EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected));
+      EXPECT_TRUE(messages.empty());
+    } else {
+      EXPECT_FALSE(QFile::exists(pdf));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("W.prp"))) << messages[0].text.toStdString();
+      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("shortened"))) << messages[0].text.toStdString();
+    }
+    messages.clear();
     host->prompts.printer = nullptr;
     doc->OnCloseDocument();
   }

@@ -243,6 +243,9 @@ TEST(TextBufferReplace, ReplaceAllWithProgressFindsTheSameAndAStopChangesNothing
   b.setText(text);
   b.setModified(false);
   const int64_t expected = static_cast<int64_t>(std::count(text.begin(), text.end(), '4'));
+  // The line index grows on its worker; on a busy machine it would still be
+  // growing when the stopped Replace All is measured.
+  b.waitForIndex();
   const int64_t overhead = b.overheadBytes();
   for (int stopAt : {1, 2, 3}) {  // in the search (two windows), and in the gathering of the replacement
     int calls = 0;

@@ -22,11 +22,11 @@
 #include "core/DocPrefs.h"
 #include "core/ReportFile.h"
 #include "core/ReportTitle.h"
-#include "core/SafeFileWriter.h"
 #include "core/SectionTable.h"
 #include "core/StreamInBlock.h"
 #include "print/DevModePrinter.h"
 #include "print/PrintCore.h"
+#include "print/PrintJob.h"
 #include "richedit/buffer/TextBuffer.h"
 
 namespace {
@@ -184,40 +184,20 @@ int RunPdf(int argc, char** argv) {
   tv::devmode::SetInt16(prefs.GetDevMode(), tv::devmode::kPaperSize, tv::kPaperLetter);
   prefs.SetOrientation(landscape ? 2 : 1);
 
-  // Written to a temporary file beside the target (unnamed where the file
-  // system allows, so that an interrupted run leaves nothing) and renamed into
-  // place: a failed run leaves an older OUT.pdf as it was.
-  tv::SafeFileWriter tmp;
-  if (!tmp.Open(out)) {
-    std::fprintf(stderr, "tvreport: cannot write \"%s\": %s\n", out.c_str(), std::strerror(tmp.Error()));
-    return 1;
-  }
-
+  // The job goes through the one print path: written beside OUT.pdf (unnamed
+  // where the file system allows, so an interrupted run leaves nothing) and
+  // put in place only once whole, so a failed run leaves an older OUT.pdf as
+  // it was.
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromLocal8Bit(tmp.WritePath().c_str()));
+  printer.setOutputFileName(QString::fromLocal8Bit(out.c_str()));
   printer.setCreator(QStringLiteral("tvreport"));
   tv::DevModeToPrinter(prefs.GetDevMode(), printer);
 
-  const tv::PrintOutcome result =
-      tv::PrintText(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, {});
+  const tv::PrintOutcome result = tv::PrintJob(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, {});
   if (!result.ok()) {
-    std::fprintf(stderr, "tvreport: %s: %s (%d page%s started, stopped at character %" PRId64 " of %" PRId64 ")\n",
-                 tv::kPrintErrorText,
-                 result.status == tv::PrintStatus::NoProgress ? "a page takes no text (margins larger than the page?)"
-                 : result.status == tv::PrintStatus::StartFailed ? "the output could not be started"
-                                                                 : "the output could not be written",
-                 result.pages, result.pages == 1 ? "" : "s", result.reached, range.end);
-    return 1;
-  }
-  // The writer reports no write errors: check that the file is whole.
-  struct stat st {};
-  char tail[8] = {};
-  const bool whole = ::fstat(tmp.Fd(), &st) == 0 && st.st_size > 6 &&
-                     ::pread(tmp.Fd(), tail, 6, st.st_size - 6) == 6 && std::strstr(tail, "EOF") != nullptr;
-  if (!whole || !tmp.Commit()) {
-    std::fprintf(stderr, "tvreport: could not write \"%s\": %s\n", out.c_str(),
-                 whole ? std::strerror(tmp.Error()) : "incomplete output");
+    std::fprintf(stderr, "tvreport: %s \"%s\": %s\n", tv::kPrintErrorText, out.c_str(),
+                 tv::DescribePrintFailure(result, range).c_str());
     return 1;
   }
   std::printf("%s: %d page%s\n", out.c_str(), result.pages, result.pages == 1 ? "" : "s");
