@@ -13,11 +13,8 @@
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
 #include "doc/RichText.h"
-#include "print/PageSetup.h"
-#include "print/PrintPreview.h"
 #include "live/LiveReport.h"
 #include "live/PagePosition.h"
-#include "print/PrintREDoc.h"
 #include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
@@ -473,28 +470,6 @@ bool CREDoc::DoSaveAs() {
 }
 
 void CREDoc::OnFileSaveAs() { DoSaveAs(); }
-
-void CREDoc::OnFilePrint() {
-  TextView* view = GetTextView();
-  if (!view) return;
-  PrintREDoc(view, *view, *m_pDocPrefs, [](const char* line) {
-    if (AppHost* host = AppHost::Instance()) host->WriteLog(line);
-  });
-}
-
-void CREDoc::OnFilePrintPreview() {
-  TextView* view = GetTextView();
-  if (!view) return;
-  AppHost* host = AppHost::Instance();
-  ShowPrintPreview(*view, *m_pDocPrefs, [this] { OnFilePrint(); }, host ? host->MainWindow() : nullptr);
-}
-
-void CREDoc::OnFilePageSetup() {
-  AppHost* host = AppHost::Instance();
-  const Rect appMargins = host ? host->GetDocumentDefaults().margins : Rect{};
-  TextView* view = GetTextView();
-  DoPageSetup(host ? host->MainWindow() : view, *m_pDocPrefs, appMargins, view);
-}
 
 bool CREDoc::SaveModified() {
   if (!IsModified()) return true;

@@ -58,6 +58,7 @@ class CREDoc : public Document, public ReportDocument {
 
   // The text engine of the first view, or null when the document has no view.
   TextView* GetTextView() const;
+  TextView* ReportView() const override { return GetTextView(); }
 
   // Writes the view's text to `path` through a temporary file beside it that
   // is renamed into place only after every byte and the flush to the disk
@@ -115,11 +116,6 @@ class CREDoc : public Document, public ReportDocument {
   void RestorePlace();
   void WatchFile();
   void OnFileSaveAs();
-  void OnFilePrint();
-  // Print Preview (57609) of the whole text with the document's settings.
-  void OnFilePrintPreview();
-  // Page Setup (57605): the document's paper, orientation and margins.
-  void OnFilePageSetup();
   void OnFileSendMail();
 
   int m_nDocKind = 0;

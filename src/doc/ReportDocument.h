@@ -15,6 +15,7 @@
 namespace tv {
 
 class CDocPrefs;
+class TextView;
 
 // Reports (and split-mode sections) from this size on reach the view in the
 // background after their first bytes; smaller ones load at once. Both report
@@ -76,6 +77,18 @@ class ReportDocument {
   // the user before it is called. False when the file could not be read (the
   // text shown stays).
   virtual bool ReloadFromDisk() = 0;
+  // The report view: the view that shows the report's text (null while none
+  // does). Print, Print Preview and Page Setup act on it.
+  virtual TextView* ReportView() const = 0;
+
+ protected:
+  // The printing commands of the report view, the same for every kind of
+  // report document: Print (57607) of the view's text or selection, Print
+  // Preview (57609) of its text (in split mode the section shown) and Page
+  // Setup (57605), all with the document's print preferences.
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnFilePageSetup();
 };
 
 }  // namespace tv

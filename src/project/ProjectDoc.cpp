@@ -15,9 +15,6 @@
 #include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
-#include "print/PageSetup.h"
-#include "print/PrintPreview.h"
-#include "print/PrintREDoc.h"
 #include "live/LiveReport.h"
 #include "live/PagePosition.h"
 #include "progress/ProgressTask.h"
@@ -74,30 +71,14 @@ void CProjectDoc::RegisterCommands() {
   // Send is no printing command: a project report is mailed as any report is.
   OnCommand(cmd::kFileSendMail, [this] { SendFileByMail(GetReportPath(), GetTitle()); });
   OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, GetReportPath()); });
-  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
-  // The preview shows the report view's text: in split mode the section shown.
+  // The report view prints as in every report window (the contents pane, when
+  // active, takes Print for its section first); in split mode the view's text
+  // is the section shown.
+  OnCommand(cmd::kFilePrint, [this] { OnFilePrint(); });
+  OnUpdate(cmd::kFilePrint, [this](CmdUI& ui) { ui.Enable(GetReportView() != nullptr); });
   OnCommand(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
   OnUpdate(cmd::kFilePrintPreview, [this](CmdUI& ui) { ui.Enable(GetReportView() != nullptr); });
-}
-
-void CProjectDoc::OnFilePageSetup() {
-  AppHost* host = AppHost::Instance();
-  const Rect appMargins = host ? host->GetDocumentDefaults().margins : Rect{};
-  TextView* view = GetReportView();
-  DoPageSetup(host ? host->MainWindow() : view, *m_pDocPrefs, appMargins, view);
-}
-
-void CProjectDoc::OnFilePrintPreview() {
-  TextView* view = GetReportView();
-  if (!view) return;
-  AppHost* host = AppHost::Instance();
-  const auto print = [this] {
-    if (TextView* v = GetReportView())
-      PrintREDoc(v, *v, *m_pDocPrefs, [](const char* line) {
-        if (AppHost* h = AppHost::Instance()) h->WriteLog(line);
-      });
-  };
-  ShowPrintPreview(*view, *m_pDocPrefs, print, host ? host->MainWindow() : nullptr);
+  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
 }
 
 TextView* CProjectDoc::GetReportView() const {

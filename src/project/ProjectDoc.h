@@ -67,6 +67,7 @@ class CProjectDoc : public Document, public ReportDocument {
   // The report view: the second view of the document (the first is the
   // contents pane); null while the frame has not created it.
   TextView* GetReportView() const;
+  TextView* ReportView() const override { return GetReportView(); }
 
   // The section table, the report title and the parser state: empty until
   // the parse has ended (contentsReady), then unchanged.
@@ -118,10 +119,6 @@ class CProjectDoc : public Document, public ReportDocument {
  private:
   struct ParseJob;
   void RegisterCommands();
-  // Page Setup (57605): the document's paper, orientation and margins.
-  void OnFilePageSetup();
-  // Print Preview (57609) of the report view's text with the document's settings.
-  void OnFilePrintPreview();
   void StartParse(const std::string& path, bool streamed);
   void StopParse();
   void OnTitlePageCut(const std::string& text);

@@ -544,8 +544,9 @@ TEST_F(AppTest, AProjectReportAtStartUpHasItsReportViewFocusedAndItsCommandsEnab
   ASSERT_NE(view, nullptr);
   EXPECT_NE(dynamic_cast<tv::TextView*>(view->GetWidget()), nullptr) << "the report view, not the contents";
   EXPECT_EQ(QApplication::focusWidget(), view->GetWidget());
-  for (int id : {tv::cmd::kFileProperties, tv::cmd::kFileSendMail, tv::cmd::kEditFind, tv::cmd::kEditRepeat,
-                 tv::cmd::kEditSelectAll, tv::cmd::kWordWrap, tv::cmd::kCharBold, tv::cmd::kSetFont}) {
+  for (int id : {tv::cmd::kFileProperties, tv::cmd::kFileSendMail, tv::cmd::kFilePrint, tv::cmd::kFilePrintPreview,
+                 tv::cmd::kFilePageSetup, tv::cmd::kEditFind, tv::cmd::kEditRepeat, tv::cmd::kEditSelectAll,
+                 tv::cmd::kWordWrap, tv::cmd::kCharBold, tv::cmd::kSetFont}) {
     if (id == tv::cmd::kFileSendMail && tv::MailProgram().isEmpty()) continue;
     ASSERT_NE(Frame()->ActionFor(id), nullptr) << id;
     EXPECT_TRUE(Frame()->ActionFor(id)->isEnabled()) << id;

@@ -10,6 +10,7 @@
 #include "view/REFrame.h"
 
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
@@ -285,6 +286,51 @@ std::string Unindented(const QStringList& pages) {
     out << lines.join(QLatin1Char('\n'));
   }
   return out.join(QStringLiteral("\n----\n")).toStdString();
+}
+
+// File > Print with the report view active (the main window's menu, toolbar
+// and Ctrl+P reach the document from there; the start-up test of the program
+// checks they are enabled): the paper holds what the view shows, the whole
+// report, or in split mode the section shown, page for page. Preview and Page
+// Setup are offered there too.
+TEST_F(ProjectFixture, PrintFromTheReportViewPrintsWhatItShows) {
+  const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines());
+  for (const bool split : {false, true}) {
+    host->settings->SetSplitSize(split ? 0 : 100);
+    tv::CProjectDoc* doc = Open(WriteFile(split ? QStringLiteral("VS.prp") : QStringLiteral("VW.prp"), bytes));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->IsSplitMode(), split);
+    tv::CProjectFrame* frame = FrameOf(doc);
+    ASSERT_EQ(frame->GetActiveView(), static_cast<tv::View*>(ViewOf(doc)));
+    for (int id : {tv::cmd::kFilePrint, tv::cmd::kFilePrintPreview}) {
+      tv::CmdUI ui;
+      ui.id = id;
+      EXPECT_TRUE(doc->OnUpdateCmdUI(ui)) << id << " " << split;
+      EXPECT_TRUE(ui.enabled) << id << " " << split;
+    }
+    tv::TextView* view = doc->GetReportView();
+    ASSERT_NE(view, nullptr);
+    view->buffer().waitForLoad();
+    const std::string shown = view->buffer().text(0, view->buffer().length());
+    ASSERT_FALSE(shown.empty());
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("view.pdf"));
+    host->prompts.printer = [&](QDialog& dialog) {
+      auto& d = static_cast<QPrintDialog&>(dialog);
+      d.printer()->setOutputFormat(QPrinter::PdfFormat);
+      d.printer()->setOutputFileName(pdf);
+      return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(doc->OnCmdMsg(tv::cmd::kFilePrint)) << split;
+    // pdftotext guesses the blanks between words from their positions.
+    const auto words = [](const QStringList& pages) {
+      return QString::fromStdString(Unindented(pages)).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+    };
+    EXPECT_EQ(words(tvtest::PdfPageTexts(pdf)), words(SectionPages(shown))) << split;
+    EXPECT_TRUE(messages.empty()) << split;
+    host->prompts.printer = nullptr;
+    doc->OnCloseDocument();
+  }
 }
 
 // Print on a section, from its menu or the pane's Print command: the Print
