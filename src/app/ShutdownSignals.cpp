@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <iterator>
 
 namespace tv {
 
@@ -16,6 +17,16 @@ int g_pipe[2] = {-1, -1};
 
 // Logout and `kill` (SIGTERM, SIGHUP), and Ctrl+C in the terminal that started us.
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// What each had before us, given back at the end.
+struct sigaction g_before[std::size(kSignals)];
+bool g_taken[std::size(kSignals)] = {};
+
+// A hang-up or Ctrl+C that whoever started us chose to ignore (nohup, a
+// background job of a script) stays ignored, as in every other program;
+// SIGTERM always asks for the clean end.
+bool Inherit(int signalNumber, const struct sigaction& before) {
+  return signalNumber != SIGTERM && before.sa_handler == SIG_IGN && (before.sa_flags & SA_SIGINFO) == 0;
+}
 
 void OnSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -35,15 +46,21 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : kSignals) ::sigaction(signalNumber, &action, nullptr);
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (g_taken[i] || ::sigaction(kSignals[i], nullptr, &g_before[i]) != 0) continue;
+    if (Inherit(kSignals[i], g_before[i])) continue;
+    g_taken[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+  }
 }
 
 ShutdownSignals::~ShutdownSignals() {
-  // Back to the default: a signal after the interface is gone ends the process.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kSignals) ::sigaction(signalNumber, &action, nullptr);
+  // Back to what was there before: a signal after the interface is gone acts
+  // as it would have without us.
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (!g_taken[i]) continue;
+    ::sigaction(kSignals[i], &g_before[i], nullptr);
+    g_taken[i] = false;
+  }
 }
 
 void ShutdownSignals::ReadPipe() {

@@ -200,6 +200,9 @@ TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
 
 TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
   const QString path = MakeFile("signal.srp");
+  // The program keeps a hang-up or Ctrl+C ignored by whoever started it (the
+  // next test): the child starts from the defaults, whatever ran this test.
+  for (int sig : {SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     tv::WriteProfileString("Settings", "WindowPos", nullptr);
     tv::WriteProfileString("Recent File List", nullptr, nullptr);
@@ -224,6 +227,31 @@ TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
     EXPECT_FALSE(ProfileString("Settings", "WindowPos").isEmpty()) << sig;
     EXPECT_EQ(ReadOnlyRequest(), 0u) << sig;
   }
+}
+
+// Started with hang-up and Ctrl+C ignored (nohup, a script's background job),
+// the program keeps ignoring them; SIGTERM still ends it cleanly.
+TEST_F(AppTest, IgnoredHangUpAndInterruptStayIgnored) {
+  const QString path = MakeFile("nohup.srp");
+  tv::WriteProfileString("Recent File List", nullptr, nullptr);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TVEDIT32_MESSAGE_LOG", "-");
+  p.setProcessEnvironment(env);
+  p.start("/bin/sh", {"-c", "trap '' HUP INT; exec \"$0\" \"$1\"", TVEDIT32_EXE, path});
+  ASSERT_TRUE(p.waitForStarted(20000));
+  QElapsedTimer waited;
+  waited.start();
+  while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
+  ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
+  QTest::qWait(200);
+  for (int sig : {SIGHUP, SIGINT}) ::kill(static_cast<pid_t>(p.processId()), sig);
+  EXPECT_FALSE(p.waitForFinished(700)) << "an ignored signal ended the program";
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
 }
 
 TEST_F(AppTest, LogoutAsksAboutUnsavedEditsLikeClose) {
