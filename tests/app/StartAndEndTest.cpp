@@ -24,6 +24,13 @@ using namespace tvtest;
 
 namespace {
 
+// A signal for the child itself: never kill(0, …), which would reach this
+// test's whole process group (ctest included) once the child has ended.
+void SignalChild(const QProcess& p, int sig) {
+  const auto pid = static_cast<pid_t>(p.processId());
+  if (pid > 0) ::kill(pid, sig);
+}
+
 QString ProfileString(const char* section, const char* entry) {
   return QString::fromStdString(tv::GetProfileString(section, entry, ""));
 }
@@ -220,7 +227,7 @@ TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
     ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
     EXPECT_EQ(ReadOnlyRequest(), 1u);
     QTest::qWait(200);  // into the event loop
-    ::kill(static_cast<pid_t>(p.processId()), sig);
+    SignalChild(p, sig);
     ASSERT_TRUE(p.waitForFinished(20000)) << sig;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
     EXPECT_EQ(p.exitCode(), 0) << sig;
@@ -246,9 +253,9 @@ TEST_F(AppTest, IgnoredHangUpAndInterruptStayIgnored) {
   while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
   ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
   QTest::qWait(200);
-  for (int sig : {SIGHUP, SIGINT}) ::kill(static_cast<pid_t>(p.processId()), sig);
+  for (int sig : {SIGHUP, SIGINT}) SignalChild(p, sig);
   EXPECT_FALSE(p.waitForFinished(700)) << "an ignored signal ended the program";
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  SignalChild(p, SIGTERM);
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
@@ -329,7 +336,7 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     // (after its own message); one that failed behind the window leaves the
     // program running. Either way an orderly end, never an abort.
     QTest::qWait(500);
-    if (p.state() == QProcess::Running) ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    if (p.state() == QProcess::Running) SignalChild(p, SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
     QFile f(log);
@@ -416,7 +423,7 @@ TEST_F(AppTest, AnEndWithTheStoreLockedKeepsWhatItCouldNotWriteForTheNextStart) 
   {
     tv::test::StoreLocker lock(tv::CRegistryStore::StoreFile(tv::HKEY_CURRENT_USER));
     ASSERT_TRUE(lock.held());
-    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    SignalChild(first, SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
   }
   const QString said = QString::fromLocal8Bit(first.readAllStandardError());
@@ -432,7 +439,7 @@ TEST_F(AppTest, AnEndWithTheStoreLockedKeepsWhatItCouldNotWriteForTheNextStart) 
   while (ProfileString("Settings", "WindowPos").isEmpty() && waited.elapsed() < 20000) QTest::qWait(50);
   EXPECT_FALSE(ProfileString("Settings", "WindowPos").isEmpty());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(tv::KeptWritesFile())));
-  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  SignalChild(second, SIGTERM);
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_FALSE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("at exit")));
 }

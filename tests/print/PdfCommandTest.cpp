@@ -185,7 +185,7 @@ TEST_F(PdfCommand, AnInterruptedRunLeavesTheOldOutputAndNothingElse) {
     if (!writing) QThread::msleep(25);
   }
   ASSERT_TRUE(writing) << "the PDF was never under way";
-  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  if (p.processId() > 0) ::kill(static_cast<pid_t>(p.processId()), SIGINT);  // never the group
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal, before its end
 
