@@ -436,9 +436,11 @@ TEST_F(AppTest, AnEndWithTheStoreLockedKeepsWhatItCouldNotWriteForTheNextStart) 
   start(second);
   QElapsedTimer waited;  // the recent file was stored before the lock: wait for the start itself
   waited.start();
-  while (ProfileString("Settings", "WindowPos").isEmpty() && waited.elapsed() < 20000) QTest::qWait(50);
+  // The kept writes go into the store first, then their file goes: wait for both.
+  const auto kept = [] { return QFile::exists(QString::fromStdString(tv::KeptWritesFile())); };
+  while ((ProfileString("Settings", "WindowPos").isEmpty() || kept()) && waited.elapsed() < 20000) QTest::qWait(50);
   EXPECT_FALSE(ProfileString("Settings", "WindowPos").isEmpty());
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(tv::KeptWritesFile())));
+  EXPECT_FALSE(kept());
   SignalChild(second, SIGTERM);
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_FALSE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("at exit")));
