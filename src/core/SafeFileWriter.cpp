@@ -195,20 +195,21 @@ bool SafeFileWriter::Open(const std::string& targetPath) {
   // Beside the target: the rename stays on one file system.
   const std::string folder = FolderOf(m_target);
   RemoveStaleTemporaries(folder);
-  if (!g_named) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      // Only a file that can be linked by its descriptor can be put in place.
-      if (::access(ProcPath(fd).c_str(), F_OK) == 0) {
-        m_fd = fd;
-        return true;
-      }
-      ::close(fd);
-    }
-    // Not supported here, or the folder is refused: the named file says why.
-  }
+  if (!g_named && (m_fd = OpenUnnamed(folder)) >= 0) return true;
+  // Not supported here, or the folder is refused: the named file says why.
   return OpenNamed();
 }
+
+int SafeFileWriter::OpenUnnamed(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  // Only a file that can be linked by its descriptor can be put in place.
+  if (::access(ProcPath(fd).c_str(), F_OK) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+std::string SafeFileWriter::LinkPath(int fd) { return ProcPath(fd); }
 
 bool SafeFileWriter::OpenNamed() {
   std::string pattern = TemporaryPrefix(m_target) + "XXXXXX";

@@ -61,6 +61,13 @@ class SafeFileWriter {
   // The named temporary file's path while one is open; empty for an unnamed one.
   const std::string& TempPath() const { return m_tempPath; }
 
+  // A new file in `folder` with no name (O_TMPFILE), read and write, that
+  // can be linked in under a name through LinkPath: its descriptor, or -1
+  // where the file system or /proc does not allow that.
+  static int OpenUnnamed(const std::string& folder);
+  // The path that names an open descriptor's file (/proc/self/fd/N).
+  static std::string LinkPath(int fd);
+
   // Tests put failing stand-ins for write(2) and fsync(2) here (null: the
   // system's own). Returns the previous ones.
   using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);

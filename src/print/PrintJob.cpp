@@ -65,11 +65,7 @@ class Spool {
 
   // Creates it in `dir`; a named fallback is called `stem` plus six letters.
   bool Create(const std::string& dir, const std::string& stem, std::string* why) {
-    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && ::access(Path().c_str(), W_OK) != 0) {  // no /proc to reach it by
-      ::close(fd_);
-      fd_ = -1;
-    }
+    fd_ = SafeFileWriter::OpenUnnamed(dir);
     if (fd_ >= 0) return true;
     std::string name = dir + "/" + stem + "XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
@@ -83,7 +79,7 @@ class Spool {
 
   int Fd() const { return fd_; }
   // The name the writer and the print system open it by.
-  std::string Path() const { return named_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : named_; }
+  std::string Path() const { return named_.empty() ? SafeFileWriter::LinkPath(fd_) : named_; }
 
  private:
   int fd_ = -1;

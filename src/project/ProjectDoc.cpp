@@ -132,9 +132,9 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   // A FIFO would hold the parser in open() and a device would never end: such
   // paths, and every other file that cannot be read, are refused with their
   // reason before anything else opens them.
-  if (!OpenFailure(path).isEmpty()) {
+  if (const QString reason = OpenFailure(path); !reason.isEmpty()) {
     wait.Restore();
-    CheckOpenable(path);
+    ShowOpenFailure(path, reason);
     return false;
   }
 

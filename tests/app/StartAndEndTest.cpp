@@ -35,6 +35,23 @@ QString ProfileString(const char* section, const char* entry) {
   return QString::fromStdString(tv::GetProfileString(section, entry, ""));
 }
 
+// Starts the real program offscreen (`program` with `args`: the viewer itself,
+// or a shell that execs it) and waits until start-up has opened `report` (it
+// is then first in the recent list) and the event loop runs.
+void StartViewer(QProcess& p, const QString& report, const QString& program, const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TVEDIT32_MESSAGE_LOG", "-");
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  ASSERT_TRUE(p.waitForStarted(20000));
+  QElapsedTimer waited;
+  waited.start();
+  while (ProfileString("Recent File List", "File1") != report && waited.elapsed() < 20000) QTest::qWait(50);
+  ASSERT_EQ(ProfileString("Recent File List", "File1"), report) << p.readAllStandardError().toStdString();
+  QTest::qWait(200);  // into the event loop
+}
+
 uint32_t ReadOnlyRequest() {
   uint32_t value = 7;
   tv::CRegistryStore::Instance().ReadDword(nullptr, tv::HKEY_CURRENT_USER, tv::kSettingsKey, "ParamDocOpenReadOnly",
@@ -214,19 +231,8 @@ TEST_F(AppTest, TerminationSignalsShutDownCleanly) {
     tv::WriteProfileString("Settings", "WindowPos", nullptr);
     tv::WriteProfileString("Recent File List", nullptr, nullptr);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TVEDIT32_MESSAGE_LOG", "-");
-    p.setProcessEnvironment(env);
-    p.start(TVEDIT32_EXE, {path, "-R"});
-    ASSERT_TRUE(p.waitForStarted(20000));
-    // The report is in the recent list once start-up has opened it.
-    QElapsedTimer waited;
-    waited.start();
-    while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
-    ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
+    StartViewer(p, path, TVEDIT32_EXE, {path, "-R"});
     EXPECT_EQ(ReadOnlyRequest(), 1u);
-    QTest::qWait(200);  // into the event loop
     SignalChild(p, sig);
     ASSERT_TRUE(p.waitForFinished(20000)) << sig;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
@@ -242,17 +248,7 @@ TEST_F(AppTest, IgnoredHangUpAndInterruptStayIgnored) {
   const QString path = MakeFile("nohup.srp");
   tv::WriteProfileString("Recent File List", nullptr, nullptr);
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("TVEDIT32_MESSAGE_LOG", "-");
-  p.setProcessEnvironment(env);
-  p.start("/bin/sh", {"-c", "trap '' HUP INT; exec \"$0\" \"$1\"", TVEDIT32_EXE, path});
-  ASSERT_TRUE(p.waitForStarted(20000));
-  QElapsedTimer waited;
-  waited.start();
-  while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
-  ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
-  QTest::qWait(200);
+  StartViewer(p, path, "/bin/sh", {"-c", "trap '' HUP INT; exec \"$0\" \"$1\"", TVEDIT32_EXE, path});
   for (int sig : {SIGHUP, SIGINT}) SignalChild(p, sig);
   EXPECT_FALSE(p.waitForFinished(700)) << "an ignored signal ended the program";
   SignalChild(p, SIGTERM);
@@ -405,19 +401,7 @@ TEST_F(AppTest, AnEndWithTheStoreLockedKeepsWhatItCouldNotWriteForTheNextStart) 
   const QString path = MakeFile("locked.srp");
   tv::WriteProfileString("Settings", "WindowPos", nullptr);
   tv::WriteProfileString("Recent File List", nullptr, nullptr);
-  auto start = [&](QProcess& p) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TVEDIT32_MESSAGE_LOG", "-");
-    p.setProcessEnvironment(env);
-    p.start(TVEDIT32_EXE, {path});
-    ASSERT_TRUE(p.waitForStarted(20000));
-    QElapsedTimer waited;
-    waited.start();
-    while (ProfileString("Recent File List", "File1") != path && waited.elapsed() < 20000) QTest::qWait(50);
-    ASSERT_EQ(ProfileString("Recent File List", "File1"), path) << p.readAllStandardError().toStdString();
-    QTest::qWait(200);  // into the event loop
-  };
+  const auto start = [&](QProcess& p) { StartViewer(p, path, TVEDIT32_EXE, {path}); };
   QProcess first;
   start(first);
   {
