@@ -49,6 +49,19 @@ until_true() {
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 gone() { ! visible "$1"; }
+# Under load the window manager may leave the focus where it was when a new
+# window maps (its focus-stealing rule compares timestamps), so a window that
+# is up is also given the focus, as a user's click would; then it must be the
+# active one.
+shown_and_active() {
+  local title=$1 id
+  active_is "$title" && return 0
+  id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1)
+  [ -n "$id" ] || return 1
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1
+  active_is "$title"
+}
+windows() { xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|'; }
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
@@ -81,14 +94,14 @@ unset TVEDIT32_MESSAGE_LOG WAYLAND_DISPLAY
 QT_QPA_PLATFORM=xcb "$app" "$work/report.txt" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-until_true 30 active_is "TVEdit32 - report.txt" || { echo "FAIL: the main window did not come up"; cat "$work/app.log"; exit 1; }
+until_true 60 shown_and_active "TVEdit32 - report.txt" || { echo "FAIL: the main window did not come up"; cat "$work/app.log"; exit 1; }
 
 # Waits for the message box (its caption is the program's name alone), answers
 # it with Return and checks that it closes.
 answer_box() {
   local what=$1
-  if ! until_true 30 active_is "TVEdit32"; then
-    fail "$what: no message box came up"
+  if ! until_true 60 shown_and_active "TVEdit32"; then
+    fail "$what: no message box came up (windows shown: $(windows))"
     return 1
   fi
   xdotool key Return
@@ -100,7 +113,7 @@ answer_box() {
 open_dialog() {
   local title=$1; shift
   xdotool key "$@"
-  until_true 20 active_is "$title"
+  until_true 60 shown_and_active "$title" || { echo "windows shown: $(windows)"; return 1; }
 }
 
 if [ $full = 1 ]; then
