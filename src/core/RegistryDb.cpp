@@ -25,36 +25,56 @@ thread_local int64_t t_waitLimit = std::numeric_limits<int64_t>::max();
 thread_local int64_t t_callDeadline = std::numeric_limits<int64_t>::max();
 thread_local int t_busyTimeoutMs = CRegistryStore::kBusyTimeoutMs;
 
-// Names compare with Unicode case folding. The schema says NOCASE (which the
-// sqlite3 shell understands); every connection of ours replaces SQLite's
-// ASCII-only NOCASE with the folding one, which orders ASCII names alike.
+// Names compare with Unicode case folding. Every path and name is stored as
+// written and again folded (FoldCase) in a key column that the lookups, the
+// unique constraints and the name order use with SQLite's own binary
+// collation, so any SQLite tool reads, checks and writes the file as we do.
+// Stores of versions 1 and 2 declared their names COLLATE NOCASE, and version 2
+// ordered those indexes by our folding comparison registered under that name:
+// they are read through it and rewritten once (MigrateToKeyColumns).
 int FoldedCollation(void*, int na, const void* a, int nb, const void* b) {
   return CompareFolded(std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
                        std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
 }
 
-// Version 2: indexes ordered by the folding NOCASE.
-constexpr int kSchemaVersion = 2;
+// tv_fold(text): the key column of a name, for the rewrite of an old store.
+void FoldFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const std::string folded =
+      FoldCase(std::string_view(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(args[0]))));
+  sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// Version 3: folded key columns in place of the NOCASE collation.
+constexpr int kSchemaVersion = 3;
 
 // Keys and values of every root kept in the file, and a readable view of the values
 // for the sqlite3 shell (DWORDs as numbers, strings without their terminator).
-constexpr const char* kSchema = R"sql(
+constexpr const char* kTables = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys (
-  root   TEXT NOT NULL,
-  path   TEXT NOT NULL COLLATE NOCASE,
-  parent TEXT NOT NULL COLLATE NOCASE,
-  name   TEXT NOT NULL,
-  PRIMARY KEY (root, path)
+  root       TEXT NOT NULL,
+  path       TEXT NOT NULL,
+  parent     TEXT NOT NULL,
+  name       TEXT NOT NULL,
+  path_key   TEXT NOT NULL,
+  parent_key TEXT NOT NULL,
+  name_key   TEXT NOT NULL,
+  PRIMARY KEY (root, path_key)
 );
-CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys (root, parent);
+CREATE INDEX IF NOT EXISTS reg_keys_parent ON reg_keys (root, parent_key, name_key);
 CREATE TABLE IF NOT EXISTS reg_values (
-  root TEXT NOT NULL,
-  path TEXT NOT NULL COLLATE NOCASE,
-  name TEXT NOT NULL COLLATE NOCASE,
-  type INTEGER NOT NULL,
-  data BLOB NOT NULL,
-  PRIMARY KEY (root, path, name)
+  root     TEXT NOT NULL,
+  path     TEXT NOT NULL,
+  name     TEXT NOT NULL,
+  type     INTEGER NOT NULL,
+  data     BLOB NOT NULL,
+  path_key TEXT NOT NULL,
+  name_key TEXT NOT NULL,
+  PRIMARY KEY (root, path_key, name_key)
 );
+)sql";
+
+constexpr const char* kView = R"sql(
 CREATE VIEW IF NOT EXISTS registry AS
 SELECT root, path, name,
   CASE type WHEN 0 THEN 'REG_NONE' WHEN 1 THEN 'REG_SZ' WHEN 2 THEN 'REG_EXPAND_SZ'
@@ -76,8 +96,56 @@ SELECT root, path, name,
     ELSE hex(data)
   END AS value
 FROM reg_values;
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
+
+// The old tables' rows copied into tables with key columns. Two names that the
+// folding finds alike but an old store kept apart (version 1 compared ASCII
+// letters only) keep the first of them.
+constexpr const char* kMigration = R"sql(
+DROP VIEW IF EXISTS registry;
+ALTER TABLE reg_keys RENAME TO reg_keys_old;
+ALTER TABLE reg_values RENAME TO reg_values_old;
+DROP INDEX IF EXISTS reg_keys_parent;
+)sql";
+constexpr const char* kMigrationCopy = R"sql(
+INSERT OR IGNORE INTO reg_keys (root, path, parent, name, path_key, parent_key, name_key)
+  SELECT root, path, parent, name, tv_fold(path), tv_fold(parent), tv_fold(name) FROM reg_keys_old;
+INSERT OR IGNORE INTO reg_values (root, path, name, type, data, path_key, name_key)
+  SELECT root, path, name, type, data, tv_fold(path), tv_fold(name) FROM reg_values_old;
+DROP TABLE reg_keys_old;
+DROP TABLE reg_values_old;
+)sql";
+
+int UserVersion(sqlite3* db) {
+  sqlite3_stmt* q = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW)
+    version = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  return version;
+}
+
+// Rewrites an old store's tables with key columns, in one transaction of its own
+// (nothing changes when any step fails).
+int MigrateToKeyColumns(sqlite3* db) {
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Another connection may have rewritten it while we waited for the lock.
+  if (UserVersion(db) < kSchemaVersion) {
+    for (const char* sql : {kMigration, kTables, kMigrationCopy, kView}) {
+      rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) break;
+    }
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return rc;
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
 
 RegResult CodeOf(int rc) {
   switch (rc & 0xff) {
@@ -219,42 +287,66 @@ RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
   }
   sqlite3_busy_timeout(db_, RemainingWaitMs());
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
-  // The first read of the file tells whether it is a database at all.
-  Stmt probe(db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values')");
-  if (!probe.ok()) {
-    *detail = Fail(probe.prepareCode());
-    return detail->code;
+  {
+    // The first read of the file tells whether it is a database at all.
+    Stmt probe(db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values')");
+    if (!probe.ok()) {
+      *detail = Fail(probe.prepareCode());
+      return detail->code;
+    }
+    rc = probe.Step();
+    if (rc != SQLITE_ROW) {
+      *detail = Fail(rc);
+      return detail->code;
+    }
+    hasSchema_ = probe.ColInt(0) == 2;
   }
-  rc = probe.Step();
-  if (rc != SQLITE_ROW) {
-    *detail = Fail(rc);
-    return detail->code;
+  if (hasSchema_ && UserVersion(db_) < kSchemaVersion) {
+    rc = UpgradeOldStore();
+    if (rc != SQLITE_OK) {
+      *detail = Fail(rc);
+      return detail->code;
+    }
   }
-  hasSchema_ = probe.ColInt(0) == 2;
   return ERROR_SUCCESS;
 }
 
-int Store::EnsureSchema() {
-  if (hasSchema_) {
-    // A store of version 1 has its names ordered by the ASCII-only NOCASE: order
-    // them again by the folding one, once, in the first write. Names that only
-    // the folding one finds alike (two keys "Ärger" and "äRGER" from that time)
-    // keep the old order; lookups of ASCII names are unaffected either way.
-    Stmt version(db_, "PRAGMA user_version");
-    if (!version.ok() || version.Step() != SQLITE_ROW) return SQLITE_OK;
-    if (version.ColInt(0) >= kSchemaVersion) return SQLITE_OK;
-    sqlite3_exec(db_, "SAVEPOINT reindex", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(db_, "REINDEX NOCASE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db_, "PRAGMA user_version = 2", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      sqlite3_exec(db_, "RELEASE reindex", nullptr, nullptr, nullptr);
+int Store::UpgradeOldStore() {
+  // The old indexes were ordered by the folding comparison under the name NOCASE:
+  // only through it do they find what they hold.
+  sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
+  sqlite3_create_function(db_, "tv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          FoldFunction, nullptr, nullptr);
+  if (!readOnly_) return MigrateToKeyColumns(db_);
+  // A store we may not write is read from a rewritten copy in memory.
+  sqlite3* copy = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_create_collation(copy, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
+    sqlite3_create_function(copy, "tv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            FoldFunction, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    if (!backup) {
+      rc = sqlite3_errcode(copy);
     } else {
-      sqlite3_exec(db_, "ROLLBACK TO reindex", nullptr, nullptr, nullptr);
-      sqlite3_exec(db_, "RELEASE reindex", nullptr, nullptr, nullptr);
+      sqlite3_backup_step(backup, -1);
+      rc = sqlite3_backup_finish(backup);
     }
-    return SQLITE_OK;
   }
-  int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = MigrateToKeyColumns(copy);
+  if (rc != SQLITE_OK) {
+    if (copy) sqlite3_close(copy);
+    return rc;
+  }
+  sqlite3_close(db_);
+  db_ = copy;
+  return SQLITE_OK;
+}
+
+int Store::EnsureSchema() {
+  if (hasSchema_) return SQLITE_OK;
+  int rc = sqlite3_exec(db_, kTables, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kView, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) hasSchema_ = true;
   return rc;
 }
@@ -339,9 +431,9 @@ Outcome FindKey(Store& s, RegRoot root, const std::string& path, bool* found,
     return {};
   }
   if (s.empty() || !s.hasSchema()) return {};
-  Stmt q(s.db(), "SELECT path FROM reg_keys WHERE root = ?1 AND path = ?2");
+  Stmt q(s.db(), "SELECT path FROM reg_keys WHERE root = ?1 AND path_key = ?2");
   if (!q.ok()) return Fail(q.prepareCode());
-  q.Text(1, RegRootName(root)).Text(2, path);
+  q.Text(1, RegRootName(root)).Text(2, FoldCase(path));
   int rc = q.Step();
   if (rc == SQLITE_ROW) {
     *found = true;
@@ -366,9 +458,12 @@ Outcome CreateKeyPath(Store& s, RegRoot root, const std::vector<std::string>& le
       cur = stored;
       continue;
     }
-    Stmt ins(s.db(), "INSERT INTO reg_keys (root, path, parent, name) VALUES (?1, ?2, ?3, ?4)");
+    Stmt ins(s.db(),
+             "INSERT INTO reg_keys (root, path, parent, name, path_key, parent_key, name_key) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!ins.ok()) return Fail(ins.prepareCode());
     ins.Text(1, RegRootName(root)).Text(2, want).Text(3, cur).Text(4, level);
+    ins.Text(5, FoldCase(want)).Text(6, FoldCase(cur)).Text(7, FoldCase(level));
     int rc = ins.Step();
     if (rc != SQLITE_DONE) return Fail(rc);
     cur = want;
@@ -408,9 +503,10 @@ Outcome QueryValue(Store& s, RegRoot root, const std::string& path, const char* 
                    RegValue* out, bool* found) {
   *found = false;
   if (s.empty() || !s.hasSchema()) return {};
-  Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
+  Stmt q(s.db(),
+         "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path_key = ?2 AND name_key = ?3");
   if (!q.ok()) return Fail(q.prepareCode());
-  q.Text(1, RegRootName(root)).Text(2, path).Text(3, name ? name : "");
+  q.Text(1, RegRootName(root)).Text(2, FoldCase(path)).Text(3, FoldCase(name ? name : ""));
   int rc = q.Step();
   if (rc == SQLITE_ROW) {
     *found = true;
@@ -425,10 +521,12 @@ Outcome QueryValue(Store& s, RegRoot root, const std::string& path, const char* 
 
 Outcome StoreValue(Store& s, RegRoot root, const std::string& path, const RegValue& v) {
   Stmt up(s.db(),
-          "INSERT INTO reg_values (root, path, name, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-          "ON CONFLICT (root, path, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+          "INSERT INTO reg_values (root, path, name, type, data, path_key, name_key) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+          "ON CONFLICT (root, path_key, name_key) DO UPDATE SET type = excluded.type, data = excluded.data");
   if (!up.ok()) return Fail(up.prepareCode());
   up.Text(1, RegRootName(root)).Text(2, path).Text(3, v.name).Int(4, v.type).Blob(5, v.data);
+  up.Text(6, FoldCase(path)).Text(7, FoldCase(v.name));
   int rc = up.Step();
   return rc == SQLITE_DONE ? Outcome{} : Fail(rc);
 }

@@ -106,6 +106,10 @@ class Store {
   void MoveAside();
 
  private:
+  // Brings a store written by an older version to the key columns: in the file
+  // when we may write it, else in a copy in memory that this store reads.
+  int UpgradeOldStore();
+
   sqlite3* db_ = nullptr;
   std::string file_;
   bool readOnly_ = false;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/CaseFold.h"
 #include "core/RegistryDb.h"
 #include "core/RegistryKeys.h"
 
@@ -53,9 +54,9 @@ RegResult WithExistingKey(const char* machine, RegRoot root, const char* subKey,
 
 // Every value of the key stored as `path`, in name order.
 Outcome ReadKeyValues(Store& s, RegRoot root, const std::string& path, std::vector<RegValue>* values) {
-  Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path = ?2 ORDER BY name COLLATE NOCASE");
+  Stmt q(s.db(), "SELECT name, type, data FROM reg_values WHERE root = ?1 AND path_key = ?2 ORDER BY name_key");
   if (!q.ok()) return Fail(q.prepareCode());
-  q.Text(1, RegRootName(root)).Text(2, path);
+  q.Text(1, RegRootName(root)).Text(2, FoldCase(path));
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
     RegValue v;
@@ -297,9 +298,9 @@ RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const 
       }
       if (found) {
         for (const std::string& name : deletes) {
-          Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
+          Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path_key = ?2 AND name_key = ?3");
           if (!del.ok()) return Fail(del.prepareCode());
-          del.Text(1, RegRootName(root)).Text(2, path).Text(3, name);
+          del.Text(1, RegRootName(root)).Text(2, FoldCase(path)).Text(3, FoldCase(name));
           if (int rc = del.Step(); rc != SQLITE_DONE) return Fail(rc);
         }
       }
@@ -339,9 +340,9 @@ RegResult CRegistryStore::DeleteValue(const char* machine, RegRoot root, const c
   return Heard(WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {ERROR_FILE_NOT_FOUND, false};
     return InWriteTransaction(s, [&]() -> Outcome {
-      Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path = ?2 AND name = ?3");
+      Stmt del(s.db(), "DELETE FROM reg_values WHERE root = ?1 AND path_key = ?2 AND name_key = ?3");
       if (!del.ok()) return Fail(del.prepareCode());
-      del.Text(1, RegRootName(root)).Text(2, path).Text(3, valueName ? valueName : "");
+      del.Text(1, RegRootName(root)).Text(2, FoldCase(path)).Text(3, FoldCase(valueName ? valueName : ""));
       int rc = del.Step();
       if (rc != SQLITE_DONE) return Fail(rc);
       return sqlite3_changes(s.db()) ? Outcome{} : Outcome{ERROR_FILE_NOT_FOUND, false};
@@ -364,17 +365,18 @@ RegResult CRegistryStore::DeleteKey(const char* machine, RegRoot root, const cha
     if (o.code || o.corrupt) return o;
     if (!found || s.empty()) return {ERROR_FILE_NOT_FOUND, false};
     return InWriteTransaction(s, [&]() -> Outcome {
-      // The key and everything below it: its own path, or paths that start with it
-      // and a '\' (compared without regard to case, as the keys are named).
+      // The key and everything below it: its own folded path, or folded paths
+      // that start with it and a '\\' (the keys between "path\\" and "path]",
+      // as '\\' and ']' are neighbours in byte order).
       static const char* kSql[] = {
-          "DELETE FROM reg_values WHERE root = ?1 AND (path = ?2 OR "
-          "(substr(path, 1, length(?2) + 1) COLLATE NOCASE) = (?2 || '\\'))",
-          "DELETE FROM reg_keys WHERE root = ?1 AND (path = ?2 OR "
-          "(substr(path, 1, length(?2) + 1) COLLATE NOCASE) = (?2 || '\\'))"};
+          "DELETE FROM reg_values WHERE root = ?1 AND (path_key = ?2 OR "
+          "(path_key >= ?2 || '\\' AND path_key < ?2 || ']'))",
+          "DELETE FROM reg_keys WHERE root = ?1 AND (path_key = ?2 OR "
+          "(path_key >= ?2 || '\\' AND path_key < ?2 || ']'))"};
       for (const char* sql : kSql) {
         Stmt del(s.db(), sql);
         if (!del.ok()) return Fail(del.prepareCode());
-        del.Text(1, RegRootName(root)).Text(2, path);
+        del.Text(1, RegRootName(root)).Text(2, FoldCase(path));
         int rc = del.Step();
         if (rc != SQLITE_DONE) return Fail(rc);
       }
@@ -406,9 +408,9 @@ RegResult CRegistryStore::EnumKeys(const char* machine, RegRoot root, const char
   names->clear();
   return WithExistingKey(machine, root, subKey, [&](Store& s, const std::string& path) -> Outcome {
     if (s.empty() || !s.hasSchema()) return {};
-    Stmt q(s.db(), "SELECT name FROM reg_keys WHERE root = ?1 AND parent = ?2 ORDER BY name COLLATE NOCASE");
+    Stmt q(s.db(), "SELECT name FROM reg_keys WHERE root = ?1 AND parent_key = ?2 ORDER BY name_key");
     if (!q.ok()) return Fail(q.prepareCode());
-    q.Text(1, RegRootName(root)).Text(2, path);
+    q.Text(1, RegRootName(root)).Text(2, FoldCase(path));
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) names->push_back(q.ColText(0));
     return rc == SQLITE_DONE ? Outcome{} : Fail(rc);

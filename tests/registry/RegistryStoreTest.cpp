@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "StoreLocker.h"
+#include "core/CaseFold.h"
 #include "TempRegistry.h"
 
 namespace tv {
@@ -157,28 +160,115 @@ TEST_F(RegistryStoreTest, NamesFoldCaseForAllOfUnicode) {
   }
 }
 
-// A store written before names folded beyond ASCII is ordered again on its
-// first write, and its non-ASCII names are then found in any case.
-TEST_F(RegistryStoreTest, OlderStoreIsReorderedForFoldedNames) {
-  for (const char* name : {"Zebra", "Éclair", "Äpfel", "apfel", "ÉCOLE", "zoo"})
-    ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, (std::string("Software\\Old\\") + name).c_str(), "V", 1),
-              ERROR_SUCCESS);
+namespace {
+
+// What SQLite itself says of the file, with none of our functions registered.
+std::string PlainIntegrity(const std::string& file) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(UserDb().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "REINDEX; PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    } else {
+      out = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+  }
   sqlite3_close(db);
-  ASSERT_EQ(reg.WriteDword(nullptr, HKEY_CURRENT_USER, "Software\\Other", "V", 1), ERROR_SUCCESS);
-  for (const char* name : {"zEBRA", "éCLAIR", "äPFEL", "école", "ZOO", "APFEL"})
-    EXPECT_EQ(reg.KeyExists(nullptr, HKEY_CURRENT_USER, (std::string("Software\\Old\\") + name).c_str()),
-              ERROR_SUCCESS)
-        << name;
-  ASSERT_EQ(sqlite3_open(UserDb().c_str(), &db), SQLITE_OK);
+  return out;
+}
+
+int PlainUserVersion(const std::string& file) {
+  sqlite3* db = nullptr;
+  int version = -1;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
   sqlite3_close(db);
+  return version;
+}
+
+int FoldedNocase(void*, int na, const void* a, int nb, const void* b) {
+  return CompareFolded(std::string_view(static_cast<const char*>(a), size_t(na)),
+                       std::string_view(static_cast<const char*>(b), size_t(nb)));
+}
+
+}  // namespace
+
+// Names that only Unicode folding finds alike leave a file that SQLite's own
+// tools find healthy: no index is ordered by a comparison they do not have.
+TEST_F(RegistryStoreTest, TheStoreIsHealthyToPlainSqlite) {
+  for (const char* name : {"ωa", "Ωb", "ωc", "Ωd", "Ärger", "zebra", "Zulu"})
+    ASSERT_EQ(reg.WriteString(nullptr, HKEY_CURRENT_USER, "Software\\T\\Ωmega", name, "x"), ERROR_SUCCESS);
+  ASSERT_EQ(reg.WriteString(nullptr, HKEY_CURRENT_USER, "Software\\T\\ωMEGA", "äRGER", "y"), ERROR_SUCCESS);
+  EXPECT_EQ(PlainIntegrity(UserDb()), "ok");
+  std::vector<RegValue> values;
+  ASSERT_EQ(reg.EnumValues(nullptr, HKEY_CURRENT_USER, "Software\\T\\OMEGA", &values), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(reg.EnumValues(nullptr, HKEY_CURRENT_USER, "Software\\T\\ΩMEGA", &values), ERROR_SUCCESS);
+  std::vector<std::string> names;
+  for (const auto& v : values) names.push_back(v.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"zebra", "Zulu", "Ärger", "ωa", "Ωb", "ωc", "Ωd"}));
+  char text[8] = {};
+  ASSERT_EQ(reg.ReadString(nullptr, HKEY_CURRENT_USER, "software\\t\\ωmega", "ärger", text, sizeof text),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(text, "y");
+  ASSERT_EQ(reg.DeleteKey(nullptr, HKEY_CURRENT_USER, "SOFTWARE\\t"), ERROR_SUCCESS);
+  EXPECT_EQ(reg.KeyExists(nullptr, HKEY_CURRENT_USER, "Software\\T\\Ωmega"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(PlainIntegrity(UserDb()), "ok");
+}
+
+// Stores written by older versions (names COLLATE NOCASE: version 1 with
+// SQLite's ASCII one, version 2 with indexes ordered by our folding one) are
+// read with every name found in any case, and rewritten on open when we may
+// write them: afterwards plain SQLite finds the file healthy. One we may not
+// write is read from a copy and left as it was.
+TEST_F(RegistryStoreTest, OlderStoresAreReadAndRewrittenForPlainSqlite) {
+  struct Case {
+    int version;
+    bool readOnly;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + (c.readOnly ? " read-only" : ""));
+    std::remove(UserDb().c_str());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(UserDb().c_str(), &db), SQLITE_OK);
+    if (c.version == 2) sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, FoldedNocase);
+    const std::string schema =
+        "CREATE TABLE reg_keys (root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+        " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, PRIMARY KEY (root, path));"
+        "CREATE INDEX reg_keys_parent ON reg_keys (root, parent);"
+        "CREATE TABLE reg_values (root TEXT NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
+        " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " PRIMARY KEY (root, path, name));"
+        "CREATE VIEW registry AS SELECT root, path, name FROM reg_values;"
+        "INSERT INTO reg_keys VALUES ('HKEY_CURRENT_USER', 'Software', '', 'Software');"
+        "INSERT INTO reg_keys VALUES ('HKEY_CURRENT_USER', 'Software\\Éclair', 'Software', 'Éclair');"
+        "INSERT INTO reg_keys VALUES ('HKEY_CURRENT_USER', 'Software\\Zebra', 'Software', 'Zebra');"
+        "INSERT INTO reg_keys VALUES ('HKEY_CURRENT_USER', 'Software\\Äpfel', 'Software', 'Äpfel');"
+        "INSERT INTO reg_values VALUES ('HKEY_CURRENT_USER', 'Software\\Éclair', 'Größe', 4, x'07000000');"
+        "PRAGMA user_version = " + std::to_string(c.version) + ";";
+    ASSERT_EQ(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    if (c.readOnly) chmod(UserDb().c_str(), 0444);
+    for (const char* key : {"software\\éCLAIR", "SOFTWARE\\zebra", "Software\\äPFEL"})
+      EXPECT_EQ(reg.KeyExists(nullptr, HKEY_CURRENT_USER, key), ERROR_SUCCESS) << key;
+    uint32_t v = 0;
+    EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, "Software\\ÉCLAIR", "GRÖSSE", &v), ERROR_FILE_NOT_FOUND)
+        << "ß and SS are two names (simple folding)";
+    EXPECT_EQ(reg.ReadDword(nullptr, HKEY_CURRENT_USER, "Software\\ÉCLAIR", "GRÖßE", &v), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    std::vector<std::string> keys;
+    ASSERT_EQ(reg.EnumKeys(nullptr, HKEY_CURRENT_USER, "Software", &keys), ERROR_SUCCESS);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Zebra", "Äpfel", "Éclair"}));
+    EXPECT_EQ(PlainUserVersion(UserDb()), c.readOnly ? c.version : 3);
+    if (!c.readOnly) {
+      EXPECT_EQ(PlainIntegrity(UserDb()), "ok");
+    }
+    chmod(UserDb().c_str(), 0644);
+  }
 }
 
 // Another process holding the store locked makes a call give up within its
