@@ -1,5 +1,7 @@
 // TVEdit32: the viewer and light editor of the suite's report files.
 #include "app/TheApp.h"
+#include "core/CommandLineInfo.h"
+#include "core/Version.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -59,18 +61,35 @@ bool HaveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // `-?` on a terminal: the usage text on standard output instead of a box.
-  if (!HaveDisplay() && tv::CommandLineAsksForUsage(argc, argv)) {
-    std::printf("%s\n", tv::UsageText().c_str());
-    return 0;
+  switch (tv::CommandLineAsksForInfo(argc, argv)) {
+    case tv::InfoRequest::Help:
+      std::fputs(tv::HelpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case tv::InfoRequest::Version:
+      std::fputs(tv::VersionText("TVEdit32").c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case tv::InfoRequest::None:
+      break;
   }
-  // -p and -pt print without a window: from a terminal without a display too.
   if (!HaveDisplay()) {
+    // `-?` on a terminal: the usage text on standard output instead of a box.
+    if (tv::CommandLineAsksForUsage(argc, argv)) {
+      std::printf("%s\n", tv::UsageText().c_str());
+      return 0;
+    }
+    // -p and -pt print without a window: from a terminal without a display too.
     tv::CCommandLineInfo request;  // the framework's part alone: no option acts
     tv::ParseCommandLine(request, argc, argv);
     if (request.m_nShellCommand == tv::CCommandLineInfo::FilePrint ||
-        request.m_nShellCommand == tv::CCommandLineInfo::FilePrintTo)
+        request.m_nShellCommand == tv::CCommandLineInfo::FilePrintTo) {
       qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+      // Qt would end the process with an abort and a text about reinstalling.
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "TVEdit32: cannot open display%s%s\n", display && *display ? " " : "",
+                   display ? display : "");
+      return 1;
+    }
   }
   tv::CTheApp app(argc, argv);
   return app.Run();

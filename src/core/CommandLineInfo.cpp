@@ -247,4 +247,47 @@ bool CommandLineAsksForUsage(int argc, const char* const* argv) {
   return false;
 }
 
+InfoRequest CommandLineAsksForInfo(int argc, const char* const* argv) {
+  for (const Param& p : ClassifyParams(argc, argv)) {
+    if (!p.flag) continue;
+    if (std::strcmp(p.text, "-help") == 0 || std::strcmp(p.text, "h") == 0) return InfoRequest::Help;
+    if (std::strcmp(p.text, "-version") == 0 || std::strcmp(p.text, "V") == 0) return InfoRequest::Version;
+  }
+  return InfoRequest::None;
+}
+
+std::string HelpText() {
+  return R"(Usage: TVEdit32 [OPTION]... [REPORT]
+View, print and lightly edit the report files of the cost-estimation suite
+(scan .srp, item .irp, project .prp, database .drp, capital cost .cci/.ccp),
+plain and rich text. Options may stand on either side of the report.
+
+  -?                 show the usage box (on standard output without a display)
+  -h, --help         show this help and exit
+  -V, --version      show the version and exit
+  -2                 start another instance (every start is one)
+  -A0, -A1, -A2      show the reports of all products, of one product line
+  -A:VERSION           or of one suite version in File Open
+  -D                 debug mode: write a log (TVEdit32.log)
+  -L                 print this run's documents landscape
+  -O                 show the File Open dialog at start-up
+  -R                 open this run's documents read-only
+  -TTITLE            show the next report under TITLE
+  -p REPORT          print REPORT on the default printer and exit
+  -pt REPORT PRINTER [DRIVER PORT]
+                     print REPORT on PRINTER (a CUPS queue) and exit
+  --                 end the options: what follows is a report's name
+
+With a viewer already running, a report named here opens in it.
+Keys: Ctrl+O open, Ctrl+P print, Ctrl+F find, F3 find next, Ctrl+R replace,
+Ctrl+G go to a page, line or section, Ctrl+A select all, F1 help.
+Settings: $XDG_CONFIG_HOME/TVEdit32/registry/user.db (~/.config by default;
+TVEDIT32_REGISTRY_DIR moves it); tvreg reads and writes them.
+From scripts: tvreport lists a project report's contents and prints to PDF.
+
+Exit status: 0 when all went well; 1 when a report could not be opened or
+printed or no display could be opened.
+)";
+}
+
 }  // namespace tv

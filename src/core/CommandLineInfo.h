@@ -94,4 +94,14 @@ void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& pa
 // starting at all.
 bool CommandLineAsksForUsage(int argc, const char* const* argv);
 
+// `--help`/`-h` and `--version`/`-V` among the options (before any `--`): the
+// program prints HelpText() or its version on standard output and ends with 0,
+// with or without a display, before anything else is done.
+enum class InfoRequest { None, Help, Version };
+InfoRequest CommandLineAsksForInfo(int argc, const char* const* argv);
+
+// The full help of `TVEdit32 --help`: every option, the keys that matter, where
+// the settings live and the exit statuses.
+std::string HelpText();
+
 }  // namespace tv

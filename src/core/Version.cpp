@@ -2,5 +2,9 @@
 #include "core/Version.h"
 
 namespace tv {
-const char* ProgramVersion() { return "0.1.0"; }
+const char* ProgramVersion() { return TV_VERSION; }
+
+std::string VersionText(const char* program) {
+  return std::string(program) + " " + TV_VERSION + "\n";
+}
 }  // namespace tv

@@ -30,7 +30,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
   m_picture->setToolTip(QStringLiteral("Credits"));
   connect(m_picture, &QPushButton::clicked, this, &CAboutBox::OnPictureClicked);
 
-  m_version = new QLabel(QString::fromLatin1(str::kVersionLine), this);
+  m_version = new QLabel(QString::fromStdString(str::VersionLine()), this);
   m_version->setObjectName(QStringLiteral("version"));
   QFont versionFont = m_version->font();
   versionFont.setBold(true);

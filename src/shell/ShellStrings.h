@@ -1,10 +1,15 @@
 // Texts of the About box and the splash window.
 #pragma once
 
+#include "core/Version.h"
+
+#include <string>
+
 namespace tv::str {
 
-// String 172: the version line (two blanks before "Version").
-inline constexpr const char* kVersionLine = "TVEdit32  Version 40.0";
+// String 172: the version line (two blanks before "Version"), with the
+// program's one version.
+inline std::string VersionLine() { return std::string("TVEdit32  Version ") + ProgramVersion(); }
 // String 173: the notice of rights (kept under 80 characters).
 inline constexpr const char* kNoticeLine = "Copyright (C) Norvane. All rights reserved.";
 // String 175: the credits line behind the About box's picture button.

@@ -169,7 +169,7 @@ bool CSplashWnd::Create(QWidget* parent) {
   m_bigIcon = new CBigIcon(this);
   m_bigIcon->SizeToContent();
 
-  m_version = new QLabel(QString::fromLatin1(str::kVersionLine), this);
+  m_version = new QLabel(QString::fromStdString(str::VersionLine()), this);
   QFont versionFont = m_version->font();
   versionFont.setBold(true);
   m_version->setFont(versionFont);

@@ -5,10 +5,12 @@
 #include "StoreLocker.h"
 
 #include "app/OpenDialog.h"
+#include "core/CommandLineInfo.h"
 #include "core/ExitWrites.h"
 #include "core/Profile.h"
 #include "core/RegistryKeys.h"
 #include "core/RegistryStore.h"
+#include "core/Version.h"
 #include "docview/FilePath.h"
 
 #include <QElapsedTimer>
@@ -204,22 +206,50 @@ TEST_F(AppTest, AFileThatCannotBeOpenedIsRefusedWithItsReason) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(AppTest, UsageWithoutADisplayGoesToStandardOutput) {
+// Usage, help and version go to standard output and end with 0 without a
+// display; anything else without one ends with 1 and says why (Qt alone would
+// abort). Nothing on the line acts.
+TEST_F(AppTest, WithoutADisplayUsageHelpAndVersionPrintAndTheRestSaysWhy) {
+  const std::string version = tv::VersionText("TVEdit32");
+  const struct Case {
+    QStringList args;
+    int exit;
+    std::string out;
+    const char* err;
+  } kCases[] = {
+      {{"-R", "r.prp", "/?"}, 0, tv::UsageText() + "\n", ""},
+      {{"-R", "r.prp", "--help"}, 0, tv::HelpText(), ""},
+      {{"-h"}, 0, tv::HelpText(), ""},
+      {{"-R", "--version", "r.prp"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
+      {{"-R", "r.prp"}, 1, "", "TVEdit32: cannot open display"},
+      {{"--", "--help"}, 1, "", "TVEdit32: cannot open display"},
+  };
   // No display at all, and one that names a local X server nobody runs.
   for (const char* display : {"", ":4711"}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TVEDIT32_MESSAGE_LOG"})
-      env.remove(name);
-    if (*display) env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(TVEDIT32_EXE, {"-R", "r.prp", "/?"});
-    ASSERT_TRUE(p.waitForFinished(20000)) << display;
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << display;
-    EXPECT_EQ(p.exitCode(), 0) << display;
-    EXPECT_EQ(p.readAllStandardOutput(), QByteArray::fromStdString(tv::UsageText() + "\n")) << display;
-    EXPECT_EQ(ReadOnlyRequest(), 0u) << display;  // nothing on the line acted
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.args.join(' ').toStdString() + " DISPLAY=" + display);
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TVEDIT32_MESSAGE_LOG"})
+        env.remove(name);
+      if (*display) env.insert("DISPLAY", display);
+      p.setProcessEnvironment(env);
+      p.start(TVEDIT32_EXE, c.args);
+      ASSERT_TRUE(p.waitForFinished(20000));
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(p.exitCode(), c.exit);
+      EXPECT_EQ(p.readAllStandardOutput().toStdString(), c.out);
+      EXPECT_TRUE(p.readAllStandardError().startsWith(c.err));
+      EXPECT_EQ(ReadOnlyRequest(), 0u);
+    }
   }
+  // With a display, help and version print the same and open no window.
+  QProcess p;
+  p.start(TVEDIT32_EXE, {"--version"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.readAllStandardOutput().toStdString(), version);
 }
 
 TEST_F(AppTest, TerminationSignalsShutDownCleanly) {

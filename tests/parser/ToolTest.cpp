@@ -163,3 +163,23 @@ TEST(Tvreport, EveryCommandSaysWhyAFileCannotBeRead) {
 }
 
 }  // namespace
+
+// Help and version on standard output with status 0, for the tool and for
+// each command wherever the option stands; after "--" it is a file's name.
+TEST(Tvreport, HelpAndVersion) {
+  const struct {
+    const char* args;
+    int status;
+    const char* starts;
+  } kCases[] = {
+      {"--help", 0, "usage: tvreport"},   {"-h", 0, "usage: tvreport"},
+      {"contents --help", 0, "usage: tvreport"}, {"pdf x.srp -h", 0, "usage: tvreport"},
+      {"--version", 0, "tvreport 40.0\n"}, {"-V", 0, "tvreport 40.0\n"},
+      {"title -- --help", 1, ""},
+  };
+  for (const auto& c : kCases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out.rfind(c.starts, 0), 0u) << c.args << ": " << r.out;
+  }
+}

@@ -65,6 +65,9 @@ TEST_F(TvregTest, AddThenQueryThenSqliteShellSeeTheSameValue) {
 
 TEST_F(TvregTest, ErrorsExitWithOne) {
   EXPECT_EQ(Shell(Tvreg("--help")).status, 0);
+  const ShellRun version = Shell(Tvreg("--version"));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tvreg 40.0\n");
   EXPECT_EQ(Shell(Tvreg("query 'HKCU\\Software\\Absent' 2>/dev/null")).status, 1);
   EXPECT_EQ(Shell(Tvreg("query 'HKXX\\Software' 2>/dev/null")).status, 1);
   EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d nope 2>/dev/null")).status, 1);

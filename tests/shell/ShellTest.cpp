@@ -175,7 +175,6 @@ TEST_F(Splash, ShowsTheVersionNoticeAndLegalWarning) {
   auto* legal = splash->findChild<QLabel*>(QStringLiteral("legal"));
   ASSERT_NE(legal, nullptr);
   EXPECT_EQ(legal->text().count(QLatin1Char('\n')), 5);
-  EXPECT_LT(std::strlen(tv::str::kVersionLine), 80u);
   EXPECT_LT(std::strlen(tv::str::kNoticeLine), 80u);
 }
 

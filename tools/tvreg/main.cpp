@@ -24,6 +24,7 @@
 #include "core/RegistryStore.h"
 #include "core/RunRequests.h"
 #include "core/SafeFileWriter.h"
+#include "core/Version.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ const char kUsage[] =
     "  tvreg export KEY FILE [/y] [--utf8]\n"
     "  tvreg handoff PATH [--printer NAME --driver NAME --port NAME] [--wait SECONDS [--keep]]\n"
     "  tvreg --help\n"
+    "  tvreg --version\n"
     "\n"
     "KEY is ROOT\\Sub\\Key with ROOT one of HKCU, HKLM, HKCR (or HKEY_CURRENT_USER,\n"
     "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -;\n"
@@ -628,6 +630,10 @@ int main(int argc, char** argv) {
   for (auto& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (command == "--help" || command == "-h" || command == "/?" || command == "-?" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version" || std::string(argv[1]) == "-V") {
+    std::cout << tv::VersionText("tvreg");
     return 0;
   }
   std::vector<std::string> args(argv + 2, argv + argc);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Commands.h"
+#include "core/Version.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ const char kUsage[] =
     "                                   print FILE (or section N) to a PDF, one page per\n"
     "                                   form feed; margins in thousandths of an inch\n"
     "\n"
+    "\n"
+    "  tvreport --help, tvreport COMMAND --help   show this help\n"
+    "  tvreport --version                         show the version\n"
+    "\n"
     "Exit status: 0 success, 1 failed parse or unreadable file, 2 usage error.\n";
 
 }  // namespace
@@ -30,8 +35,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* command = argv[1];
-  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
-      std::strcmp(command, "help") == 0) {
+  if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
+    std::fputs(tv::VersionText("tvreport").c_str(), stdout);
+    return 0;
+  }
+  // Help for the tool or for a command, wherever it stands among the options.
+  bool help = std::strcmp(command, "help") == 0;
+  for (int i = 1; i < argc && !help && std::strcmp(argv[i], "--") != 0; ++i)
+    help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+  if (help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
