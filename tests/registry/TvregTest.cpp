@@ -63,20 +63,31 @@ TEST_F(TvregTest, AddThenQueryThenSqliteShellSeeTheSameValue) {
   EXPECT_EQ(sql.out, "REG_SZ|/data/reports\nREG_DWORD|250\n");
 }
 
-TEST_F(TvregTest, ErrorsExitWithOne) {
+// Exit statuses: 0 success, 1 failure, 2 usage error, 3 nothing by that name.
+TEST_F(TvregTest, ExitStatusesAndTheGnuOptionForms) {
   EXPECT_EQ(Shell(Tvreg("--help")).status, 0);
   const ShellRun version = Shell(Tvreg("--version"));
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tvreg 40.0\n");
-  EXPECT_EQ(Shell(Tvreg("query 'HKCU\\Software\\Absent' 2>/dev/null")).status, 1);
-  EXPECT_EQ(Shell(Tvreg("query 'HKXX\\Software' 2>/dev/null")).status, 1);
-  EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d nope 2>/dev/null")).status, 1);
-  EXPECT_EQ(Shell(Tvreg("frobnicate 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("query 'HKCU\\Software\\Absent' 2>/dev/null")).status, 3);
+  EXPECT_EQ(Shell(Tvreg("query 'HKXX\\Software' 2>/dev/null")).status, 2);
+  EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d nope 2>/dev/null")).status, 2);
+  EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' --value=D --type REG_DWORD --data=1 --force=yes 2>/dev/null")).status, 2);
+  EXPECT_EQ(Shell(Tvreg("frobnicate 2>/dev/null")).status, 2);
+  EXPECT_EQ(Shell(Tvreg("2>/dev/null")).status, 2);
   // Existing value, no /f and no terminal to ask: refused, value kept.
-  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d 1")).status, 0);
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\S' --value=D --type REG_DWORD --data=1")).status, 0);
   EXPECT_EQ(Shell(Tvreg("add 'HKCU\\S' /v D /t REG_DWORD /d 2 </dev/null 2>/dev/null")).status, 1);
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\S' --value D --type=REG_DWORD --data 3 --force")).status, 0);
+  const ShellRun q = Shell(Tvreg("query 'HKCU\\S' --value=d"));
+  EXPECT_EQ(q.status, 0);
+  EXPECT_NE(q.out.find("0x3"), std::string::npos) << q.out;
   EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' /v D /f")).status, 0);
-  EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' /v D /f 2>/dev/null")).status, 1);
+  EXPECT_EQ(Shell(Tvreg("delete 'HKCU\\S' --value=D --force 2>/dev/null")).status, 3);
+  ASSERT_EQ(Shell(Tvreg("add 'HKCU\\S' --value=F --data=/data/reports --force")).status, 0);
+  char folder[32] = {};
+  ASSERT_EQ(CRegistryStore::Instance().ReadString(nullptr, HKEY_CURRENT_USER, "S", "F", folder, sizeof folder), 0);
+  EXPECT_STREQ(folder, "/data/reports");
 }
 
 TEST_F(TvregTest, DwordDataIsDecimalOrHexNeverOctal) {
@@ -86,8 +97,8 @@ TEST_F(TvregTest, DwordDataIsDecimalOrHexNeverOctal) {
     uint32_t value;
   } kCases[] = {
       {"010", 0, 10},         {"08", 0, 8},           {"0x10", 0, 16},   {"0X1f", 0, 31},
-      {"4294967295", 0, 0xffffffffu}, {"4294967296", 1, 0}, {"-1", 1, 0}, {"0x", 1, 0},
-      {"' 5'", 1, 0},         {"+5", 1, 0},           {"1e3", 1, 0},
+      {"4294967295", 0, 0xffffffffu}, {"4294967296", 2, 0}, {"-1", 2, 0}, {"0x", 2, 0},
+      {"' 5'", 2, 0},         {"+5", 2, 0},           {"1e3", 2, 0},
   };
   for (const auto& c : kCases) {
     Shell(Tvreg("delete 'HKCU\\S' /v D /f 2>/dev/null"));

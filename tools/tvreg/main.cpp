@@ -1,5 +1,6 @@
 // tvreg: query, add, delete and export values of the registry store, and hand a
-// report over to the running viewer. Exit status 0 on success, 1 on failure.
+// report over to the running viewer. Exit status 0 on success, 1 on failure,
+// 2 on a usage error, 3 when the key or value named does not exist.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +44,9 @@ const char kUsage[] =
     "\n"
     "KEY is ROOT\\Sub\\Key with ROOT one of HKCU, HKLM, HKCR (or HKEY_CURRENT_USER,\n"
     "HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT). Options may start with / or -;\n"
-    "-- ends them (a PATH or FILE that begins with -).\n"
+    "-- ends them (a PATH or FILE that begins with -). Long forms: --value NAME,\n"
+    "--default-value, --type TYPE, --data DATA, --force, --recursive, --yes; a\n"
+    "long option's value may follow it or be joined to it (--data=5).\n"
     "  /v NAME   the value NAME; /ve the key's default value\n"
     "  /t TYPE   REG_SZ (default), REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE\n"
     "  /d DATA   text; a DWORD in decimal (010 is ten) or 0x hex; binary as hex\n"
@@ -64,7 +68,9 @@ const char kUsage[] =
     "\n"
     "The stores are $XDG_CONFIG_HOME/TVEdit32/registry/user.db (HKCU) and\n"
     "/etc/TVEdit32/registry/machine.db (HKLM, HKCR); TVEDIT32_REGISTRY_DIR=DIR puts\n"
-    "both in DIR.\n";
+    "both in DIR.\n"
+    "\n"
+    "Exit status: 0 success, 1 failure, 2 usage error, 3 no such key or value.\n";
 
 std::string ErrorText(RegResult rc) {
   switch (rc) {
@@ -83,13 +89,22 @@ std::string ErrorText(RegResult rc) {
   }
 }
 
-int Fail(const std::string& message) {
+// Exit statuses, the same in tvreport: 0 success, 1 failure, 2 usage error,
+// 3 what was named does not exist.
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotFound = 3;
+
+int Fail(const std::string& message, int status = kExitFailure) {
   std::cerr << "tvreg: error: " << message << "\n";
-  return 1;
+  return status;
 }
 
+int Usage(const std::string& message) { return Fail(message + " (see tvreg --help)", kExitUsage); }
+
 int FailCode(const std::string& what, RegResult rc) {
-  return Fail(what + ": " + ErrorText(rc) + " (code " + std::to_string(rc) + ")");
+  return Fail(what + ": " + ErrorText(rc) + " (code " + std::to_string(rc) + ")",
+              rc == ERROR_FILE_NOT_FOUND ? kExitNotFound : kExitFailure);
 }
 
 struct Key {
@@ -135,8 +150,10 @@ struct Options {
 };
 
 bool IsOption(const std::string& a) {
-  return a.size() >= 2 && (a[0] == '/' || a[0] == '-') && a.find('\\') == std::string::npos &&
-         a.find('/', 1) == std::string::npos;
+  // Of --name=value only the name must look like an option's.
+  const std::string name = a.rfind("--", 0) == 0 ? a.substr(0, a.find('=')) : a;
+  return name.size() >= 2 && (name[0] == '/' || name[0] == '-') && name.find('\\') == std::string::npos &&
+         name.find('/', 1) == std::string::npos;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
@@ -152,8 +169,29 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       continue;
     }
     std::string opt = a.substr(a[1] == '-' ? 2 : 1);
+    // The GNU form --name=value carries its value inline.
+    std::optional<std::string> inlineValue;
+    if (a[1] == '-') {
+      if (const size_t eq = opt.find('='); eq != std::string::npos) {
+        inlineValue = opt.substr(eq + 1);
+        opt.resize(eq);
+      }
+    }
     for (auto& c : opt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Long names of the registry tool's letters.
+    static const std::pair<const char*, const char*> kLong[] = {
+        {"value", "v"}, {"default-value", "ve"}, {"type", "t"}, {"data", "d"},
+        {"force", "f"}, {"recursive", "s"}, {"yes", "y"}};
+    if (a[1] == '-')
+      for (const auto& [name, letter] : kLong)
+        if (opt == name) opt = letter;
+    bool tookValue = false;
     auto next = [&](std::string* dest) {
+      tookValue = true;
+      if (inlineValue) {
+        *dest = *inlineValue;
+        return true;
+      }
       if (i + 1 >= args.size()) {
         *error = "option " + a + " needs a value";
         return false;
@@ -204,6 +242,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->positional.push_back(a);
     } else {
       *error = "unknown option " + a;
+      return false;
+    }
+    if (inlineValue && !tookValue) {
+      *error = "option --" + opt + " takes no value";
       return false;
     }
   }
@@ -268,7 +310,7 @@ int QueryKey(const Key& key, bool recurse) {
 }
 
 int Query(const Key& key, const Options& o) {
-  if (o.positional.size() != 1) return Fail("query takes one KEY (see tvreg --help)");
+  if (o.positional.size() != 1) return Usage("query takes one KEY");
   auto& store = CRegistryStore::Instance();
   std::string canonical;
   RegResult rc = store.CanonicalPath(nullptr, key.root, key.path.c_str(), &canonical);
@@ -335,11 +377,11 @@ bool ParseData(RegType type, const std::string& text, std::vector<uint8_t>* data
 }
 
 int Add(const Key& key, const Options& o) {
-  if (o.positional.size() != 1) return Fail("add takes one KEY (see tvreg --help)");
-  if (key.path.empty()) return Fail("add needs a sub-key under the root");
+  if (o.positional.size() != 1) return Usage("add takes one KEY");
+  if (key.path.empty()) return Usage("add needs a sub-key under the root");
   auto& store = CRegistryStore::Instance();
   if (!o.hasName) {
-    if (o.hasType || o.hasData) return Fail("/t and /d need /v NAME or /ve");
+    if (o.hasType || o.hasData) return Usage("/t and /d need /v NAME or /ve");
     // Creating the key alone: a write of nothing.
     RegResult rc = store.WriteValues(nullptr, key.root, key.path.c_str(), {});
     if (rc) return FailCode(key.Display(), rc);
@@ -348,11 +390,11 @@ int Add(const Key& key, const Options& o) {
   }
   RegType type = REG_SZ;
   if (o.hasType && !ParseRegType(o.type, &type))
-    return Fail("unknown type \"" + o.type + "\" (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE)");
+    return Usage("unknown type \"" + o.type + "\" (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY, REG_NONE)");
   std::vector<uint8_t> data;
   std::string error;
   if (!ParseData(type, o.hasData ? o.data : (type == REG_DWORD ? "0" : ""), &data, &error))
-    return Fail(error);
+    return Usage(error);
   if (!o.force) {
     RegValue existing;
     if (store.ReadValue(nullptr, key.root, key.path.c_str(), o.name.c_str(), &existing) == 0 &&
@@ -368,7 +410,7 @@ int Add(const Key& key, const Options& o) {
 }
 
 int Delete(const Key& key, const Options& o) {
-  if (o.positional.size() != 1) return Fail("delete takes one KEY (see tvreg --help)");
+  if (o.positional.size() != 1) return Usage("delete takes one KEY");
   auto& store = CRegistryStore::Instance();
   RegResult rc;
   if (o.hasName) {
@@ -377,7 +419,7 @@ int Delete(const Key& key, const Options& o) {
       return Fail("not confirmed; use /f to delete without asking");
     rc = store.DeleteValue(nullptr, key.root, key.path.c_str(), o.name.c_str());
   } else {
-    if (key.path.empty()) return Fail("a root cannot be deleted");
+    if (key.path.empty()) return Usage("a root cannot be deleted");
     if (!o.force && !Confirm("Permanently delete the registry key " + key.Display()))
       return Fail("not confirmed; use /f to delete without asking");
     rc = store.DeleteKey(nullptr, key.root, key.path.c_str());
@@ -425,7 +467,7 @@ bool WriteFileWhole(const std::string& file, const std::string& bytes, std::stri
 }
 
 int Export(const Key& key, const Options& o) {
-  if (o.positional.size() != 2) return Fail("export takes KEY and FILE (see tvreg --help)");
+  if (o.positional.size() != 2) return Usage("export takes KEY and FILE");
   const std::string& file = o.positional[1];
   if (!o.overwriteFile && access(file.c_str(), F_OK) == 0 &&
       !Confirm("File " + file + " already exists. Overwrite"))
@@ -496,10 +538,10 @@ std::string SecondsText(double seconds) {
 }
 
 int HandOff(const Options& o) {
-  if (o.positional.size() != 1) return Fail("handoff takes one PATH (see tvreg --help)");
-  if (o.keep && !o.wait) return Fail("--keep goes with --wait SECONDS");
+  if (o.positional.size() != 1) return Usage("handoff takes one PATH");
+  if (o.keep && !o.wait) return Usage("--keep goes with --wait SECONDS");
   std::string path = o.positional[0];
-  if (path.empty()) return Fail("handoff needs the path of a report");
+  if (path.empty()) return Usage("handoff needs the path of a report");
   // The viewer runs in another directory: hand over an absolute path, in the
   // plain form the viewer compares open reports by (no "." or ".." steps).
   if (path[0] != '/') {
@@ -624,7 +666,7 @@ int HandOff(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << kUsage;
-    return 1;
+    return kExitUsage;
   }
   std::string command = argv[1];
   for (auto& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -644,13 +686,13 @@ int main(int argc, char** argv) {
     }
   Options o;
   std::string error;
-  if (!ParseOptions(args, &o, &error)) return Fail(error);
+  if (!ParseOptions(args, &o, &error)) return Usage(error);
   if (command == "handoff") return HandOff(o);
   if (command != "query" && command != "add" && command != "delete" && command != "export")
-    return Fail("unknown command \"" + std::string(argv[1]) + "\" (see tvreg --help)");
-  if (o.positional.empty()) return Fail(command + " needs a KEY (see tvreg --help)");
+    return Usage("unknown command \"" + std::string(argv[1]) + "\"");
+  if (o.positional.empty()) return Usage(command + " needs a KEY");
   Key key;
-  if (!ParseKey(o.positional[0], &key, &error)) return Fail(error);
+  if (!ParseKey(o.positional[0], &key, &error)) return Usage(error);
   if (command == "query") return Query(key, o);
   if (command == "add") return Add(key, o);
   if (command == "delete") return Delete(key, o);
