@@ -9,6 +9,7 @@
 #include "core/Profile.h"
 #include "core/ProjectDocTable.h"
 #include "core/RunRequests.h"
+#include "core/Version.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
 #include "docview/CommandRouter.h"
@@ -105,6 +106,9 @@ CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   for (int i = 0; i < argc; ++i) m_args.emplace_back(argv[i]);
   std::setlocale(LC_ALL, "");
   setApplicationName(QString::fromLatin1(kAppCaption));
+  setApplicationVersion(QString::fromLatin1(ProgramVersion()));
+  // The desktop matches windows to the launcher entry (and its icon) by this name.
+  setDesktopFileName(QStringLiteral("org.tavora.TVEdit32"));
   setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
   // As early as possible: a logout during start-up must not kill the run either.
   connect(new ShutdownSignals(this), &ShutdownSignals::shutdownRequested, this, &CTheApp::ShutDownOnSignal);
