@@ -290,7 +290,9 @@ bool CTheApp::InitInstance() {
   connect(m_docManager.get(), &DocManager::recentFilesChanged, frame, [frame] { frame->UpdateCommandUI(); });
   // 8-9. Help folder (uses the product filter and the suite version), then the
   // product filter back to 0.
-  InitHelp(m_settings->GetProductFilter(), m_settings->GetSuiteVersion());
+  if (const std::string help = InitHelp(m_settings->GetProductFilter(), m_settings->GetSuiteVersion());
+      help.empty() || help.front() != '/')
+    WriteLog(("Help: no installed suite names a help folder for " + help + "; the viewer's own help is shown.").c_str());
   m_settings->SetProductFilter(0);
   // 10. The project document table.
   ProjectDocs().Clear();

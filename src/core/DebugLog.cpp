@@ -65,7 +65,24 @@ std::string PrimaryLogPath() {
   char exe[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
   if (n <= 0) return "";
-  return LogPathForExecutable(std::string(exe, static_cast<size_t>(n)));
+  return LogPathForRun(std::string(exe, static_cast<size_t>(n)));
+}
+
+std::string LogPathForRun(const std::string& executablePath) {
+  const std::string beside = LogPathForExecutable(executablePath);
+  const size_t cut = beside.rfind('/');
+  const std::string folder = cut == std::string::npos ? std::string(".") : beside.substr(0, cut == 0 ? 1 : cut);
+  const std::string name = folder.substr(folder.rfind('/') + 1);
+  // A program folder on PATH (/usr/bin, ~/.local/bin) is no place for a log, nor
+  // is one the user may not write; the per-user state folder is.
+  struct stat st;
+  const bool writable = stat(folder.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+                        access(folder.c_str(), W_OK) == 0;
+  if (name == "bin" || name == "sbin" || name == "libexec" || !writable) {
+    const std::string state = FallbackLogPath();
+    if (!state.empty()) return state;
+  }
+  return beside;
 }
 
 std::string FallbackLogPath() {

@@ -1,5 +1,6 @@
 // The debug log: time-stamped lines appended to "TVEdit32.log" next to the
-// executable when the program runs with `-D`. Each line is a fourteen-digit local
+// executable (or in the per-user state folder when the executable lives in a
+// program folder such as ~/.local/bin) when the program runs with `-D`. Each line is a fourteen-digit local
 // time stamp (YYYYMMDDhhmmss), two blanks, the message (at most 254 characters) and a
 // line end. The file is opened and closed for every line, so each line is on disk
 // when WriteLog returns. Failures are silent.
@@ -28,9 +29,13 @@ std::string FormatLogLine(const std::tm& when, const char* message);
 // whole path, so an executable "/x/tvedit32" logs to "/x/tvedit32TVEdit32.log".
 std::string LogPathForExecutable(const std::string& executablePath);
 
-// Where the next line goes first: the override folder if set, else next to the
-// running executable (/proc/self/exe).
+// Where the next line goes first: the override folder if set, else
+// LogPathForRun of the running executable (/proc/self/exe).
 std::string PrimaryLogPath();
+// LogPathForExecutable, unless the executable's folder is a program folder
+// (named bin, sbin or libexec) or one without write permission: then the
+// per-user FallbackLogPath.
+std::string LogPathForRun(const std::string& executablePath);
 // Per-user place used when the primary one cannot be opened:
 // $XDG_STATE_HOME/TVEdit32/TVEdit32.log (default ~/.local/state/...).
 std::string FallbackLogPath();

@@ -82,16 +82,17 @@ void HelpWindow::ShowTopic(const QString& path, int topic) {
   } else {
     url = QUrl(kOwnPage);
     m_ownPage = true;
-    const QString where =
-        file.isAbsolute()
-            ? QStringLiteral("The suite's help was not found at %1. Showing TVEdit32's own help.")
-                  .arg(path)
-            : QStringLiteral("The suite's help was not found: no installed suite names a help "
-                             "folder for %1. Showing TVEdit32's own help.")
-                  .arg(path);
-    m_notice->setText(where);
-    m_notice->setToolTip(where);
-    m_notice->show();
+    // Without a suite there is no suite help to miss (the start-up log says so);
+    // a suite that names a help file which is not there is worth a line.
+    if (file.isAbsolute()) {
+      const QString where =
+          QStringLiteral("The suite's help was not found at %1. Showing TVEdit32's own help.").arg(path);
+      m_notice->setText(where);
+      m_notice->setToolTip(where);
+      m_notice->show();
+    } else {
+      m_notice->hide();
+    }
   }
   url.setFragment(QString::number(topic));
   if (m_browser->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)) {

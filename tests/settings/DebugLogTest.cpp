@@ -85,5 +85,23 @@ TEST_F(DebugLogTest, PathNextToTheExecutable) {
   EXPECT_NE(PrimaryLogPath().find("settings_testTVEdit32.log"), std::string::npos) << PrimaryLogPath();
 }
 
+// A program installed in a bin folder (~/.local/bin, /usr/bin) or in a folder
+// without write permission logs in the per-user state folder instead.
+TEST_F(DebugLogTest, ProgramFoldersAndReadOnlyFoldersLogInTheStateFolder) {
+  setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
+  const std::string state = dir_ + "/state/TVEdit32/TVEdit32.log";
+  for (const char* folder : {"/opt", "/bin", "/sbin", "/libexec", "/ro"}) mkdir((dir_ + folder).c_str(), 0755);
+  chmod((dir_ + "/ro").c_str(), 0555);
+  const struct {
+    const char* folder;
+    bool beside;
+  } kCases[] = {{"/opt", true}, {"/bin", false}, {"/sbin", false}, {"/libexec", false}, {"/ro", false}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(LogPathForRun(dir_ + c.folder + "/TVEdit32"), c.beside ? dir_ + c.folder + "/TVEdit32.log" : state)
+        << c.folder;
+  chmod((dir_ + "/ro").c_str(), 0755);
+  unsetenv("XDG_STATE_HOME");
+}
+
 }  // namespace
 }  // namespace tv

@@ -284,8 +284,8 @@ TEST_F(HelpWindowTest, ShowsTheProgramsOwnPageWhenTheSuiteHasNoHelp) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->ShowsOwnPage());
-  EXPECT_TRUE(window->NoticeLine()->isVisibleTo(window));
-  EXPECT_TRUE(window->NoticeLine()->text().contains(QString::fromLatin1(tv::kHelpRelativePath)));
+  // Without any suite there is no suite help to miss: no notice above the page.
+  EXPECT_FALSE(window->NoticeLine()->isVisibleTo(window));
   EXPECT_TRUE(window->Browser()->toPlainText().contains(QStringLiteral("Command-line options")));
   EXPECT_EQ(window->CurrentSource(), QStringLiteral("qrc:/tvshell/help.html#0"));
 
@@ -335,6 +335,7 @@ TEST_F(HelpWindowTest, NamesTheMissingSuiteHelpFile) {
   tv::HelpWindow* window = tv::CurrentHelpWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->ShowsOwnPage());
+  EXPECT_TRUE(window->NoticeLine()->isVisibleTo(window));
   EXPECT_TRUE(window->NoticeLine()->text().contains(QString::fromStdString(path)));
 }
 
