@@ -323,13 +323,17 @@ bool CTheApp::InitInstance() {
   // 17. The start-up request.
   if (!m_cmdInfo->m_bRunEmbedded) {
     m_bWaitForOpen = true;
+    const uint64_t toldBefore = MessagesShown();
     const bool processed = ProcessShellCommand(*m_cmdInfo);
     m_bWaitForOpen = false;
     // A print request ends here with its own exit status and message, never
     // with "Unknown Initialization Error." after a job that went well.
     if (printRun) return false;
     if (!processed) {
-      ShowMessage(QStringLiteral("Unknown Initialization Error."), QMessageBox::Warning);
+      // A report that could not be opened has said why; a second box that
+      // says nothing more would only be one more to click away.
+      if (MessagesShown() == toldBefore)
+        ShowMessage(QStringLiteral("Unknown Initialization Error."), QMessageBox::Warning);
       return false;
     }
     frame->repaint();

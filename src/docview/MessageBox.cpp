@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
+#include <atomic>
 #include <cstdio>
 
 namespace tv {
@@ -56,7 +57,14 @@ QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon i
   return ShowMessage(request, parent);
 }
 
+namespace {
+std::atomic<uint64_t> g_messagesShown{0};
+}  // namespace
+
+uint64_t MessagesShown() { return g_messagesShown.load(); }
+
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* parent) {
+  ++g_messagesShown;
   if (Hook()) return Hook()(request);
   if (LogMessage(request)) return DefaultAnswer(request);
   if (!parent && AppHost::Instance()) parent = AppHost::Instance()->MainWindow();

@@ -3,6 +3,8 @@
 // the text instead of blocking on a modal box.
 #pragma once
 
+#include <cstdint>
+
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -40,5 +42,9 @@ QMessageBox::StandardButton ShowMessage(
 
 // The same for a prepared request (button texts included).
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* parent = nullptr);
+
+// How many messages have been shown (or answered by a hook or logged) so far:
+// a caller that failed can tell whether the user was already told why.
+uint64_t MessagesShown();
 
 }  // namespace tv

@@ -80,14 +80,14 @@ TEST_F(AppTest, StartWithPathOpensTheReportInItsTemplate) {
   EXPECT_EQ(ProfileString("Recent File List", "File1"), path);
 }
 
-TEST_F(AppTest, MissingPathEndsStartUpWithUnknownInitializationError) {
+// A start-up open that fails ends the start-up with its own message alone:
+// "Unknown Initialization Error." would say nothing more.
+TEST_F(AppTest, MissingPathEndsStartUpWithOneMessage) {
   auto& a = Start({files.filePath("absent.srp").toStdString()});
   EXPECT_FALSE(a.InitInstance());
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].text.startsWith("Failed to open document."));
-  EXPECT_EQ(messages[1].text, "Unknown Initialization Error.");
-  EXPECT_EQ(messages[1].caption, "TVEdit32");
-  EXPECT_EQ(messages[1].icon, QMessageBox::Warning);
+  EXPECT_EQ(messages[0].caption, "TVEdit32");
   EXPECT_TRUE(Docs().empty());
 }
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStyle>
 
 using namespace tvtest;
@@ -84,7 +85,10 @@ TEST_F(AppTest, FailedCommandLineOpenEndsWithOneEveryTime) {
     p.start(TVEDIT32_EXE, {run % 2 ? unsplittable : missing});
     ASSERT_TRUE(p.waitForFinished(60000)) << "run " << run;
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 1 || !err.contains("Unknown Initialization Error."))
+    // One message, the open's own, then the end.
+    const qsizetype told = err.count(QRegularExpression(QStringLiteral("^TVEdit32: "), QRegularExpression::MultilineOption));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 1 || told != 1 ||
+        err.contains("Unknown Initialization Error."))
       failures << QStringLiteral("run %1: status %2 code %3\n%4").arg(run).arg(p.exitStatus()).arg(p.exitCode()).arg(err);
   }
   EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();

@@ -156,9 +156,8 @@ TEST_F(AppTest, ThingsThatAreNotFilesAreRefusedWithoutBlocking) {
     messages.clear();
     auto& a = Start({c.path.toStdString()});
     EXPECT_FALSE(a.InitInstance()) << c.path.toStdString();
-    ASSERT_EQ(messages.size(), 2u) << c.path.toStdString();
+    ASSERT_EQ(messages.size(), 1u) << c.path.toStdString();
     EXPECT_TRUE(messages[0].text.contains(c.reason)) << messages[0].text.toStdString();
-    EXPECT_EQ(messages[1].text, "Unknown Initialization Error.");
     app.reset();
   }
 }
@@ -359,18 +358,14 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
       EXPECT_EQ(p.state(), QProcess::Running) << c.name << p.readAllStandardError().toStdString();
     }
     // A start-up request that failed at once ends the run as start-up does
-    // (after its own message); one that failed behind the window leaves the
-    // program running. Either way an orderly end, never an abort.
+    // (after its own message, exit 1); one that failed behind the window leaves
+    // the program running. Either way an orderly end, never an abort.
     QTest::qWait(500);
-    if (p.state() == QProcess::Running) SignalChild(p, SIGTERM);
+    const bool endedByItself = p.state() != QProcess::Running;
+    if (!endedByItself) SignalChild(p, SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
-    QFile f(log);
-    if (f.open(QIODevice::ReadOnly)) messages = f.readAll();
-    if (messages.contains("Unknown Initialization Error."))
-      EXPECT_EQ(p.exitCode(), 1) << c.name;
-    else
-      EXPECT_EQ(p.exitCode(), 0) << c.name;
+    EXPECT_EQ(p.exitCode(), endedByItself ? 1 : 0) << c.name;
     QFile::remove(path);
   }
 #endif
