@@ -260,36 +260,15 @@ bool CREDoc::ReloadFromDisk() {
   if (!view || m_strPath.isEmpty() || IsClosing()) return false;
   // The place shown, as page and line: the report may have grown or shrunk
   // on pages before it.
-  const int64_t topLine = view->firstVisibleLine();
-  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(topLine));
-  const PageLine place = PageLineAt(view->buffer(), topPos);
-  // The caret keeps its line too, counted from the top line (it was on screen).
-  m_restoreCaretLines = std::max<int64_t>(0, view->lineFromChar(-1) - topLine);
+  m_place.Keep(*view);
   m_openTask.reset();
   view->buffer().cancelLoad();
   if (!LoadFile(m_strPath, true)) {
     if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
     return false;
   }
-  m_restore = std::make_unique<PageLineFinder>(place);
-  RestorePlace();
-  if (m_restore) {
-    // The place is further on than the first bytes: go there as the rest arrives.
-    QObject::connect(view, &TextView::indexingProgressed, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
-    QObject::connect(view, &TextView::indexingFinished, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
-  }
+  m_place.RestoreWhenReady(view);
   return true;
-}
-
-void CREDoc::RestorePlace() {
-  TextView* view = GetTextView();
-  if (!view || !m_restore) return;
-  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
-  if (pos < 0) return;
-  m_restore.reset();
-  const int64_t caret = view->lineIndex(view->lineFromChar(pos) + m_restoreCaretLines);
-  view->setSelection(caret >= 0 ? caret : pos, caret >= 0 ? caret : pos);
-  view->scrollToTop(pos);
 }
 
 void CREDoc::EndOpenProgress() {
