@@ -82,7 +82,7 @@ QString SourceChangedSaveMessage(const QString& shownTarget, const QString& show
                                                     : QString::fromLatin1(SourceChangeWords(change));
   return QStringLiteral("Unable to save %1.\n\n%2\n%3 since it was opened. Parts of the text in this window that "
                         "were not edited are read from that file, and it no longer holds them: the text in this "
-                        "window is incomplete.\n\nNothing was saved; %1 is as it was.")
+                        "window is incomplete.\n\nNothing was saved.")
       .arg(shownTarget, shownReport, what);
 }
 
