@@ -264,6 +264,7 @@ bool CREDoc::ReloadFromDisk() {
   m_openTask.reset();
   view->buffer().cancelLoad();
   if (!LoadFile(m_strPath, true)) {
+    m_place.Drop();  // the text shown stays, and so does its place
     if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
     return false;
   }

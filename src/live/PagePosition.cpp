@@ -70,6 +70,7 @@ void PlaceKeeper::Keep(const TextView& view) {
 void PlaceKeeper::RestoreWhenReady(TextView* view, std::function<bool()> ready) {
   if (!m_pending || !view) return;
   m_ready = std::move(ready);
+  m_shown = {view->firstVisibleLine(), view->caretPosition(), view->anchorPosition()};
   if (m_view != view) {
     if (m_view) QObject::disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
@@ -80,7 +81,13 @@ void PlaceKeeper::RestoreWhenReady(TextView* view, std::function<bool()> ready) 
 }
 
 void PlaceKeeper::Retry() {
-  if (!m_pending || !m_view || (m_ready && !m_ready())) return;
+  if (!m_pending || !m_view) return;
+  // The reader went elsewhere while the text arrived: that is the place now.
+  if (m_shown != Shown{m_view->firstVisibleLine(), m_view->caretPosition(), m_view->anchorPosition()}) {
+    Drop();
+    return;
+  }
+  if (m_ready && !m_ready()) return;
   const TextBuffer& text = m_view->buffer();
   const Pos top = FindPageLine(text, m_top);
   const Pos caret = FindPageLine(text, m_caret);

@@ -51,8 +51,9 @@ class PlaceKeeper : public QObject {
   // shown again, that one is kept (the view does not show it yet).
   void Keep(const TextView& view);
   // Shows the kept place in `view` as soon as the text has arrived and been
-  // indexed that far (at once when it has). `ready`, when given, must hold
-  // too (a project report in split mode waits for its parse).
+  // indexed that far (at once when it has), unless the reader has moved the
+  // view or the caret meanwhile. `ready`, when given, must hold too (a
+  // project report in split mode waits for its parse).
   void RestoreWhenReady(TextView* view, std::function<bool()> ready = {});
   // Tries again now (after what `ready` waits for happened).
   void Retry();
@@ -64,6 +65,11 @@ class PlaceKeeper : public QObject {
   QPointer<TextView> m_view;
   std::function<bool()> m_ready;
   PageLine m_top, m_caret, m_anchor;
+  // What the view showed when the restore was armed: a change is the reader's.
+  struct Shown {
+    int64_t top = 0, caret = 0, anchor = 0;
+    bool operator==(const Shown&) const = default;
+  } m_shown;
   bool m_pending = false;
 };
 
