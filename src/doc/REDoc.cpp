@@ -13,6 +13,7 @@
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
 #include "doc/RichText.h"
+#include "doc/SaveText.h"
 #include "live/LiveReport.h"
 #include "live/PagePosition.h"
 #include "progress/ProgressTask.h"
@@ -48,28 +49,6 @@ bool FirstLineEndsInCrLf(int fd) {
   for (ssize_t i = 0; i < n; ++i)
     if (buf[i] == '\n') return i > 0 && buf[i - 1] == '\r';
   return false;
-}
-
-// The view shows a CR before an LF as a blank; a CR LF file gets its line ends
-// back: every LF is written as CR LF, taking the place of the blank the load
-// left before it.
-QByteArray WithCrLfLineEnds(const QByteArray& text) {
-  QByteArray out;
-  out.reserve(text.size() + text.size() / 64 + 16);
-  qsizetype from = 0;
-  while (from < text.size()) {
-    const qsizetype lf = text.indexOf('\n', from);
-    if (lf < 0) {
-      out.append(text.constData() + from, text.size() - from);
-      break;
-    }
-    qsizetype end = lf;
-    if (lf > from && (text[lf - 1] == ' ' || text[lf - 1] == '\r')) --end;
-    out.append(text.constData() + from, end - from);
-    out.append("\r\n", 2);
-    from = lf + 1;
-  }
-  return out;
 }
 
 // The Save As dialog: refuses the report's own path while it is still open,
@@ -281,36 +260,16 @@ bool CREDoc::ReloadFromDisk() {
   if (!view || m_strPath.isEmpty() || IsClosing()) return false;
   // The place shown, as page and line: the report may have grown or shrunk
   // on pages before it.
-  const int64_t topLine = view->firstVisibleLine();
-  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(topLine));
-  const PageLine place = PageLineAt(view->buffer(), topPos);
-  // The caret keeps its line too, counted from the top line (it was on screen).
-  m_restoreCaretLines = std::max<int64_t>(0, view->lineFromChar(-1) - topLine);
+  m_place.Keep(*view);
   m_openTask.reset();
   view->buffer().cancelLoad();
   if (!LoadFile(m_strPath, true)) {
+    m_place.Drop();  // the text shown stays, and so does its place
     if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
     return false;
   }
-  m_restore = std::make_unique<PageLineFinder>(place);
-  RestorePlace();
-  if (m_restore) {
-    // The place is further on than the first bytes: go there as the rest arrives.
-    QObject::connect(view, &TextView::indexingProgressed, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
-    QObject::connect(view, &TextView::indexingFinished, this, &CREDoc::RestorePlace, Qt::UniqueConnection);
-  }
+  m_place.RestoreWhenReady(view);
   return true;
-}
-
-void CREDoc::RestorePlace() {
-  TextView* view = GetTextView();
-  if (!view || !m_restore) return;
-  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
-  if (pos < 0) return;
-  m_restore.reset();
-  const int64_t caret = view->lineIndex(view->lineFromChar(pos) + m_restoreCaretLines);
-  view->setSelection(caret >= 0 ? caret : pos, caret >= 0 ? caret : pos);
-  view->scrollToTop(pos);
 }
 
 void CREDoc::EndOpenProgress() {
@@ -405,45 +364,19 @@ bool CREDoc::SaveTextAs(const QString& path) {
   AppHost* host = AppHost::Instance();
   progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
-
-  if (m_bRichText) {
-    // What the user sees is what is written: the text with its fonts and effects.
-    bool cancelled = false;
-    const bool written = WriteRichText(view->buffer(), writer, kSaveChunk, [&](int64_t done) {
-      cancelled = !progress->Step(done);
-      return !cancelled;
-    });
-    if (cancelled) {
-      writer.Abort();
+  const SaveTextOptions options{m_bRichText, m_bCrLf, kSaveChunk};
+  switch (WriteDocumentText(view->buffer(), writer, options, [&](int64_t done) { return progress->Step(done); })) {
+    case SaveTextResult::Written: return true;
+    case SaveTextResult::Cancelled: return false;  // a cancelled save leaves no file behind
+    case SaveTextResult::WriteFailed: return failed();
+    case SaveTextResult::SourceChanged:
+      progress.reset();
+      ShowMessage(SourceChangedSaveMessage(shown, DisplayPath(DecodePath(QByteArray::fromStdString(view->buffer().sourcePath()))),
+                                           view->buffer().checkSource()),
+                  QMessageBox::Warning);
       return false;
-    }
-    if (!written || !writer.Commit()) return failed();
-    return true;
   }
-
-  QByteArray carry;
-  for (int64_t pos = 0; pos < total;) {
-    const int64_t end = std::min(total, pos + kSaveChunk);
-    QByteArray chunk = carry + view->textRange(pos, end);
-    carry.clear();
-    if (m_bCrLf) {
-      // The blank that stands for a CR may end this piece while its LF
-      // starts the next one: keep it for the next piece.
-      if (end < total && (chunk.endsWith(' ') || chunk.endsWith('\r'))) {
-        carry = chunk.right(1);
-        chunk.chop(1);
-      }
-      chunk = WithCrLfLineEnds(chunk);
-    }
-    if (!writer.Write(chunk.constData(), static_cast<size_t>(chunk.size()))) return failed();
-    pos = end;
-    if (!progress->Step(pos)) {
-      writer.Abort();  // a cancelled save leaves no file behind
-      return false;
-    }
-  }
-  if (!writer.Commit()) return failed();
-  return true;
+  return false;
 }
 
 QString CREDoc::MailProgram() { return tv::MailProgram(); }

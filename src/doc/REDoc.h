@@ -10,6 +10,7 @@
 #include "doc/ReportDocument.h"
 #include "core/DocKind.h"
 #include "docview/Document.h"
+#include "live/PagePosition.h"
 
 #include <QString>
 
@@ -23,7 +24,6 @@ namespace tv {
 
 class CDocPrefs;
 class LiveReport;
-class PageLineFinder;
 class ProgressTask;
 class TextView;
 
@@ -113,7 +113,6 @@ class CREDoc : public Document, public ReportDocument {
   void OnOpenProgressTick();
   // The open's progress in the status bar ends (before a failure is told).
   void EndOpenProgress();
-  void RestorePlace();
   void WatchFile();
   void OnFileSaveAs();
   void OnFileSendMail();
@@ -128,8 +127,7 @@ class CREDoc : public Document, public ReportDocument {
   LiveReport* m_live = nullptr;
   std::unique_ptr<ProgressTask> m_openTask;
   QTimer* m_openTimer = nullptr;
-  std::unique_ptr<PageLineFinder> m_restore;  // the place to show again after a reload
-  int64_t m_restoreCaretLines = 0;            // the caret's line below that place
+  PlaceKeeper m_place;  // the place to show again after a reload
 };
 
 }  // namespace tv

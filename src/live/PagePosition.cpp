@@ -1,103 +1,106 @@
 #include "live/PagePosition.h"
 
+#include "richedit/view/TextView.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace tv {
 
 namespace {
 
-// Counts `byte` in [from, to) of the text, walking its stored pieces in place.
-int64_t CountByte(const TextBuffer& text, char byte, Pos from, Pos to) {
-  int64_t n = 0;
-  for (Pos p = from; p < to;) {
-    const std::string_view piece = text.contiguousAt(p);
-    const size_t len = static_cast<size_t>(std::min<Pos>(static_cast<Pos>(piece.size()), to - p));
-    const char* s = piece.data();
-    const char* end = s + len;
-    while ((s = static_cast<const char*>(std::memchr(s, byte, static_cast<size_t>(end - s))))) {
-      ++n;
-      ++s;
-    }
-    p += static_cast<Pos>(len);
-  }
-  return n;
-}
-
-// The first `byte` in [from, to), or -1.
-Pos FindByte(const TextBuffer& text, char byte, Pos from, Pos to) {
-  for (Pos p = from; p < to;) {
-    const std::string_view piece = text.contiguousAt(p);
-    const size_t len = static_cast<size_t>(std::min<Pos>(static_cast<Pos>(piece.size()), to - p));
-    if (const void* hit = std::memchr(piece.data(), byte, len))
-      return p + (static_cast<const char*>(hit) - piece.data());
-    p += static_cast<Pos>(len);
-  }
-  return -1;
-}
-
-bool LineHasFormFeed(const TextBuffer& text, Pos lineStart) {
-  return FindByte(text, '\f', lineStart, text.nextLineStart(lineStart)) >= 0;
+// The line's last byte, or its start when its end is not indexed yet.
+Pos LastByteOfLine(const TextBuffer& text, Line line, Pos start) {
+  const Pos next = text.lineStart(line + 1);
+  if (next > start) return next - 1;
+  if (next < 0 && text.isIndexComplete() && text.length() > start) return text.length() - 1;
+  return start;
 }
 
 }  // namespace
 
 PageLine PageLineAt(const TextBuffer& text, Pos pos) {
-  const Pos start = text.lineStartAt(std::clamp<Pos>(pos, 0, text.length()));
-  const Pos next = text.nextLineStart(start);
+  pos = std::clamp<Pos>(pos, 0, text.length());
+  const Line line = text.lineFromPosition(pos);
+  const Pos start = std::max<Pos>(0, text.lineStart(line));
   PageLine out;
-  out.page = CountByte(text, '\f', 0, std::max(next, start));
-  if (out.page == 0) {
-    out.line = CountByte(text, '\n', 0, start);
-    return out;
-  }
-  // The page's first line: the one holding its form feed.
-  Pos ff = -1;
-  for (Pos p = start; p >= 0;) {
-    const Pos lineStart = text.lineStartAt(p);
-    if (LineHasFormFeed(text, lineStart)) {
-      ff = lineStart;
-      break;
-    }
-    if (lineStart == 0) break;
-    p = lineStart - 1;
-  }
-  out.line = ff < 0 ? 0 : CountByte(text, '\n', ff, start);
+  out.page = text.pageFromPosition(LastByteOfLine(text, line, start));
+  out.line = line - text.lineFromPosition(std::max<Pos>(0, text.pageStart(out.page)));
+  out.column = pos - start;
   return out;
 }
 
-Pos PageLineFinder::Find(const TextBuffer& text, bool complete) {
-  const Pos length = text.length();
-  Pos pageLine = m_target.page == 0 ? 0 : -1;
-  if (m_target.page > 0) {
-    // The target page's form feed, counting on from the last call.
-    while (m_scanned < length) {
-      const Pos ff = FindByte(text, '\f', m_scanned, length);
-      if (ff < 0) {
-        m_scanned = length;
-        break;
-      }
-      m_scanned = ff + 1;
-      ++m_pages;
-      m_lastPageLine = text.lineStartAt(ff);
-      if (m_pages == m_target.page) break;
-    }
-    if (m_pages == m_target.page) pageLine = m_lastPageLine;
+Pos FindPageLine(const TextBuffer& text, const PageLine& place) {
+  const bool complete = text.isIndexComplete();
+  Pos pageStart = text.pageStart(place.page);
+  if (pageStart < 0) {
+    if (!complete) return -1;  // not reached yet
+    pageStart = text.pageStart(text.pageCount() - 1);
+    return text.lineStart(text.lineFromPosition(std::max<Pos>(0, pageStart)));
   }
-  if (pageLine < 0) return complete ? m_lastPageLine : -1;
+  const Line first = text.lineFromPosition(pageStart);
+  Line line = first + std::max<int64_t>(0, place.line);
+  // The page ends before the line of the next form feed; until that form
+  // feed is known, the index must have passed the whole line (a form feed
+  // in it would be known then).
+  if (const Pos next = text.pageStart(place.page + 1); next >= 0) {
+    line = std::min(line, std::max(first, text.lineFromPosition(next) - 1));
+  } else if (complete) {
+    Line last = text.lineCount() - 1;
+    if (last > first && text.lineStart(last) >= text.length()) --last;  // the empty line after the last LF
+    line = std::min(line, last);
+  } else if (line + 1 >= text.lineCount()) {
+    return -1;
+  }
+  const Pos start = text.lineStart(line);
+  if (start < 0) return -1;
+  const Pos end = text.lineEnd(line);
+  return std::min(start + std::max<int64_t>(0, place.column), std::max(start, end));
+}
 
-  // Down the page's lines, stopping before the next page.
-  Pos p = pageLine;
-  for (int64_t i = 0; i < m_target.line; ++i) {
-    const Pos next = text.nextLineStart(p);
-    if (next >= length) {
-      if (!complete) return -1;  // the rest of the page has not arrived yet
-      break;
-    }
-    if (LineHasFormFeed(text, next)) break;
-    p = next;
+void PlaceKeeper::Keep(const TextView& view) {
+  if (m_pending) return;
+  const TextBuffer& text = view.buffer();
+  m_top = PageLineAt(text, std::max<int64_t>(0, view.lineIndex(view.firstVisibleLine())));
+  m_top.column = 0;
+  m_caret = PageLineAt(text, view.caretPosition());
+  m_anchor = PageLineAt(text, view.anchorPosition());
+  m_pending = true;
+}
+
+void PlaceKeeper::RestoreWhenReady(TextView* view, std::function<bool()> ready) {
+  if (!m_pending || !view) return;
+  m_ready = std::move(ready);
+  m_shown = {view->firstVisibleLine(), view->caretPosition(), view->anchorPosition()};
+  if (m_view != view) {
+    if (m_view) QObject::disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    QObject::connect(view, &TextView::indexingProgressed, this, &PlaceKeeper::Retry);
+    QObject::connect(view, &TextView::indexingFinished, this, &PlaceKeeper::Retry);
   }
-  return p;
+  Retry();
+}
+
+void PlaceKeeper::Retry() {
+  if (!m_pending || !m_view) return;
+  // The reader went elsewhere while the text arrived: that is the place now.
+  if (m_shown != Shown{m_view->firstVisibleLine(), m_view->caretPosition(), m_view->anchorPosition()}) {
+    Drop();
+    return;
+  }
+  if (m_ready && !m_ready()) return;
+  const TextBuffer& text = m_view->buffer();
+  const Pos top = FindPageLine(text, m_top);
+  const Pos caret = FindPageLine(text, m_caret);
+  const Pos anchor = FindPageLine(text, m_anchor);
+  if (top < 0 || caret < 0 || anchor < 0) return;
+  Drop();
+  m_view->setSelection(anchor, caret);
+  m_view->scrollToTop(top);
+}
+
+void PlaceKeeper::Drop() {
+  m_pending = false;
+  m_ready = {};
 }
 
 }  // namespace tv

@@ -270,36 +270,20 @@ bool CProjectDoc::ReloadFromDisk() {
   if (!view || m_failed || IsOpening() || IsClosing() || m_path.isEmpty()) return false;
   // The place shown: the section (split mode) by its titles, and the top
   // line as page and line of the text shown.
-  const int64_t topPos = std::max<int64_t>(0, view->lineIndex(view->firstVisibleLine()));
-  const PageLine place = PageLineAt(view->buffer(), topPos);
   m_reloadSection = IsSplitMode() ? SectionTitlePath(m_nCurrentSection) : QStringList();
-  m_restore = std::make_unique<PageLineFinder>(place);
+  m_place.Keep(*view);
   m_reloading = true;
   view->buffer().cancelLoad();
   m_feed.reset();
   m_shownTitlePage.clear();
   if (!StartOpen(m_path)) {
     m_reloading = false;
-    m_restore.reset();
+    m_place.Drop();
     return false;
   }
-  if (!IsSplitMode()) {
-    QObject::connect(view, &TextView::indexingProgressed, this, &CProjectDoc::RestorePlace, Qt::UniqueConnection);
-    RestorePlace();
-  }
-  return true;
-}
-
-void CProjectDoc::RestorePlace() {
-  TextView* view = GetReportView();
-  if (!view || !m_restore) return;
   // In split mode the place is within the section, shown once the parse has ended.
-  if (IsSplitMode() && IsParsing()) return;
-  const Pos pos = m_restore->Find(view->buffer(), !view->buffer().isLoading());
-  if (pos < 0) return;
-  m_restore.reset();
-  view->setSelection(pos, pos);
-  view->scrollToTop(pos);
+  m_place.RestoreWhenReady(view, [this] { return !(IsSplitMode() && IsParsing()); });
+  return true;
 }
 
 QStringList CProjectDoc::SectionTitlePath(int32_t index) const {
@@ -500,10 +484,10 @@ void CProjectDoc::OnParseEnded() {
     const int32_t k = FindSectionByTitlePath(m_reloadSection);
     if (k > 0) ShowSection(k);
     // A section of the old report that is gone: the place is kept in the title page.
-    if (k < 0) m_restore.reset();
+    if (k < 0) m_place.Drop();
   }
   emit contentsReady();
-  RestorePlace();
+  m_place.RestoreWhenReady(GetReportView(), [this] { return !(IsSplitMode() && IsParsing()); });
   OnProgressTick();
 }
 

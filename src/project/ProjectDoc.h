@@ -14,6 +14,7 @@
 #include "doc/ReportDocument.h"
 #include "docview/Document.h"
 #include "docview/FilePath.h"
+#include "live/PagePosition.h"
 #include "live/ReportWatcher.h"
 
 #include <QString>
@@ -30,7 +31,6 @@ namespace tv {
 
 class CDocPrefs;
 class LiveReport;
-class PageLineFinder;
 class ProgressTask;
 class ReportFeed;
 class TextView;
@@ -137,7 +137,6 @@ class CProjectDoc : public Document, public ReportDocument {
   void OnReportFileChanged();
   // Reads the title, decides on split mode, starts the parse and the view's load.
   bool StartOpen(const QString& path);
-  void RestorePlace();
 
   SectionTable m_table;
   std::shared_ptr<ReportFeed> m_feed;
@@ -159,7 +158,7 @@ class CProjectDoc : public Document, public ReportDocument {
   bool m_reloading = false;
   bool m_bAskingReload = false;  // the Reload question is on screen
   QStringList m_reloadSection;
-  std::unique_ptr<PageLineFinder> m_restore;
+  PlaceKeeper m_place;  // the place to show again after a reload
 };
 
 }  // namespace tv

@@ -216,6 +216,51 @@ std::string BigExample(int extraLines) {
   return tvtest::JoinLines(lines);
 }
 
+// A project report big enough to stream in behind its first screen, grown
+// on disk: it is parsed and loaded again, and the top line, the caret and
+// the selection come back to their page, line and column once the text has
+// arrived and been indexed that far (not at its first block).
+TEST_F(ProjectFixture, AReloadOfAStreamedReportKeepsTopCaretAndSelection) {
+  host->settings->SetSplitSize(100);  // not split
+  const std::string bytes = BigExample(400000);
+  ASSERT_GE(bytes.size(), size_t(20) << 20);
+  const QString path = WriteFile(QStringLiteral("BIGLIVE.prp"), bytes);
+  tv::CProjectDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  tv::CProjectView* view = ViewOf(doc);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->buffer().isIndexComplete() && !doc->IsOpening(); }, 20000));
+  const tv::TextBuffer& text = view->buffer();
+  const auto lineOf = [&](int n) { return text.lineStartAt(text.find("= " + std::to_string(n) + " ", 0, tv::FR_DOWN)); };
+  view->setSelection(lineOf(300002) + 4, lineOf(300004) + 9);
+  view->scrollToTop(lineOf(300000));
+  const auto lineText = [&](int64_t pos) {
+    QByteArray line = view->textRange(text.lineStartAt(pos), text.nextLineStart(pos));
+    while (line.endsWith('\n') || line.endsWith(' ')) line.chop(1);
+    return line;
+  };
+  const auto placeIs = [&] {
+    const int64_t top = view->lineIndex(view->firstVisibleLine());
+    const int64_t c = view->caretPosition(), a = view->anchorPosition();
+    return lineText(top).endsWith("= 300000") && lineText(c).endsWith("= 300004") && c - text.lineStartAt(c) == 9 &&
+           lineText(a).endsWith("= 300002") && a - text.lineStartAt(a) == 4;
+  };
+  ASSERT_TRUE(placeIs());
+
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    f.write("  APPENDED LINE\r\n");
+  }
+  const int64_t grown = static_cast<int64_t>(bytes.size()) + 17;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->textLength() == grown && !doc->IsOpening(); }, 20000)) << "reloaded";
+  EXPECT_TRUE(QTest::qWaitFor(placeIs, 20000))
+      << "top " << lineText(view->lineIndex(view->firstVisibleLine())).constData() << ", caret "
+      << lineText(view->caretPosition()).constData();
+  QTest::qWait(300);
+  EXPECT_TRUE(placeIs()) << "nothing moves it afterwards";
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ProjectFixture, TheWindowShowsBeforeTheParseAndTheTreeFillsWhenItEnds) {
   const QString path = WriteExample();
   tv::CProjectDoc* doc = OpenAndShow(path);

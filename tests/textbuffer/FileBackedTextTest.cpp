@@ -281,17 +281,19 @@ TEST(FileBackedText, AChangedFileIsReportedAndItsNewBytesNeverShown) {
   const std::string file = report(8 * kBlock);
   const std::string text = shown(file);
   const int64_t far = 6 * kBlock + 100;  // never read before the change
-  enum class How { Truncate, Grow, OverwriteKeepingTime, Delete, ReplaceByRename };
+  enum class How { Truncate, Grow, OverwriteKeepingTime, RewriteSameBytes, Delete, ReplaceByRename };
   struct Case {
     How how;
     SourceChange expected;
     bool wholeTextStays;  // the open descriptor still reads the text as it was
+    bool writable;        // a write of the text can prove every byte it takes from the file
   };
-  for (const Case c : {Case{How::Truncate, SourceChange::Truncated, false},
-                       Case{How::Grow, SourceChange::Grown, false},
-                       Case{How::OverwriteKeepingTime, SourceChange::Modified, false},
-                       Case{How::Delete, SourceChange::Deleted, true},
-                       Case{How::ReplaceByRename, SourceChange::Replaced, true}}) {
+  for (const Case c : {Case{How::Truncate, SourceChange::Truncated, false, false},
+                       Case{How::Grow, SourceChange::Grown, false, true},
+                       Case{How::OverwriteKeepingTime, SourceChange::Modified, false, false},
+                       Case{How::RewriteSameBytes, SourceChange::Modified, false, true},
+                       Case{How::Delete, SourceChange::Deleted, true, true},
+                       Case{How::ReplaceByRename, SourceChange::Replaced, true, true}}) {
     SCOPED_TRACE(static_cast<int>(c.how));
     TempFile f(file);
     TextBuffer b;
@@ -318,6 +320,17 @@ TEST(FileBackedText, AChangedFileIsReportedAndItsNewBytesNeverShown) {
         ::close(fd);
         break;
       }
+      case How::RewriteSameBytes: {
+        // Another time, the same bytes: only reading them again can tell.
+        const int fd = ::open(f.path.c_str(), O_WRONLY | O_TRUNC);
+        TempFile::write(fd, file);
+        timespec later = before.st_mtim;
+        later.tv_sec += 5;
+        const timespec times[2] = {before.st_atim, later};
+        ::futimens(fd, times);
+        ::close(fd);
+        break;
+      }
       case How::Delete: ::unlink(f.path.c_str()); break;
       case How::ReplaceByRename: {
         const TempFile replacement(other);
@@ -334,9 +347,15 @@ TEST(FileBackedText, AChangedFileIsReportedAndItsNewBytesNeverShown) {
     EXPECT_EQ(b.text(0, 100), text.substr(0, 100)) << "what was held stays";
     EXPECT_EQ(farText, c.wholeTextStays ? text.substr(static_cast<size_t>(far), 50) : std::string(50, ' '));
     EXPECT_EQ(b.find("ZZZ", 0, FR_DOWN), -1) << "new bytes are never read";
-    // The text stays usable: edits and undo.
+    // The text stays usable: edits and undo. A write takes only bytes proven
+    // to be the text as indexed, or fails.
     b.insert(0, "x");
     EXPECT_EQ(b.at(0), 'x');
+    std::string out(static_cast<size_t>(b.length()), '\0');
+    EXPECT_EQ(b.copyTextForWrite(0, b.length(), out.data()), c.writable);
+    if (c.writable) {
+      EXPECT_TRUE(out == "x" + text) << "the text as opened, with the edit";
+    }
     b.undo();
     EXPECT_EQ(b.at(0), text[0]);
   }

@@ -10,12 +10,14 @@
 #include "richedit/view/FindOptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 
 using tv::CREDoc;
 using tv::PageLine;
@@ -67,33 +69,34 @@ bool WaitForText(tv::TextView* view, const QByteArray& tag, int ms = 8000) {
 
 using LiveReport = ViewFixture;
 
-TEST(PagePosition, PageAndLineOfALineAndFoundAgain) {
+TEST(PagePosition, PageLineAndColumnOfAPlaceAndFoundAgain) {
   const struct {
     const char* text;
     int64_t pos;
     PageLine at;
   } cases[] = {
-      {"a\nb\nc", 4, {0, 2}},               // no form feed: page 0
-      {"\fa\nb\n\fc\nd\n", 9, {2, 1}},      // second page, second line
-      {"\fa\nb\n\fc\nd\n", 6, {2, 0}},      // the line holding the form feed starts the page
-      {"x\ny\fz\nw\n", 4, {1, 0}},         // a form feed inside a line
-      {"\fa\nb\n\fc\nd\n", 0, {1, 0}},
+      {"a\nb\nc", 4, {0, 2, 0}},           // no form feed: page 0
+      {"\fa\nb\n\fc\nd\n", 8, {1, 1, 0}},  // second page, second line
+      {"\fa\nb\n\fc\nd\n", 6, {1, 0, 1}},  // the line holding the form feed starts the page
+      {"x\ny\fz\nw\n", 4, {1, 0, 2}},      // a form feed inside a line
+      {"\fa\nb\n\fc\nd\n", 0, {0, 0, 0}},  // a leading form feed begins page 0
   };
   for (const auto& c : cases) {
     tv::TextBuffer text;
     text.setText(c.text);
     EXPECT_EQ(tv::PageLineAt(text, c.pos), c.at) << c.text << " @" << c.pos;
-    tv::PageLineFinder finder(c.at);
-    EXPECT_EQ(finder.Find(text, true), text.lineStartAt(c.pos)) << c.text;
+    EXPECT_EQ(tv::FindPageLine(text, c.at), c.pos) << c.text;
   }
   // In a rewritten text: lines added on an earlier page do not move the place;
-  // a shorter page or a shorter report gives the nearest place before it.
+  // a shorter page, line or report gives the nearest place before it.
   tv::TextBuffer text;
   text.setText("\fnew\nlines\nhere\na\n\fc\nd\n");
-  EXPECT_EQ(tv::PageLineFinder({2, 1}).Find(text, true), text.find("d", 0, tv::FR_DOWN));
-  EXPECT_EQ(tv::PageLineFinder({2, 9}).Find(text, true), text.find("d", 0, tv::FR_DOWN));
-  EXPECT_EQ(tv::PageLineFinder({7, 0}).Find(text, true), text.find("\fc", 0, tv::FR_DOWN));
-  EXPECT_EQ(tv::PageLineFinder({7, 0}).Find(text, false), -1) << "not arrived yet";
+  const tv::Pos d = text.find("d", 0, tv::FR_DOWN);
+  EXPECT_EQ(tv::FindPageLine(text, {1, 1, 0}), d);
+  EXPECT_EQ(tv::FindPageLine(text, {1, 9, 0}), d);
+  EXPECT_EQ(tv::FindPageLine(text, {1, 1, 7}), d + 1) << "the end of a shorter line";
+  EXPECT_EQ(tv::FindPageLine(text, {0, 9, 0}), text.find("a\n", 0, tv::FR_DOWN)) << "the last line of page 0";
+  EXPECT_EQ(tv::FindPageLine(text, {7, 0, 0}), text.find("\fc", 0, tv::FR_DOWN));
 }
 
 TEST_F(LiveReport, AnUneditedReportReloadsInPlaceKeepingPageAndLine) {
@@ -101,9 +104,9 @@ TEST_F(LiveReport, AnUneditedReportReloadsInPlaceKeepingPageAndLine) {
   CREDoc* doc = Open(path);
   tv::TextView* view = ViewOf(doc);
   ASSERT_NE(view, nullptr);
-  // Page 5 (fifth form feed), line 10 at the top.
-  tv::PageLineFinder place({5, 10});
-  view->scrollToTop(place.Find(view->buffer(), true));
+  // Page 5 (the engine's page 4: the leading form feed begins page 0), line 10 at the top.
+  view->buffer().waitForIndex();
+  view->scrollToTop(tv::FindPageLine(view->buffer(), {4, 10, 0}));
   ASSERT_EQ(TopLineText(view), "old page 5 line 10");
 
   // Rewritten in place with 7 more lines on page 2: the top stays page 5 line 10.
@@ -179,6 +182,144 @@ TEST_F(LiveReport, OpeningAgainReloadsAChangedReportAtOnce) {
   EXPECT_TRUE(ViewOf(doc)->textRange(0, 64).contains("handed")) << "no wait for the file to settle";
   doc->OnOpenAgain();  // unchanged since: nothing happens
   EXPECT_TRUE(messages.empty());
+}
+
+// ---- a changed file under an open report ------------------------------------------------
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Append(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+  f.write(bytes);
+}
+
+// The text of the line holding `pos`, without its line end.
+QByteArray LineTextAt(tv::TextView* view, int64_t pos) {
+  const tv::TextBuffer& text = view->buffer();
+  QByteArray line = view->textRange(text.lineStartAt(pos), text.nextLineStart(pos));
+  while (line.endsWith('\n') || line.endsWith(' ')) line.chop(1);
+  return line;
+}
+
+// An edited report whose file changes on disk, the user keeping the edits:
+// Save As writes the edited text byte for byte where the bytes it reads from
+// the file are still the report as opened, and otherwise writes nothing and
+// says why, naming the report and that the window's text is incomplete.
+TEST_F(LiveReport, SaveAsAfterKeepWritesTheEditedTextOrNothing) {
+  const QByteArray original = Report(3600, "old");  // 4.5 MB: many blocks, few of them shown
+  QByteArray edited = original;
+  edited.insert(1, "MINE ");
+  const struct {
+    const char* what;
+    std::function<void(const QString&)> change;
+    bool writes;
+  } cases[] = {
+      {"replaced by rename", [](const QString& p) { ReplaceByRename(p, Report(3, "new")); }, true},
+      {"appended", [](const QString& p) { Append(p, Report(2, "more")); }, true},
+      {"rewritten in place, same bytes", [&](const QString& p) { Rewrite(p, original); }, true},
+      {"rewritten in place", [](const QString& p) { Rewrite(p, Report(3600, "new")); }, false},
+      {"truncated", [&](const QString& p) { ASSERT_TRUE(QFile::resize(p, original.size() / 2)); }, false},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = WriteFile(QStringLiteral("keep%1.srp").arg(++i), original);
+    CREDoc* doc = Open(path);
+    tv::TextView* view = ViewOf(doc);
+    ASSERT_TRUE(view->buffer().isFileBacked());
+    view->setReadOnly(false);
+    view->setSelection(1, 1);
+    ASSERT_TRUE(view->replaceSelection(QStringLiteral("MINE ")));
+
+    host->prompts.reloadQuestions.clear();
+    messages.clear();
+    c.change(path);
+    // Keep: the test prompts' answer to the watcher, Ok (not Reload) to the view's own notice.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->prompts.reloadQuestions.isEmpty() || !messages.empty(); }, 8000));
+    QTest::qWait(2 * tv::ReportWatcher::kSettleMs);
+    ASSERT_TRUE(doc->IsModified()) << "the edits were kept";
+    messages.clear();
+
+    const QString copy = dir.filePath(QStringLiteral("copy%1.txt").arg(i));
+    const bool saved = doc->SaveTextAs(copy);
+    if (c.writes) {
+      EXPECT_TRUE(saved);
+      const QByteArray written = ReadFile(copy);
+      EXPECT_EQ(written.size(), edited.size());
+      EXPECT_TRUE(written == edited) << "the copy is the edited text, byte for byte";
+      EXPECT_TRUE(messages.empty());
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_FALSE(QFile::exists(copy)) << "nothing written";
+      ASSERT_EQ(messages.size(), 1u);
+      const QString& text = messages[0].text;
+      EXPECT_TRUE(text.startsWith("Unable to save")) << text.toStdString();
+      EXPECT_TRUE(text.contains(QFileInfo(path).fileName()) && text.contains("since it was opened") &&
+                  text.contains("incomplete"))
+          << text.toStdString();
+    }
+    CloseAll();
+  }
+  // No temporary file of a refused save stays behind.
+  const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+  for (const QString& name : left) EXPECT_TRUE(name.startsWith("keep") || name.startsWith("copy")) << name.toStdString();
+}
+
+// A report big enough that its line index is built in the background after
+// the first screen: a reload in place keeps the top line, the caret and the
+// selection on their pages and lines (and columns) after an append, a cut
+// that leaves the place in the file, and a replacement with more lines on an
+// earlier page; the next Down moves one line from there.
+TEST_F(LiveReport, AReloadKeepsTopCaretAndSelectionOfABigReport) {
+  const QByteArray original = Report(19000, "old");  // 22 MB
+  ASSERT_GE(original.size(), 20 << 20);
+  const QString path = WriteFile("big-live.srp", original);
+  CREDoc* doc = Open(path);
+  tv::TextView* view = ViewOf(doc);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->buffer().isIndexComplete(); }, 20000));
+  const tv::PageLine top{14999, 10, 0}, anchor{14999, 12, 4}, caret{14999, 14, 9};
+  view->setSelection(tv::FindPageLine(view->buffer(), anchor), tv::FindPageLine(view->buffer(), caret));
+  view->scrollToTop(tv::FindPageLine(view->buffer(), top));
+  ASSERT_EQ(TopLineText(view), "old page 15000 line 10");
+
+  const auto placeIs = [&](const QByteArray& tag) {
+    const tv::TextBuffer& text = view->buffer();
+    const int64_t c = view->caretPosition(), a = view->anchorPosition();
+    return TopLineText(view) == tag + " page 15000 line 10" && LineTextAt(view, c) == tag + " page 15000 line 14" &&
+           c - text.lineStartAt(c) == 9 && LineTextAt(view, a) == tag + " page 15000 line 12" &&
+           a - text.lineStartAt(a) == 4;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    QByteArray tag;
+    int64_t size;
+  } steps[] = {
+      {"appended", [&] { Append(path, Report(1, "more")); }, "old", original.size() + Report(1, "more").size()},
+      {"cut short, the place kept", [&] { ASSERT_TRUE(QFile::resize(path, Report(15500, "old").size())); }, "old",
+       Report(15500, "old").size()},
+      {"replaced, more lines on page 2", [&] { ReplaceByRename(path, Report(16000, "new", 7)); }, "new",
+       Report(16000, "new", 7).size()},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->textLength() == s.size; }, 20000)) << "reloaded";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return placeIs(s.tag); }, 20000))
+        << "top " << TopLineText(view).constData() << ", caret " << LineTextAt(view, view->caretPosition()).constData();
+    // Nothing moves it afterwards (a late restore, or a caret left at the top).
+    QTest::qWait(300);
+    EXPECT_TRUE(placeIs(s.tag));
+  }
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(LineTextAt(view, view->caretPosition()), "new page 15000 line 15");
+  EXPECT_TRUE(TopLineText(view).startsWith("new page 15000 ")) << TopLineText(view).constData();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(doc->IsModified());
 }
 
 // ---- progress and cancel ------------------------------------------------------------

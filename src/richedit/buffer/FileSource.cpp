@@ -308,6 +308,46 @@ bool FileSource::copyImpl(int64_t pos, int64_t n, char* out, bool shown) {
   return ok;
 }
 
+bool FileSource::copyProven(int64_t pos, int64_t n, char* out) {
+  std::unique_ptr<char[]> part;  // a whole block, for a copy that takes only some of it
+  while (n > 0) {
+    const int64_t block = pos / kBlock;
+    const int64_t start = block * kBlock;
+    const int64_t len = std::min(kBlock, size_ - start);
+    const int64_t off = pos - start;
+    const int64_t take = std::min(n, len - off);
+    const char* held = nullptr;
+    if (auto it = where_.find(block); it != where_.end()) {
+      Slot& s = slots_[static_cast<size_t>(it->second)];
+      if (verify(s)) held = s.bytes.get() + off;
+    }
+    if (held) {
+      std::memcpy(out, held, static_cast<size_t>(take));
+    } else {
+      char* into = out;
+      if (off != 0 || take != len) {
+        if (!part) part = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBlock));
+        into = part.get();
+      }
+      const bool summed = sumKnown(block);
+      if (!summed && !readable()) return false;
+      uint64_t sum = 0;
+      if (readShown(start, len, into, &sum) != len) return false;
+      if (summed) {
+        if (!matchesIndex(block, sum)) return false;
+      } else {
+        statCheck(false);
+        if (!readable()) return false;
+      }
+      if (into != out) std::memcpy(out, into + off, static_cast<size_t>(take));
+    }
+    out += take;
+    pos += take;
+    n -= take;
+  }
+  return true;
+}
+
 int64_t FileSource::cachedBytes() const {
   int64_t n = 0;
   for (const Slot& s : slots_)

@@ -80,6 +80,15 @@ class FileSource {
   // an LF stays a CR) and as shown where they are held: for a search that
   // takes either for a match and checks its hits as shown. Saves a pass.
   bool copyForScan(int64_t pos, int64_t n, char* out) { return copyImpl(pos, n, out, false); }
+  // For writing the text out: copies [pos, pos+n) as copy() does, but only
+  // bytes proven to be the text the index pass read, whatever changed on disk
+  // since. A block held in the cache is that text; any other is read again
+  // and must match the checksum the index took (a file replaced by rename is
+  // still whole behind the open descriptor, an appended file keeps its old
+  // blocks, a file cut short or rewritten keeps what still matches). A block
+  // not summed yet is read only while the file shows no change. False at the
+  // first block that cannot be proven: `out` is then incomplete.
+  bool copyProven(int64_t pos, int64_t n, char* out);
   // Looks at the file now (fstat of the descriptor, stat of the name) and
   // returns the change seen so far.
   SourceChange check();

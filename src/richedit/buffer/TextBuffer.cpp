@@ -684,6 +684,24 @@ Pos TextBuffer::copyText(Pos from, Pos to, char* out) const {
   return to - from;
 }
 
+bool TextBuffer::copyTextForWrite(Pos from, Pos to, char* out) const {
+  from = std::clamp<Pos>(from, 0, length_);
+  to = std::clamp<Pos>(to, from, length_);
+  for (Pos pos = from; pos < to;) {
+    const size_t i = d_->pieceAt(pos);
+    const Piece& p = d_->pieces[i];
+    const Pos off = pos - d_->cumLen[i];
+    const Pos n = std::min(p.len - off, to - pos);
+    if (!d_->fileBacked(p.src))
+      std::memcpy(out, d_->srcData(p.src) + p.start + off, static_cast<size_t>(n));
+    else if (!d_->file->copyProven(p.start + off, n, out))
+      return false;
+    out += n;
+    pos += n;
+  }
+  return true;
+}
+
 std::string TextBuffer::text(Pos from, Pos to) const {
   from = std::clamp<Pos>(from, 0, length_);
   to = std::clamp<Pos>(to, from, length_);

@@ -231,6 +231,12 @@ class TextBuffer {
   std::string text(Pos from, Pos to) const;
   // Copies [from, to) (clamped) into out; returns the count copied.
   Pos copyText(Pos from, Pos to, char* out) const;
+  // Copies [from, to) (clamped) for writing the text out: as copyText, but
+  // every byte of a file-backed original is proven to be the text as it was
+  // indexed (FileSource::copyProven), even after its file changed on disk.
+  // False when some cannot be (the file no longer holds them): the copy is
+  // incomplete and must not be written.
+  bool copyTextForWrite(Pos from, Pos to, char* out) const;
   // The contiguous stored bytes from pos up to the end of its piece, or of
   // its cache block for a file-backed text (never empty for pos < length()):
   // lets a painter walk the text without copies. Valid until the next call of
