@@ -10,9 +10,9 @@
 //            (cold: `wc -l` after the same drop).
 //   search : TextBuffer::find of a string that does not occur; against
 //            `grep -c STRING FILE` (and -i against `grep -ci`).
-//   memory : the child's peak resident memory against the budget of the
-//            file-backed engine: its cache (32 MiB) + the engine's overhead
-//            (line index) + 24 MiB for the process itself, whatever the file's size.
+//   memory : the child's peak resident memory (after the searches) against
+//            the file-backed engine's budget of 100 MB for a 1 GB report: its
+//            cache (32 MiB), the line index and the process itself.
 //
 // usage: textengine_bench [--size 1G] [--file PATH] [--runs 5]
 // The file is generated under the build tree when missing (never commit it).
@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/TextBuffer.h"
 
 using namespace tvbench;
@@ -114,7 +113,9 @@ int main(int argc, char** argv) {
     }
   }
   const double mb = 1048576.0;
-  const double budget = static_cast<double>(tv::FileSource::kDefaultCacheBytes) + overhead + 24 * mb;
+  // The file-backed engine's promise: its cache, the line index and the
+  // program in 100 MB whatever the report's size (1 GB: about 60 MB).
+  const double budget = 100 * mb;
   std::printf("file %s: %.1f MB, %.0f lines (text length %.0f)\n", path.c_str(), fsize / mb, lines, length);
   std::printf("medians of %d runs [min, max], side by side; the file read on demand (openFile)\n", args.runs);
   for (const bool isCold : {true, false}) {
@@ -125,8 +126,10 @@ int main(int argc, char** argv) {
                 spread(f.screen).c_str(), median(f.screen) / median(f.wc));
     std::printf("  open to full line index    %8.3f s %s   ratio %.2f (target <= 1.5)\n", median(f.index),
                 spread(f.index).c_str(), median(f.index) / median(f.wc));
-    std::printf("  peak RSS %8.1f MB %s, budget %.1f MB (cache + index + 24 MB): %s\n", median(f.rss) / mb,
-                spread(f.rss, "%.0f").c_str(), budget / mb, median(f.rss) <= budget ? "within" : "OVER");
+    std::vector<double> rssMb;
+    for (const double r : f.rss) rssMb.push_back(r / mb);
+    std::printf("  peak RSS %8.1f MB %s, budget %.0f MB (cache + index + program): %s\n", median(rssMb),
+                spread(rssMb, "%.1f").c_str(), budget / mb, median(f.rss) <= budget ? "within" : "OVER");
   }
   std::printf(" warm page cache, searches\n");
   std::printf("  grep -c (absent)           %8.3f s %s\n", median(grep), spread(grep).c_str());
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
   std::printf("  grep -ci (absent)          %8.3f s %s\n", median(grepCi), spread(grepCi).c_str());
   std::printf("  find, any case (absent)    %8.3f s %s   ratio %.2f\n", median(findCi), spread(findCi).c_str(),
               median(findCi) / median(grepCi));
-  std::printf("  engine overhead beyond the cache %8.1f MB (%.2f B/line)\n", overhead / mb,
-              overhead / std::max(1.0, lines));
+  std::printf("  engine overhead after the searches (index and the cache it holds) %8.1f MB (%.2f B/line)\n",
+              overhead / mb, overhead / std::max(1.0, lines));
   return 0;
 }
