@@ -100,9 +100,13 @@ int main(int argc, char** argv) {
 
   // Ctrl+End and back, Page Down: the first of each is cold, the rest warm.
   std::vector<double> ends, downs, jumps;
+  double coldEnd = 0;
   for (int i = 0; i < 6; ++i) {
     const double e = Press(view, Qt::Key_End, Qt::ControlModifier);
-    if (i > 0) ends.push_back(e);
+    if (i > 0)
+      ends.push_back(e);
+    else
+      coldEnd = e;
     Press(view, Qt::Key_Home, Qt::ControlModifier);
   }
   for (int i = 0; i < 60; ++i) downs.push_back(Press(view, Qt::Key_PageDown, Qt::NoModifier));
@@ -121,11 +125,15 @@ int main(int argc, char** argv) {
       (pass ? jumps : coldJumps).push_back(t.nsecsElapsed() / 1e6);
     }
   }
+  Print("ctrl_end_cold_ms", coldEnd);  // the first: nothing of the file's end read yet
   Print("ctrl_end_warm_ms", Median(ends));
+  Print("ctrl_end_warm_min_ms", *std::min_element(ends.begin(), ends.end()));
   Print("ctrl_end_warm_max_ms", *std::max_element(ends.begin(), ends.end()));
   Print("page_down_ms", Median(downs));
+  Print("page_down_min_ms", *std::min_element(downs.begin(), downs.end()));
   Print("page_down_max_ms", *std::max_element(downs.begin(), downs.end()));
   Print("jump_warm_ms", Median(jumps));
+  Print("jump_warm_min_ms", *std::min_element(jumps.begin(), jumps.end()));
   Print("jump_warm_max_ms", *std::max_element(jumps.begin(), jumps.end()));
   Print("jump_first_visit_ms", Median(coldJumps));
 

@@ -3,7 +3,10 @@
 # on the same report, side by side in one run under Xvfb with openbox: time
 # from start to the first screen (the text area is captured until it matches
 # its final picture) and peak resident memory (VmHWM) once the file is indexed.
-# Installs glogg (Debian package) when missing.
+# Installs glogg (Debian package) when missing. The two run in turn, and the
+# ratio is taken pair by pair; medians with min and max at the end. COLD=1
+# drops the report's pages from the page cache before every start (warm
+# otherwise: the file is read once before each).
 #   bench/app/peer-glogg.sh BUILD_DIR [REPORT] [DISPLAY_NUMBER] [RUNS]
 # Without REPORT a 1 GB report is generated with genreport into $TMPDIR.
 set -euo pipefail
@@ -44,7 +47,7 @@ frame() { import -window root -crop 300x150+140+200 rgb:- 2>/dev/null | md5sum |
 measure() {
   local name=$1; shift
   local t0 pid last="" last_change t times=() sums=()
-  cat "$report" >/dev/null
+  if [ -n "${COLD:-}" ]; then dd if="$report" iflag=nocache count=0 status=none; else cat "$report" >/dev/null; fi
   t0=$(now_ms)
   "$@" >/dev/null 2>&1 &
   pid=$!
@@ -69,13 +72,25 @@ measure() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   printf '%-10s first_screen_ms %6s   peak_rss_MB %6.1f\n' "$name" "$first" "$(awk -v k="$hwm" 'BEGIN{print k/1024}')"
+  last_first=$first
   sleep 1
 }
 
 echo "report: $report ($(( $(stat -c %s "$report") >> 20 )) MiB)"
 reg=$(mktemp -d)
+ours=() theirs=() ratios=()
 for ((r = 1; r <= runs; r++)); do
   measure TVEdit32 env TVEDIT32_REGISTRY_DIR="$reg" QT_QPA_PLATFORM=xcb "$exe" "$report"
+  ours+=("$last_first")
   measure glogg glogg "$report"
+  theirs+=("$last_first")
+  ratios+=("$(awk -v a="${ours[-1]}" -v b="$last_first" 'BEGIN{printf "%.3f", a/b}')")
 done
 rm -rf "$reg"
+# median [min, max] of the arguments
+stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{printf "%s [min %s, max %s]", v[int((NR+1)/2)], v[1], v[NR]}'; }
+mode=warm; [ -n "${COLD:-}" ] && mode=cold
+echo "first screen, medians of $runs ($mode page cache):"
+echo "  TVEdit32 $(stats "${ours[@]}") ms"
+echo "  glogg    $(stats "${theirs[@]}") ms"
+echo "  ratio TVEdit32/glogg, pair by pair: $(stats "${ratios[@]}") (target <= 0.9)"

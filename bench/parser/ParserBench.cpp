@@ -99,7 +99,7 @@ void WarmCache(const std::string& path) {
 int main(int argc, char** argv) {
   std::string path = TV_BENCH_DEFAULT_FILE;
   int64_t size = int64_t{1} << 30;
-  int runs = 3;
+  int runs = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--file" && i + 1 < argc) {
@@ -154,17 +154,29 @@ int main(int argc, char** argv) {
     plainRss = std::max(plainRss, p.maxRssMb);
     splitRss = std::max(splitRss, s.maxRssMb);
   }
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  const double wcS = best(wc), plainS = best(plain), splitS = best(split);
-  std::printf("best of %d runs, warm page cache (wall time; CPU time = user + system):\n", runs);
-  std::printf("  %-28s %8s %8s %9s %9s\n", "", "wall s", "MB/s", "x wc -l", "CPU s");
-  auto row = [&](const char* name, double wall, double cpu, const char* note) {
-    std::printf("  %-28s %8.3f %8.0f %8.2fx %9.3f  %s\n", name, wall, fileMb / wall, wall / wcS, cpu, note);
+  // Medians, with the spread; the ratio to wc -l is taken run by run (each
+  // pair ran back to back) and its median printed.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
   };
-  row("wc -l", wcS, best(wcCpu), "");
-  row("ParseContents", plainS, best(plainCpu), "target <= 2x");
-  row("ParseContents, split mode", splitS, best(splitCpu), "target <= 3x");
-  row("touch file-size new memory", best(touch), best(touchCpu), "what holding the texts costs alone");
+  auto ratio = [&](const std::vector<double>& a) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / wc[i]);
+    return median(r);
+  };
+  std::printf("medians of %d runs [min, max], warm page cache (wall time; CPU time = user + system):\n", runs);
+  std::printf("  %-28s %8s %17s %8s %9s %9s\n", "", "wall s", "[min, max]", "MB/s", "x wc -l", "CPU s");
+  auto row = [&](const char* name, const std::vector<double>& wall, const std::vector<double>& cpu, const char* note) {
+    const double m = median(wall);
+    std::printf("  %-28s %8.3f [%6.3f, %6.3f] %8.0f %8.2fx %9.3f  %s\n", name, m,
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+                fileMb / m, ratio(wall), median(cpu), note);
+  };
+  row("wc -l", wc, wcCpu, "");
+  row("ParseContents", plain, plainCpu, "target <= 1.2x");
+  row("ParseContents, split mode", split, splitCpu, "target <= 2x");
+  row("touch file-size new memory", touch, touchCpu, "what holding the texts costs alone");
   std::printf("peak resident memory (child process; an idle child: %.1f MB):\n", idle.maxRssMb);
   std::printf("  %-28s %8.1f MB  (target: file + 64 MB, the file is not held)\n", "ParseContents", plainRss);
   std::printf("  %-28s %8.1f MB  %5.3fx the file (target <= 1.1)\n", "ParseContents, split mode", splitRss,

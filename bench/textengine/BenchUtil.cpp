@@ -107,6 +107,24 @@ double freshMemorySeconds(int64_t bytes) {
   return t;
 }
 
+std::string spread(const std::vector<double>& v, const char* format) {
+  if (v.empty()) return "[]";
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  char a[32], b[32], out[96];
+  std::snprintf(a, sizeof a, format, *lo);
+  std::snprintf(b, sizeof b, format, *hi);
+  std::snprintf(out, sizeof out, "[min %s, max %s]", a, b);
+  return out;
+}
+
+void dropFromPageCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

@@ -23,6 +23,10 @@ double timeCommand(const std::vector<std::string>& argv);
 // child's peak resident memory in bytes appended.
 std::vector<double> inChild(const std::function<void(std::vector<double>& out)>& fn);
 double median(std::vector<double> v);
+// "[min X, max Y]" of the samples, with `format` for each figure (default "%.3f").
+std::string spread(const std::vector<double>& v, const char* format = "%.3f");
+// Drops the file's pages from the page cache: the next read goes to the disk.
+void dropFromPageCache(const std::string& path);
 // Seconds to map and first touch `bytes` of fresh anonymous memory (huge pages
 // advised), as the loader's block is: the machine's own price of new memory.
 double freshMemorySeconds(int64_t bytes);

@@ -3,8 +3,10 @@
 //
 //   pages    : the index pass, LFs alone and LFs with the form feeds of the
 //              page index (the same pass), alternated, as the index worker
-//              runs it a MiB at a time: over a loaded text (the scan alone),
-//              and over a report file (reads, the scan, block checksums).
+//              runs it a MiB at a time over a report file (reads, the scan,
+//              block checksums).
+// The report is opened as the report document opens one (TextBuffer::openFile,
+// read through the bounded cache of FileSource).
 //   once     : Find All of a string found once (a line appended to the report)
 //              to the whole list; against `grep -c STRING FILE`.
 //   many     : Find All of a string on every page, with each hit's line number
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,7 +30,6 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "core/StreamInBlock.h"
 #include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/LineFeedIndex.h"
 #include "richedit/buffer/TextBuffer.h"
@@ -54,14 +56,10 @@ bool appendOnce(const std::string& path) {
   return ::close(fd) == 0 && ok;
 }
 
+// As the report document opens a plain report: the file read on demand
+// through the engine's bounded cache.
 void load(tv::TextBuffer& b, const std::string& path) {
-  tv::EditStream es;
-  es.cookie = ::open(path.c_str(), O_RDONLY);
-  es.callback = &tv::StreamInBlock;
-  tv::StreamInOptions o;
-  o.sizeHint = fileSize(path);
-  b.streamIn(es, o);
-  ::close(static_cast<int>(es.cookie));
+  if (!b.openFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path)) std::abort();
   b.waitForIndex();
 }
 
@@ -114,13 +112,8 @@ int main(int argc, char** argv) {
   warmCache(args.path);
   tv::TextBuffer b;
   load(b, args.path);
-  const std::string_view text = b.contiguousAt(0);
-  if (static_cast<tv::Pos>(text.size()) != b.length()) {
-    std::fprintf(stderr, "the loaded text is not one block\n");
-    return 1;
-  }
 
-  std::vector<double> linesOnly, withPages, fileLines, filePages, once, grepC, many, grepN, firstMany;
+  std::vector<double> fileLines, filePages, once, grepC, many, grepN, firstMany;
   size_t onceCount = 0, manyCount = 0;
   int64_t pages = 0;
   const std::string out = args.path + ".grep-n";
@@ -130,19 +123,9 @@ int main(int argc, char** argv) {
       const bool pagesFirst = (r + k) % 2 == 1;
       for (int j = 0; j < 2; ++j) {
         const bool withFf = (j == 0) == pagesFirst;
-        tv::LineFeedIndex lf, ff(false);
-        const double t0 = nowSeconds();
-        // A MiB at a time, as the index worker scans a loaded text.
-        for (int64_t at = 0; at < static_cast<int64_t>(text.size()); at += int64_t(1) << 20)
-          lf.scan(text.data() + at, std::min<int64_t>(int64_t(1) << 20, static_cast<int64_t>(text.size()) - at), at,
-                  withFf ? &ff : nullptr);
-        (withFf ? withPages : linesOnly).push_back(nowSeconds() - t0);
-        if (withFf) pages = ff.size();
-      }
-      for (int j = 0; j < 2; ++j) {
-        const bool withFf = (j == 0) == pagesFirst;
         int64_t n = 0;
         (withFf ? filePages : fileLines).push_back(filePass(args.path, withFf, &n));
+        if (withFf) pages = n;
       }
     }
     double first = 0;
@@ -156,19 +139,19 @@ int main(int argc, char** argv) {
   const double mb = 1048576.0;
   std::printf("file %s: %.1f MB, %lld lines, %lld form feeds\n", args.path.c_str(), b.length() / mb,
               static_cast<long long>(b.lineCount()), static_cast<long long>(pages));
-  std::printf("medians of %d runs, side by side, page cache warm\n", args.runs);
-  std::printf("  index pass, LFs only           %8.3f s\n", median(linesOnly));
-  std::printf("  index pass, LFs + form feeds   %8.3f s   ratio %.3f (target <= 1.10)\n", median(withPages),
-              median(withPages) / median(linesOnly));
-  std::printf("  file pass, LFs only            %8.3f s\n", median(fileLines));
-  std::printf("  file pass, LFs + form feeds    %8.3f s   ratio %.3f (target <= 1.10)\n", median(filePages),
+  std::printf("medians of %d runs, side by side, page cache warm; the text read from the file on demand\n",
+              args.runs);
+  std::printf("  file pass, LFs only            %8.3f s %s\n", median(fileLines), spread(fileLines).c_str());
+  std::printf("  file pass, LFs + form feeds    %8.3f s %s   ratio %.3f (target <= 1.10)\n", median(filePages),
+              spread(filePages).c_str(),
               median(filePages) / median(fileLines));
   std::printf("  grep -c \"%s\"   %8.3f s\n", kOnce, median(grepC));
-  std::printf("  Find All, found %zu time(s)     %8.3f s   ratio %.2f (target <= 1.5)\n", onceCount, median(once),
+  std::printf("  Find All, found %zu time(s)     %8.3f s %s   ratio %.2f (target <= 1.5)\n", onceCount, median(once),
+              spread(once).c_str(),
               median(once) / median(grepC));
   std::printf("  grep -n \"%s\" > file          %8.3f s\n", kMany, median(grepN));
-  std::printf("  Find All \"%s\", %zu hits with line numbers %8.3f s   ratio %.2f\n", kMany, manyCount,
-              median(many), median(many) / median(grepN));
+  std::printf("  Find All \"%s\", %zu hits with line numbers %8.3f s %s   ratio %.2f\n", kMany, manyCount,
+              median(many), spread(many).c_str(), median(many) / median(grepN));
   std::printf("  first hits of \"%s\" in hand after %8.1f ms (target <= 100)\n", kMany, median(firstMany) * 1000);
   return 0;
 }

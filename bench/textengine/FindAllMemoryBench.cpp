@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       grepOSecs.push_back(timeCommand({"sh", "-c", grepO}));
     }
     std::printf("  Find All \"%s\" (grep -o finds %lld), list shown at its end:\n", needle.c_str(), grepHits);
-    std::printf("    peak %7.1f MB (target <= 150); %.0f matches listed%s, list %.1f MB = %.2f bytes a match\n",
+    std::printf("    peak %7.1f MB (target <= 100); %.0f matches listed%s, list %.1f MB = %.2f bytes a match\n",
                 median(peak) / mb, hits,
                 hits >= tv::TextBuffer::kFindAllMaxHits ? " (stopped at the cap)" : "", median(bytes) / mb,
                 median(bytes) / std::max(1.0, hits));

@@ -1,9 +1,12 @@
 // TextView at 1920 x 1080 on the offscreen platform over a generated 1 GB
-// report: the open to the first painted screen (the file streamed in as the
-// report document reads it, the rest still loading and being indexed behind
-// it), Page Down, Ctrl+End and jumps to the middle, each followed by a full
-// paint, with wrapping off (arg 0) and on (arg 1). Every operation starts from
-// cold layouts. Figures: the median and the worst of the timed operations.
+// report, opened as the report document opens a plain report (TextView::openFile:
+// read from the file on demand through the engine's bounded cache, the line
+// index built behind the first screen): the open to the first painted screen
+// with the file's pages dropped from the page cache before each open (cold)
+// and kept (warm); Page Down, Ctrl+End and jumps to the middle, each followed
+// by a full paint, with wrapping off (arg 0) and on (arg 1). Every operation
+// starts from cold layouts. Figures: the median, min and max of the timed
+// operations, and the median CPU time of the interface thread.
 //
 //   textview_bench [--benchmark_filter=...]    (TV_BENCH_REPORT=PATH for another file)
 #include <QApplication>
@@ -13,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +32,6 @@
 #include <vector>
 
 #include "ReportGenerator.h"
-#include "core/EditStream.h"
-#include "core/StreamInBlock.h"
 #include "richedit/view/TextView.h"
 
 namespace {
@@ -55,40 +55,22 @@ std::string reportPath() {
   return path;
 }
 
-// The threshold from which the report document streams the rest of a file in
-// behind its first screen; kept equal to it so the first paint costs the same.
-constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
-
-// The report document's read path: the file opened without blocking,
-// StreamInBlock as the callback, the rest loaded in the background and the
-// file closed by the engine once it has been read.
+// The report document's read path for a plain report: the file opened
+// without blocking and handed to the view, which reads it on demand.
 void openAsDocument(tv::TextView& view) {
   static const std::string path = reportPath();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
-  tv::StreamInOptions options;
-  options.sizeHint = st.st_size;
-  options.backgroundLoadFrom = kBackgroundLoadFrom;
-  options.releaseCookie = [](intptr_t cookie) { ::close(static_cast<int>(cookie)); };
-  tv::EditStream stream;
-  stream.cookie = fd;
-  stream.error = 0;
-  stream.callback = &tv::StreamInBlock;
-  view.streamIn(stream, options);
-  if (stream.error != 0) std::abort();
+  if (fd < 0 || !view.openFile(fd, path)) std::abort();
 }
 
-// The file as the text's block: a private mapping, read from the page cache.
-tv::ByteBlock mapReport() {
+// The report's pages out of the page cache: the next open reads the disk.
+void dropFromPageCache() {
   static const std::string path = reportPath();
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
-  void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   ::close(fd);
-  if (p == MAP_FAILED) std::abort();
-  return tv::ByteBlock::fromMapping(p, size_t(st.st_size), st.st_size);
 }
 
 QFont screenFont() {
@@ -108,13 +90,15 @@ std::unique_ptr<tv::TextView> makeView(bool wrap) {
   return view;
 }
 
-// One loaded view per wrap mode, index complete, reused by the operation benchmarks.
+// One loaded view per wrap mode, index complete, reused by the operation
+// benchmarks; released before the application object goes (main).
+std::unique_ptr<tv::TextView> g_views[2];
+
 tv::TextView& loadedView(bool wrap) {
-  static std::unique_ptr<tv::TextView> views[2];
-  auto& v = views[wrap];
+  auto& v = g_views[wrap];
   if (!v) {
     v = makeView(wrap);
-    v->adoptBlock(mapReport());
+    openAsDocument(*v);
     v->buffer().waitForIndex();
     QApplication::processEvents();
   }
@@ -157,18 +141,23 @@ void measure(benchmark::State& state, const std::function<void()>& prepare, cons
   std::sort(samples.begin(), samples.end());
   std::sort(cpu.begin(), cpu.end());
   state.counters["median_ms"] = samples[samples.size() / 2];
+  state.counters["min_ms"] = samples.front();
   state.counters["max_ms"] = samples.back();
   state.counters["median_cpu_ms"] = cpu[cpu.size() / 2];
 }
 
+// Arg 0/1: wrapping off/on; arg 2: 1 when the report's pages are dropped
+// from the page cache before each open (cold), 0 when they stay (warm).
 void BM_FirstPaint(benchmark::State& state) {
   const bool wrap = state.range(0) != 0;
+  const bool cold = state.range(1) != 0;
   std::unique_ptr<tv::TextView> view;
   measure(
       state,
       [&] {
         view.reset();
         view = makeView(wrap);
+        if (cold) dropFromPageCache();
       },
       [&] {
         openAsDocument(*view);
@@ -245,7 +234,7 @@ void BM_ScrollBarToMiddle(benchmark::State& state) {
       });
 }
 
-BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"wrap", "cold"})->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CtrlEnd)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToMiddle)->Arg(0)->Arg(1)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -259,5 +248,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (auto& v : g_views) v.reset();  // widgets go before the application object
   return 0;
 }

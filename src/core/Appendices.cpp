@@ -113,8 +113,8 @@ ParseResult PlainAppendix(ParseContext& ctx, const std::string& heading, Appendi
   const std::string mark = std::string(1, static_cast<char>(st.letter)) + " -";
   ++st.letter;
   for (;;) {
-    if (!in.ReadLine(line)) return kParseEofAppendices;
-    if (line.IsPageStart() && !PageHasMark(line, mark)) break;
+    if (!in.ReadPageStart(line)) return kParseEofAppendices;
+    if (!PageHasMark(line, mark)) break;
   }
   if (const ParseResult rc = EndReading(in, line, st)) return rc;
   doc.EndEntry(in, st.byteSum);
@@ -243,9 +243,7 @@ ParseResult ParseAppendices(ParseContext& ctx) {
   doc.EndEntry(in, count);
   doc.SetEntryTitle(0, "Input stats");
 
-  do {
-    if (!in.ReadLine(line)) return kParseOk;
-  } while (!line.IsPageStart());
+  if (!in.ReadPageStart(line)) return kParseOk;
   if (const int32_t rc = NewEntry(doc)) return rc;
   doc.entry(doc.currentEntry())->start = in.Tell();
   count = 0;

@@ -120,8 +120,8 @@ ParseResult ParseContentsPages(ParseContext& ctx) {
   doc.entry(doc.currentEntry())->start = in.Tell();
   ReportLine line;
   for (;;) {
-    if (!in.ReadLine(line)) return kParseEofContents;
-    if (line.IsPageStart() && Contains(line, "1")) break;
+    if (!in.ReadPageStart(line)) return kParseEofContents;
+    if (Contains(line, "1")) break;
   }
   doc.EndEntry(in, line.Length() + 1);
   doc.SetEntryTitle(0, "Contents");
@@ -137,8 +137,8 @@ ParseResult ParseFixedReports(ParseContext& ctx) {
     if (const int32_t rc = NewEntry(doc)) return rc;
     doc.entry(doc.currentEntry())->start = in.Tell();
     for (;;) {
-      if (!in.ReadLine(line)) return kParseEofFixedReports;
-      if (line.IsPageStart() && (Contains(line, report.endKey) || !HasDigit(line))) break;
+      if (!in.ReadPageStart(line)) return kParseEofFixedReports;
+      if (Contains(line, report.endKey) || !HasDigit(line)) break;
     }
     doc.EndEntry(in, line.Length() + 1);
     doc.SetEntryTitle(0, report.title);

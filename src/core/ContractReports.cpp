@@ -166,8 +166,8 @@ ParseResult ParseContractReports(ParseContext& ctx) {
   doc.entry(doc.currentEntry())->start = in.Tell();
   ReportLine line;
   for (;;) {
-    if (!in.ReadLine(line)) return kParseEofSchedule;
-    if (line.IsPageStart() && HasDigit(line)) break;
+    if (!in.ReadPageStart(line)) return kParseEofSchedule;
+    if (HasDigit(line)) break;
   }
   const int64_t length = line.Length() + 1;
   doc.EndEntry(in, length);

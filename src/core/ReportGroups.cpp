@@ -85,8 +85,8 @@ ParseResult ParseReportGroups(ParseContext& ctx) {
     doc.entry(doc.currentEntry())->start = in.Tell();
     key = number + ".05";
     for (;;) {
-      if (!in.ReadLine(line)) return kParseOk;
-      if (line.IsPageStart() && Contains(line, key.c_str())) break;
+      if (!in.ReadPageStart(line)) return kParseOk;
+      if (Contains(line, key.c_str())) break;
     }
     in.Seek(in.Tell() - line.Length() + 1);
     doc.EndEntry(in, line.Length() + 1);
@@ -96,17 +96,15 @@ ParseResult ParseReportGroups(ParseContext& ctx) {
     if (const int32_t rc = NewEntry(doc)) return rc;
     key = number + ".06";
     for (;;) {
-      if (!in.ReadLine(line)) return kParseOk;
-      if (line.IsPageStart() && Contains(line, key.c_str())) break;
+      if (!in.ReadPageStart(line)) return kParseOk;
+      if (Contains(line, key.c_str())) break;
     }
     doc.entry(doc.currentEntry())->start = in.Tell() - (line.Length() + 1);
     const int64_t next = static_cast<int64_t>(AtoiSaturated(number.data(), number.size())) + 1;
     std::snprintf(marker, sizeof marker, " %" PRId64 " ", next);
     for (;;) {
-      if (!in.ReadLine(line)) return kParseEofGroupReports;
-      if (line.IsPageStart() &&
-          (Contains(line, marker) || FindDigit(AfterFirst(line), AfterFirstSize(line)) < 0))
-        break;
+      if (!in.ReadPageStart(line)) return kParseEofGroupReports;
+      if (Contains(line, marker) || FindDigit(AfterFirst(line), AfterFirstSize(line)) < 0) break;
     }
     in.Seek(in.Tell() - (line.Length() + 1));
     doc.EndEntry(in, 0);

@@ -255,6 +255,59 @@ bool ReportReader::ReadLine(ReportLine& line, int32_t maxChars) {
   return true;
 }
 
+bool ReportReader::ReadPageStart(ReportLine& line, int32_t maxChars) {
+  line = ReportLine{};
+  if (!IsOpen()) {
+    line.hitEnd = true;
+    return false;
+  }
+  maxChars = std::clamp<int32_t>(maxChars, 1, kLineChars);
+  const auto m = static_cast<std::ptrdiff_t>(maxChars);
+  for (;;) {
+    int64_t rel = pos_ - bufStart_;
+    // Refilled a little earlier than ReadLine would, so that every round
+    // below moves on by at least one whole piece.
+    if (rel < 0 || rel > static_cast<int64_t>(bufLen_) ||
+        (static_cast<int64_t>(bufLen_) - rel < static_cast<int64_t>(2 * kWindow) && !bufAtEnd_)) {
+      Fill(pos_);
+      rel = pos_ - bufStart_;
+    }
+    if (static_cast<int64_t>(bufLen_) - rel <= 0) {
+      line.hitEnd = true;
+      return false;
+    }
+    const char* const p = buf_.get() + rel;
+    const char* const end = buf_.get() + bufLen_;
+    // Form feeds are looked at up to where a whole line still fits.
+    const char* const limit = bufAtEnd_ ? end : end - kWindow;
+    // Pieces start after every LF and, within a line longer than maxChars,
+    // every maxChars characters from the line's start (or from the reading
+    // position, where the reader starts its pieces).
+    const char* start = p;
+    for (const char* at = p; at < limit;) {
+      const auto* ff = static_cast<const char*>(std::memchr(at, '\f', static_cast<std::size_t>(limit - at)));
+      if (ff == nullptr) break;
+      if (const void* lf = ::memrchr(start, '\n', static_cast<std::size_t>(ff - start)))
+        start = static_cast<const char*>(lf) + 1;
+      if ((ff - start) % m == 0) {
+        pos_ = bufStart_ + (ff - buf_.get());
+        return ReadLine(line, maxChars);
+      }
+      at = ff + 1;
+    }
+    if (bufAtEnd_) {
+      pos_ = bufStart_ + static_cast<int64_t>(bufLen_);
+      line.hitEnd = true;
+      return false;
+    }
+    // On to the last piece start before `limit`.
+    if (const void* lf = ::memrchr(start, '\n', static_cast<std::size_t>(limit - start)))
+      start = static_cast<const char*>(lf) + 1;
+    start += (limit - start) / m * m;
+    pos_ = bufStart_ + (start - buf_.get());
+  }
+}
+
 int64_t ReportReader::LineStartOf(int64_t offset, int64_t floor) {
   if (!IsOpen() || !buf_) return 0;
   offset = std::clamp<int64_t>(offset, 0, size_);

@@ -97,6 +97,12 @@ class ReportReader {
   // Reads the next line of at most `maxChars` delivered characters (1..259).
   // Returns false at the end of the file (nothing delivered; `line` emptied).
   bool ReadLine(ReportLine& line, int32_t maxChars = kLineChars);
+  // Reads on to the next line (or piece) that starts a page and delivers it:
+  // the same line, position and end of file as calling ReadLine until
+  // `line.IsPageStart()`, but the lines between are skipped by looking for
+  // form feeds only (a pass that waits for a page heading reads the body of
+  // a report at memory speed).
+  bool ReadPageStart(ReportLine& line, int32_t maxChars = kLineChars);
 
   // The file offset of the next byte to read.
   int64_t Tell() const { return pos_; }

@@ -7,6 +7,7 @@
 #include "progress/ProgressTask.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,8 @@ TEST_F(AppTest, ProgressShowsAfterHalfASecondAndEscInTheMainWindowCancelsIt) {
   auto* pane = Frame()->statusBar()->findChild<tv::ProgressPane*>();
   ASSERT_NE(pane, nullptr);
 
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   tv::ProgressTask task(QStringLiteral("Opening big.srp..."), 200, tv::ProgressTask::Kind::Background);
   int cancelled = 0;
   QObject::connect(&task, &tv::ProgressTask::cancelled, [&] { ++cancelled; });
@@ -34,7 +37,10 @@ TEST_F(AppTest, ProgressShowsAfterHalfASecondAndEscInTheMainWindowCancelsIt) {
   QApplication::sendEvent(Frame()->MdiArea(), &early);
   EXPECT_EQ(cancelled, 0);
 
-  QTest::qWait(tv::ProgressTask::kShowAfterMs + 150);
+  // The pane shows the task by itself once its half second is up (no step
+  // needed), and not before.
+  while (pane->ShownText().isEmpty() && sinceStart.elapsed() < 10000) QTest::qWait(10);
+  EXPECT_GE(sinceStart.elapsed(), tv::ProgressTask::kShowAfterMs);
   task.Step(100);
   EXPECT_EQ(pane->ShownText(), "Opening big.srp... (Esc cancels)");
   EXPECT_EQ(pane->ShownPercent(), 50);

@@ -135,6 +135,60 @@ TEST(ReportReader, RandomFilesAcrossBlocks) {
   }
 }
 
+// Skipping to the next page start finds what reading line by line finds:
+// form feeds at line starts, inside lines, at piece boundaries of long lines
+// (a piece that starts with one is a page start), next to CR LF and near the
+// block boundaries; from the file's start and from any offset a seek gives,
+// through the end of the file.
+TEST(ReportReader, ReadPageStartMatchesReadingLineByLine) {
+  std::mt19937 rng(11);
+  tvtest::ScratchDir dir;
+  auto text = [](const tv::ReportLine& l) {
+    return std::string(l.text, static_cast<std::size_t>(l.size)) + (l.lf ? "\n" : "");
+  };
+  for (int round = 0; round < 8; ++round) {
+    std::string file;
+    const std::size_t size = round < 2 ? 2000 + rng() % 3000 : 300000 + rng() % 400000;
+    while (file.size() < size) {
+      const int kind = static_cast<int>(rng() % 12);
+      if (kind == 0) file += '\f';
+      const std::size_t len = kind == 1 ? 259 + rng() % 3 : kind == 2 ? 518 : kind == 3 ? rng() % 900 : rng() % 90;
+      for (std::size_t i = 0; i < len; ++i) {
+        const unsigned r = rng() % 200;
+        file += r == 0 ? '\f' : r < 20 ? '\r' : static_cast<char>('a' + r % 26);
+      }
+      if (kind == 2 || kind == 1) file += '\f';
+      file += kind < 7 ? "\r\n" : kind < 10 ? "\n" : "\r";
+    }
+    const std::string path = dir.File("p" + std::to_string(round) + ".prp");
+    tvtest::WriteFile(path, file);
+    const int32_t maxChars = round % 3 == 0 ? 259 : round % 3 == 1 ? 133 : 7;
+    tv::ReportReader slow;
+    tv::ReportReader fast;
+    ASSERT_TRUE(slow.Open(path.c_str()));
+    ASSERT_TRUE(fast.Open(path.c_str()));
+    for (int from = 0; from < 40; ++from) {
+      const int64_t at = from == 0 ? 0 : static_cast<int64_t>(rng() % (file.size() + 2));
+      slow.Seek(at);
+      fast.Seek(at);
+      // A few page starts from here on, or all of them from the file's start.
+      for (int n = 0; from == 0 || n < 5; ++n) {
+        tv::ReportLine expected;
+        bool more;
+        do {
+          more = slow.ReadLine(expected, maxChars);
+        } while (more && !expected.IsPageStart());
+        tv::ReportLine got;
+        ASSERT_EQ(fast.ReadPageStart(got, maxChars), more) << "round " << round << " from " << at;
+        ASSERT_EQ(fast.Tell(), slow.Tell()) << "round " << round << " from " << at;
+        ASSERT_EQ(got.hitEnd, expected.hitEnd);
+        if (!more) break;
+        ASSERT_EQ(text(got), text(expected));
+      }
+    }
+  }
+}
+
 TEST(ReportReader, CopyTextDropsCrBeforeLfAlsoAtTheRangeEnd) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("r.prp");

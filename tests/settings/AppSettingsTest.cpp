@@ -31,6 +31,13 @@ TEST_F(AppSettingsTest, LockedStoreGivesDefaultsAndKeepsTheStoredValues) {
   {
     test::StoreLocker lock(UserDb());
     ASSERT_TRUE(lock.held());
+    // The wait of the calls outside the load (the run-request resets of the
+    // settings' start and end) is the short one the interface thread sets in
+    // the program, not the 10 s default; still longer than the load's own.
+    struct InterfaceThreadWait {
+      InterfaceThreadWait() { CRegistryStore::SetThreadBusyTimeoutMs(600); }
+      ~InterfaceThreadWait() { CRegistryStore::SetThreadBusyTimeoutMs(CRegistryStore::kBusyTimeoutMs); }
+    } wait;
     CAppSettings s;
     EXPECT_TRUE(s.LoadMetBusyStore());
     EXPECT_EQ(s.GetSplitSize(), 100);

@@ -183,6 +183,21 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
   TextBuffer::SearchOnTwoThreadsFromForTest(Pos(32) << 20);
 }
 
+// A search through the whole file, either way, reads it past the cache: the
+// cache (in the engine's overhead) holds what it held before, whatever the
+// windows' edges cut through.
+TEST(FileBackedText, ASearchOfTheWholeFileLeavesTheCacheAsItWas) {
+  TempFile f(bigReport());
+  TextBuffer fb;
+  ASSERT_TRUE(openInto(fb, f));
+  fb.waitForIndex();
+  ASSERT_FALSE(fb.text(0, 100).empty());  // the first screen's block is held
+  const int64_t before = fb.overheadBytes();
+  EXPECT_EQ(fb.find("not in this report", 0, FR_DOWN), -1);
+  EXPECT_EQ(fb.find("NOT IN THIS REPORT", fb.length(), FR_MATCHCASE), -1);
+  EXPECT_EQ(fb.overheadBytes(), before);
+}
+
 // A long stretch is searched on two threads, the helper reading the file in
 // MiB chunks: matches at chunk edges, on either side of the split and at it,
 // in both directions, are those the memory text finds.

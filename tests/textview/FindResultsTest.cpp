@@ -154,10 +154,10 @@ TEST(FindResultsTest, EscStopsASearchStillRunningAndKeepsWhatItFound) {
   QTest::keyClick(pane.list(), Qt::Key_Escape);
   EXPECT_FALSE(pane.isRunning());
   const int kept = pane.model()->rowCount();
-  EXPECT_LE(kept, static_cast<int>(big.size() / 31));
-  if (kept < static_cast<int>(big.size() / 31)) {  // stopped before the end (a fast machine may finish first)
-    EXPECT_TRUE(pane.summary().contains("stopped before the end")) << pane.summary().toStdString();
-  }
+  // No event was handled between the start and the key: whatever the search
+  // found by then, the list had not heard of its end.
+  EXPECT_LT(kept, static_cast<int>(big.size() / 31));
+  EXPECT_TRUE(pane.summary().contains("stopped before the end")) << pane.summary().toStdString();
   QTest::qWait(100);
   EXPECT_EQ(pane.model()->rowCount(), kept);  // nothing more arrives
 }

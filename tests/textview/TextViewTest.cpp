@@ -748,6 +748,9 @@ TEST_F(TextViewTest, CtrlEndDuringALoadFinishesAtTheTrueEnd) {
   };
   for (const Case& c : cases) {
     SlowStream ss{&t};
+    // The view's look at the load that finds it over (a waiting Ctrl+End is
+    // settled in the same look or an earlier one).
+    QSignalSpy indexed(&view, &TextView::indexingFinished);
     tv::EditStream es = ss.stream();
     view.streamIn(es, ss.options());
     ASSERT_TRUE(view.buffer().isLoading()) << c.name;
@@ -755,13 +758,9 @@ TEST_F(TextViewTest, CtrlEndDuringALoadFinishesAtTheTrueEnd) {
     const int64_t arrived = view.caretPosition();
     EXPECT_LT(arrived, end) << c.name;
     switch (c.then) {
-      case Then::Wait: {
-        QElapsedTimer timer;
-        timer.start();
-        while (view.buffer().isLoading() && timer.elapsed() < 20000) QTest::qWait(20);
-        QTest::qWait(150);  // the view's next look at the load
+      case Then::Wait:
+        ASSERT_TRUE(!indexed.isEmpty() || indexed.wait(20000)) << c.name;
         break;
-      }
       case Then::Copy:
         view.copy();
         EXPECT_EQ(QGuiApplication::clipboard()->text().size(), end) << c.name;
@@ -776,8 +775,7 @@ TEST_F(TextViewTest, CtrlEndDuringALoadFinishesAtTheTrueEnd) {
     if (c.then == Then::Click) {
       const int64_t clicked = view.caretPosition();
       EXPECT_LT(clicked, arrived) << c.name;
-      view.buffer().waitForLoad();
-      QTest::qWait(150);
+      ASSERT_TRUE(!indexed.isEmpty() || indexed.wait(20000)) << c.name;
       EXPECT_EQ(view.selection(), (tv::CharRange{clicked, clicked})) << c.name << ": the click stands";
     } else {
       EXPECT_EQ(view.selection(), c.expected) << c.name;

@@ -293,6 +293,18 @@ bool FileSource::copyImpl(int64_t pos, int64_t n, char* out, bool shown) {
       } else {
         done = readStoredChecked(start, len, out);
       }
+    } else if (!shown && !where_.count(block) && readable()) {
+      // Part of a block nobody looks at, for a scan: the whole block read
+      // past the cache into the scan's own one (the bytes as stored, checked
+      // against the index), where the next window finds it.
+      if (scanBlockIndex_ != block) {
+        if (!scanBlock_) scanBlock_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBlock));
+        scanBlockIndex_ = readStoredChecked(start, len, scanBlock_.get()) ? block : -1;
+      }
+      if (scanBlockIndex_ == block) {
+        std::memcpy(out, scanBlock_.get() + off, static_cast<size_t>(take));
+        done = true;
+      }
     } else if (Slot* s = slotFor(block)) {
       std::memcpy(out, s->bytes.get() + off, static_cast<size_t>(take));
       done = true;

@@ -153,6 +153,11 @@ class FileSource {
   std::unordered_map<int64_t, int> where_;  // block -> slot
   uint64_t tick_ = 0;
   int pinned_ = -1;  // the slot of the last view()
+  // A scan's block that its window only partly covers, read whole past the
+  // cache (so that a search of the whole file leaves the cache as it was) and
+  // kept for the next window, which starts in the same block.
+  std::unique_ptr<char[]> scanBlock_;
+  int64_t scanBlockIndex_ = -1;
 
   std::unique_ptr<uint64_t[]> sums_;  // per block, written by the index pass
   std::atomic<int64_t> summed_{0};    // sums_ are valid for blocks wholly below this
