@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPrinter>
 
@@ -85,20 +84,17 @@ bool LoadReport(const char* path, tv::TextBuffer& text) {
 }
 
 // Reports are laid out for the typewriter face at 10 points: about 60 lines
-// and 90 columns to a letter page with half-inch margins. A generic monospaced
-// fallback is taller and would spill every page over onto a second sheet, so
-// the first installed face with the typewriter's metrics is used.
+// and 90 columns to a letter page with half-inch margins. The text asks for
+// it as the viewer's does; printing puts the installed face with its metrics
+// in its place (TypewriterPrintFace), the same as in the viewer's print.
 void UseTypewriterFace(tv::TextBuffer& text) {
-  static const char* const kFaces[] = {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS",
-                                       "Courier", "FreeMono"};
-  for (const char* face : kFaces) {
-    if (!QFontDatabase::hasFamily(QLatin1String(face))) continue;
-    tv::CharFormat format;
-    format.mask = tv::CFM_FACE;
-    format.setFace(face);
-    text.setDefaultFormat(format);
-    return;
-  }
+  tv::CharFormat format;
+  format.mask = tv::CFM_ALL;
+  format.effects = tv::CFE_AUTOCOLOR;
+  format.height = 200;
+  format.pitchAndFamily = 0x31;  // fixed pitch, modern family
+  format.setFace("Courier New");
+  text.setDefaultFormat(format);
 }
 
 }  // namespace
