@@ -159,6 +159,7 @@ double FitScale(const char* b, int64_t n, const FitMetrics& m, bool* bounded) {
   int64_t rows = 0;
   int64_t widest = 0;
   int64_t pos = 0;
+  bool lastWhole = false;  // the last row measured ended at its LF
   while (pos < n && rows <= maxRows) {
     const void* hit = std::memchr(b + pos, '\n', static_cast<size_t>(n - pos));
     const int64_t lf = hit ? static_cast<const char*>(hit) - b : -1;
@@ -177,9 +178,11 @@ double FitScale(const char* b, int64_t n, const FitMetrics& m, bool* bounded) {
     }
     widest = std::max(widest, inked);
     ++rows;
+    lastWhole = lf >= 0;
     pos = next;
   }
-  if (bounded) *bounded = rows > maxRows;
+  // Only whole rows decide: more bytes would not change a thing.
+  if (bounded) *bounded = rows > maxRows && lastWhole;
   double scale = 1.0;
   if (widest > 0) scale = std::min(scale, m.rect.width() / (static_cast<double>(widest) * m.advance));
   if (rows <= maxRows) scale = std::min(scale, (m.rect.height() + 0.01) / (static_cast<double>(rows) * m.rowHeight));
@@ -233,13 +236,20 @@ double PageFitScale(const TextBuffer& text, int64_t start, int64_t pageEnd, QPai
   if (!plain) return 1.0;
   const FitMetrics m = FitMetricsFor(base, device, rcTwips);
   if (!m.usable) return 1.0;
-  // The rows a sheet holds at the smallest scale are all that is measured.
+  // The rows a sheet holds at the smallest scale are all that is measured:
+  // a text without form feeds is read a little past them, not to its end.
   const int64_t bound = std::min<int64_t>(pageEnd - start, kFitMeasureBytes);
-  std::string bytes(static_cast<size_t>(bound), '\0');
-  text.copyText(start, start + bound, bytes.data());
-  const double scale = FitScale(bytes.data(), bound, m);
-  *pointSize = m.pointSize * scale;
-  return scale;
+  std::string bytes;
+  for (int64_t span = std::min<int64_t>(bound, 64 << 10);; span = std::min(bound, span * 4)) {
+    bytes.resize(static_cast<size_t>(span));
+    text.copyText(start, start + span, bytes.data());
+    bool bounded = false;
+    const double scale = FitScale(bytes.data(), span, m, &bounded);
+    if (bounded || span >= bound) {
+      *pointSize = m.pointSize * scale;
+      return scale;
+    }
+  }
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ FitMetrics FitMetricsFor(const CharFormat& format, QPaintDevice* device, const Q
 // `m.rect`: 1 when it fits as it is. Counts columns as the layout does (tabs
 // every 8 columns, blanks at a line's end hanging past the edge, a CR before
 // LF taking no room) and reads no further than the lines a sheet can hold at
-// kMinFitScale (`bounded`, when given, says whether it stopped there). The
+// kMinFitScale (`bounded`, when given, says whether it stopped there, after
+// a whole row, so that more bytes would not change the result). The
 // page loop measures at most kFitMeasureBytes of a page.
 inline constexpr int64_t kFitMeasureBytes = int64_t(4) << 20;
 double FitScale(const char* b, int64_t n, const FitMetrics& m, bool* bounded = nullptr);
