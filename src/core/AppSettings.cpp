@@ -36,6 +36,7 @@ constexpr SettingRow kRows[] = {
     {Setting::kMarginRight, kPageSetupKey, "MarginRight", 500, HalfInchIfZero, true, 0, nullptr},
     {Setting::kMarginBottom, kPageSetupKey, "MarginBottom", 500, HalfInchIfZero, true, 0, nullptr},
     {Setting::kSplitSize, kSettingsKey, "SplitSize", 100, HundredIfZero, true, 0, nullptr},
+    {Setting::kFitToSheet, kPageSetupKey, "FitToSheet", 1, OneIfSet, true, 0, nullptr},
     {Setting::kParamDocOpenReadOnly, kSettingsKey, "ParamDocOpenReadOnly", 0, nullptr, false, 1,
      "ParamDocOpenReadOnlyOwner"},
     {Setting::kParamDocOrientation, kPageSetupKey, "ParamDocOrientation", 0, nullptr, false, 2,
@@ -185,6 +186,7 @@ void CAppSettings::Hold(Setting id, uint32_t value) {
     case Setting::kMarginRight: margins.right = i32; break;
     case Setting::kMarginBottom: margins.bottom = i32; break;
     case Setting::kSplitSize: m_nSplitSize = i32; return;
+    case Setting::kFitToSheet: m_pDocPrefs->m_bFitToSheet = value != 0 ? 1 : 0; return;
     default: return;
   }
   m_pDocPrefs->SetMargins(margins);
@@ -208,6 +210,10 @@ RegResult CAppSettings::SetPrintCopies(int copies) {
 }
 
 Rect CAppSettings::GetMargins() const { return m_pDocPrefs->GetMargins(); }
+
+uint8_t CAppSettings::GetFitToSheet() const { return m_pDocPrefs->m_bFitToSheet; }
+
+RegResult CAppSettings::SetFitToSheet(uint8_t fit) { return Store(Setting::kFitToSheet, fit != 0 ? 1 : 0); }
 
 RegResult CAppSettings::SetMargins(const Rect& m) {
   m_pDocPrefs->SetMargins(m);

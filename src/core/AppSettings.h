@@ -37,6 +37,7 @@ enum class Setting : int {
   kMarginRight,
   kMarginBottom,
   kSplitSize,           // Settings: megabytes
+  kFitToSheet,          // PageSetup: 1 fit a report page to its sheet (the default), 0 wrap
   kParamDocOpenReadOnly,  // Settings: the one-run request of -R
   kParamDocOrientation,   // PageSetup: the one-run request of -L
   kCount
@@ -126,7 +127,7 @@ class CAppSettings {
 
   // Reads every setting from the registry, applying the defaults and writing back
   // those that the setters store (OpenChildMaximized, OpenReadOnly, OpenMaximized,
-  // the four margins, SplitSize). Orientation and PrintCopies are only read.
+  // the four margins, SplitSize, FitToSheet). Orientation and PrintCopies are only read.
   void LoadSettings();
   // Whether the last load met a store locked by another program past its short
   // wait: the settings it could not read have their defaults, and none was written back.
@@ -140,6 +141,9 @@ class CAppSettings {
   RegResult SetPrintCopies(int copies);
   Rect GetMargins() const;
   RegResult SetMargins(const Rect& margins);  // left, top, right, bottom in that order
+  // "Fit report page to sheet" (CDocPrefs::m_bFitToSheet): 1 or 0.
+  uint8_t GetFitToSheet() const;
+  RegResult SetFitToSheet(uint8_t fit);
 
   uint8_t GetOpenReadOnly() const { return m_bOpenReadOnly; }
   RegResult SetOpenReadOnly(uint8_t flag);

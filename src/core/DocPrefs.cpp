@@ -41,6 +41,7 @@ CDocPrefs::CDocPrefs(const CDocPrefs* from)
                       devmode::GetInt16(from->m_pDevMode, devmode::kOrientation));
     devmode::SetInt16(m_pDevMode, devmode::kCopies,
                       devmode::GetInt16(from->m_pDevMode, devmode::kCopies));
+    m_bFitToSheet = from->m_bFitToSheet;
   }
 }
 

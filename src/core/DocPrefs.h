@@ -75,8 +75,8 @@ inline constexpr size_t kDevNamesSize = 8;
 class CDocPrefs {
  public:
   // A new record: margins 0, marker null, zeroed device names, device mode zeroed but
-  // for size 156 and field mask 0x00019F13; orientation and copy count copied from the
-  // application-wide instance when one is registered (else 0). Read-only flag and
+  // for size 156 and field mask 0x00019F13; orientation, copy count and the fit flag
+  // copied from the application-wide instance when one is registered (else 0, 0, 1). Read-only flag and
   // document name are the owner's to set (they start as 0 and "").
   CDocPrefs();
   // The same, copying orientation and copies from `from` when it is not null.
@@ -127,6 +127,11 @@ class CDocPrefs {
   char m_szDocName[261] = {};
   uint8_t m_bReadOnly = 0;
   Rect m_rectMargins;
+  // "Fit report page to sheet": a report page too wide or too long for the
+  // sheet at the text's size prints smaller, whole on one sheet (1, the
+  // default); 0 wraps and breaks it as the text rectangle does. Copied from
+  // the application-wide instance like orientation and copies.
+  uint8_t m_bFitToSheet = 1;
 
  private:
   uint8_t* m_pDevMode;

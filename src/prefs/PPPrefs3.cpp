@@ -5,6 +5,7 @@
 #include "prefs/UpDownCtrl.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +21,8 @@ namespace tv {
 CPPPrefs3::CPPPrefs3(CAppSettings& settings, QWidget* parent)
     : PropertyPage(QStringLiteral("Printing"), parent), m_settings(settings),
       m_strCopies(QString::number(settings.GetPrintCopies())),
-      m_nOrientation(settings.GetOrientation() - 1) {
+      m_nOrientation(settings.GetOrientation() - 1),
+      m_bFit(settings.GetFitToSheet() != 0) {
   const QFontMetrics fm(font());
   const int digit = fm.horizontalAdvance(QLatin1Char('0'));
 
@@ -68,6 +70,11 @@ CPPPrefs3::CPPPrefs3(CAppSettings& settings, QWidget* parent)
   m_bottom = addMargin("&Bottom:", kIdBottom, 1, 1);
   inMargins->setRowStretch(2, 1);
 
+  m_fit = new QCheckBox(QStringLiteral("&Fit report page to sheet"), this);
+  NameControl(m_fit, kIdFitToSheet);
+  m_fit->setToolTip(QStringLiteral("A report page wider or longer than the sheet prints smaller, whole on one "
+                                   "sheet; when off, its long lines wrap and it runs onto more sheets"));
+
   auto* copiesRow = new QHBoxLayout;
   copiesRow->addWidget(copiesLabel);
   copiesRow->addSpacing(fm.averageCharWidth());
@@ -82,6 +89,7 @@ CPPPrefs3::CPPPrefs3(CAppSettings& settings, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(copiesRow);
   layout->addLayout(groups);
+  layout->addWidget(m_fit);
   layout->addStretch(1);
 
   connect(m_orientation, &QButtonGroup::buttonClicked, this, [this] { SetModified(); });
@@ -131,6 +139,8 @@ void CPPPrefs3::DoDataExchange(bool save) {
   ExchangeText(save, m_right, m_strRight);
   ExchangeText(save, m_top, m_strTop);
   ExchangeText(save, m_bottom, m_strBottom);
+  if (save) m_bFit = m_fit->isChecked();
+  else m_fit->setChecked(m_bFit);
 }
 
 bool CPPPrefs3::OnApply() {
@@ -141,6 +151,7 @@ bool CPPPrefs3::OnApply() {
   }
   NoteWrite(m_settings.SetPrintCopies(m_spin->GetPos()));
   NoteWrite(m_settings.SetOrientation(m_nOrientation + 1));
+  NoteWrite(m_settings.SetFitToSheet(m_bFit ? 1 : 0));
   // Copies and orientation stay written when a margin is refused; the margins
   // are written only all four together.
   const prefs::MarginCheck check =

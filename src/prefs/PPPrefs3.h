@@ -1,11 +1,13 @@
 // The Printing page of the Preferences sheet: the number of copies, the
-// orientation and the margins that documents opened afterwards start with.
+// orientation, the margins and whether a report page is fitted to its sheet,
+// which documents opened afterwards start with.
 #pragma once
 
 #include "prefs/PrefsRules.h"
 #include "prefs/PropertyPage.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -25,6 +27,7 @@ class CPPPrefs3 : public PropertyPage {
   static constexpr int kIdCopiesSpin = 40;
   static constexpr int kIdPortrait = 1028;
   static constexpr int kIdLandscape = 1029;
+  static constexpr int kIdFitToSheet = 1030;
 
   explicit CPPPrefs3(CAppSettings& settings, QWidget* parent = nullptr);
 
@@ -33,6 +36,7 @@ class CPPPrefs3 : public PropertyPage {
   QRadioButton* PortraitRadio() const { return m_portrait; }
   QRadioButton* LandscapeRadio() const { return m_landscape; }
   QLineEdit* MarginEdit(prefs::MarginSide side) const;
+  QCheckBox* FitToSheetCheck() const { return m_fit; }
 
  protected:
   void OnInitDialog() override;
@@ -53,6 +57,8 @@ class CPPPrefs3 : public PropertyPage {
   QLineEdit* m_right = nullptr;
   QLineEdit* m_top = nullptr;
   QLineEdit* m_bottom = nullptr;
+  QCheckBox* m_fit = nullptr;
+  bool m_bFit = true;
 };
 
 }  // namespace tv

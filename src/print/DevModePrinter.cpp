@@ -3,7 +3,9 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QLocale>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +83,31 @@ void DevModeFromPrinter(const QPrinter& printer, uint8_t* record) {
   const QByteArray printerName = printer.printerName().toLocal8Bit();
   std::memcpy(name, printerName.constData(), std::min<size_t>(static_cast<size_t>(printerName.size()), kNameLength - 1));
   std::memcpy(record + kDeviceName, name, kNameLength);
+}
+
+bool SetUpJobPrinter(QPrinter& printer, const CDocPrefs& prefs, const QString& printerName) {
+  QPrinterInfo info;
+  if (!printerName.isEmpty()) {
+    info = QPrinterInfo::printerInfo(printerName);
+  } else {
+    const uint8_t* record = prefs.GetDevMode();
+    const QString chosen = QString::fromLocal8Bit(
+        reinterpret_cast<const char*>(record + devmode::kDeviceName),
+        static_cast<qsizetype>(::strnlen(reinterpret_cast<const char*>(record + devmode::kDeviceName), devmode::kNameLength)));
+    if (!chosen.isEmpty()) info = QPrinterInfo::printerInfo(chosen);
+    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
+  }
+  if (!info.isNull()) {
+    printer.setPrinterName(info.printerName());
+    // Qt would otherwise keep a paper of its own choosing.
+    if (info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
+  } else {
+    printer.setPageSize(QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                                      ? QPageSize::Letter
+                                      : QPageSize::A4));
+  }
+  DevModeToPrinter(prefs.GetDevMode(), printer);
+  return printerName.isEmpty() || !info.isNull();
 }
 
 }  // namespace tv

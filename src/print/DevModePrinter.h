@@ -7,8 +7,11 @@
 #include <cstdint>
 
 class QPrinter;
+class QString;
 
 namespace tv {
+
+class CDocPrefs;
 
 // Paper sizes of the record (DMPAPER_*) that have a meaning of their own.
 inline constexpr int16_t kPaperLetter = 1;
@@ -24,5 +27,15 @@ void DevModeToPrinter(const uint8_t* record, QPrinter& printer);
 // a millimetre), copies (1 … 32767), collation 0/1, duplex 1/2/3, and the
 // printer's name (cut to 31 characters).
 void DevModeFromPrinter(const QPrinter& printer, uint8_t* record);
+
+// Sets `printer` up as the one a document's job goes to, for the Print
+// dialog, the preview and the command line alike, so that the preview lays
+// pages out on the paper that prints: the queue named `printerName`, else the
+// queue the record names (the last one chosen in the Print dialog) while it
+// exists, else the default queue, each with that queue's own paper; then the
+// record's settings over it (DevModeToPrinter). Without any queue the paper
+// is the locale's (Letter where US measures are used, else A4). False when
+// `printerName` names no queue (the printer is then as without one).
+bool SetUpJobPrinter(QPrinter& printer, const CDocPrefs& prefs, const QString& printerName);
 
 }  // namespace tv

@@ -3,6 +3,8 @@
 // the document's print preferences and never into the application's settings.
 #pragma once
 
+#include <QObject>
+
 #include "core/DocPrefs.h"
 #include "docview/Prompts.h"
 
@@ -20,6 +22,24 @@ Rect PageSetupStartMargins(const CDocPrefs& prefs, const Rect& appMargins);
 // record, full-page coordinates (margins count from the paper's edge, as in
 // printing) and `margins` in thousandths of an inch.
 void PreparePageSetupPrinter(QPrinter& printer, const CDocPrefs& prefs, const Rect& margins);
+
+// Puts `margins` (thousandths of an inch, from the paper's edge) on the
+// printer, for a dialog that shows them; PrinterMargins reads the printer's
+// back (rounded to thousandths).
+void SetPrinterMargins(QPrinter& printer, const Rect& margins);
+Rect PrinterMargins(const QPrinter& printer);
+
+// While it lives, the "Pages per sheet" choice of the system's page setup
+// (in Page Setup and in the Print dialog's Properties) is not shown: pages
+// go one to a sheet, the same on a queue, in a file and in the preview.
+class HidePagesPerSheet : public QObject {
+ public:
+  HidePagesPerSheet();
+  ~HidePagesPerSheet() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // The Page Setup command (57605). Shows the dialog through `prompts`, starting
 // from the document's record and PageSetupStartMargins. OK stores the chosen

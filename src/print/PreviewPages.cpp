@@ -38,18 +38,10 @@ constexpr int kRetryMs = 50;
 // stop at the same character.
 class PlainMeasure {
  public:
-  PlainMeasure(const CharFormat& format, QPaintDevice* device, const QRect& rc) {
-    QFont font = fontForFormat(format);
-    UsePrintFace(font);  // the face printing will use, so pages break where they break on paper
-    m_usable = isFixedPitch(font);
-    const qreal sx = device->logicalDpiX() / 1440.0;
-    const qreal sy = device->logicalDpiY() / 1440.0;
-    m_rect = QRectF(rc.left() * sx, rc.top() * sy, rc.width() * sx, rc.height() * sy);
-    const QFontMetricsF fm(font, device);
-    const qreal advance = fm.horizontalAdvance(QLatin1Char('M'));
-    m_rowHeight = std::ceil(fm.height());
-    m_maxCols = advance > 0 ? std::max(1, static_cast<int>(m_rect.width() / advance)) : 1;
-    if (m_rect.width() <= 0 || m_rect.height() <= 0 || advance <= 0) m_usable = false;
+  // `m` are the format's measures on the text rectangle (FitMetricsFor);
+  // a page fitted to its sheet is measured in FitRect(rc, scale).
+  explicit PlainMeasure(const FitMetrics& m) : m_rect(m.rect), m_rowHeight(m.rowHeight), m_usable(m.usable) {
+    m_maxCols = m.advance > 0 ? std::max(1, static_cast<int>(m_rect.width() / m.advance)) : 1;
   }
   bool usable() const { return m_usable; }
 
@@ -110,8 +102,8 @@ class PlainMeasure {
 
   QRectF m_rect;
   qreal m_rowHeight = 0;
-  int m_maxCols = 1;
   bool m_usable = false;
+  int m_maxCols = 1;
 };
 
 }  // namespace
@@ -126,25 +118,25 @@ QImage ImageAtResolution(QSize size, int dpi) {
 }
 
 int64_t FirstPageStart(const TextBuffer& text, int64_t from) {
-  return SkipFormFeeds(text, std::clamp<int64_t>(from, 0, text.length()), text.length());
+  return SkipLeadingFormFeed(text, std::clamp<int64_t>(from, 0, text.length()), text.length());
 }
 
 PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device, QPainter* painter,
-                    const QRect& rcTwips) {
+                    const QRect& rcTwips, bool fit) {
   PageStep step;
   const int64_t end = text.length();
   start = std::clamp<int64_t>(start, 0, end);
   // The page range stops before the first form feed after the page's start.
-  const PageCut cut = CutPage(text, start, end, device, painter, rcTwips);
+  const PageCut cut = CutPage(text, start, end, device, painter, rcTwips, fit);
   const int64_t ff = cut.ff, pageEnd = cut.pageEnd, stopped = cut.stopped;
+  step.pointSize = cut.pointSize;
   if (stopped <= start && start < pageEnd) {
     step.failed = true;
     step.next = end;
     return step;
   }
   // A page that shows all up to its form feed goes on after it.
-  int64_t next = ff >= 0 && stopped >= pageEnd ? pageEnd + 1 : stopped;
-  next = SkipFormFeeds(text, next, end);
+  const int64_t next = ff >= 0 && stopped >= pageEnd ? pageEnd + 1 : stopped;
   step.next = next;
   // While the text loads, a page that ran to the loaded end may yet grow.
   step.certain = !text.isLoading() || (ff >= 0 && next < end) || stopped < text.lineStartAt(end);
@@ -213,10 +205,11 @@ void PageScanner::Pump() {
   m_wake.notify_all();
 }
 
-void PageScanner::Publish(int64_t start, bool force) {
+void PageScanner::Publish(int64_t start, bool force, double pointSize) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (start >= 0) m_found.push_back(start);
+    if (pointSize > 0 && (m_foundSmallest <= 0 || pointSize < m_foundSmallest)) m_foundSmallest = pointSize;
   }
   const auto now = std::chrono::steady_clock::now();
   if (force || now - m_lastDeliver >= kDeliverEvery) {
@@ -234,6 +227,7 @@ void PageScanner::Deliver() {
     m_found.clear();
     done = m_workerDone;
     failed = m_workerFailed;
+    m_smallest = m_foundSmallest;
   }
   m_complete = done;
   m_failed = failed;
@@ -249,7 +243,8 @@ void PageScanner::Run() {
   // with the same formats.
   QImage device = ImageAtResolution(QSize(1, 1), m_geometry.dpi);
   const QRect rc = m_geometry.rcTwips;
-  const PlainMeasure plain(m_defaultFormat, &device, rc);
+  const FitMetrics metrics = FitMetricsFor(m_defaultFormat, &device, rc);
+  const PlainMeasure plain(metrics);
   TextBuffer window;
   std::string bytes;
   int64_t windowStart = m_first;
@@ -280,12 +275,9 @@ void PageScanner::Run() {
   if (!extend(pos)) return;
   bool failed = false;
   for (;;) {
-    // Step over the form feeds a page never starts with.
-    for (;;) {
-      while (pos < windowEnd() && bytes[static_cast<size_t>(pos - windowStart)] == kFormFeed) ++pos;
-      if (pos < windowEnd() || atEnd) break;
+    // A form feed here begins an empty page; only the first page's was stepped over.
+    while (pos >= windowEnd() && !atEnd)
       if (!extend(pos)) return;
-    }
     if (pos >= windowEnd() && pos > m_first) break;  // no more pages
     Publish(pos, pos == m_first);
     if (pos >= windowEnd()) break;  // an empty text: one empty page
@@ -308,11 +300,31 @@ void PageScanner::Run() {
         cpMax = static_cast<const char*>(lf) - bytes.data() + 1;
         exact = false;
       }
+      // Fitted to the sheet as printing fits it: the page's bytes up to its
+      // form feed, as many as CutPage measures, in the text's one format.
+      double scale = 1.0;
+      double pointSize = 0;
+      const int64_t pageFrom = pos, pageTo = windowStart + cpMax;
+      const bool pagePlain = plain.usable() && std::none_of(runs.begin(), runs.end(), [&](const FormatRun& r) {
+                               return r.begin < pageTo && r.end > pageFrom;
+                             });
+      if (m_geometry.fit && pagePlain) {
+        const int64_t span = std::min<int64_t>(cpMax - local, kFitMeasureBytes);
+        bool bounded = false;
+        scale = FitScale(bytes.data() + local, span, metrics, &bounded);
+        if (!exact && !bounded && span < kFitMeasureBytes) {
+          if (!extend(pos)) return;
+          continue;
+        }
+        pointSize = metrics.pointSize * scale;
+      }
+      const QRect pageRc = FitRect(rc, scale);
       int64_t stopped;
       if (runs.empty() && plain.usable()) {
-        stopped = plain.Stop(bytes, local, cpMax);
+        stopped = scale >= 1.0 ? plain.Stop(bytes, local, cpMax)
+                               : PlainMeasure(FitMetricsFor(m_defaultFormat, &device, pageRc)).Stop(bytes, local, cpMax);
       } else {
-        FormatRange fr = PageFormatRange(&device, nullptr, rc, local, cpMax);
+        FormatRange fr = PageFormatRange(&device, nullptr, pageRc, local, cpMax);
         stopped = formatRange(window, fr, false);
       }
       if (!exact && stopped >= cpMax) {
@@ -324,6 +336,7 @@ void PageScanner::Run() {
         break;
       }
       pos = windowStart + (ff >= 0 && stopped >= cpMax ? cpMax + 1 : stopped);
+      if (pointSize > 0) Publish(-1, false, pointSize);
       break;
     }
     if (failed) break;

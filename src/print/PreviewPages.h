@@ -1,6 +1,7 @@
 // Where the pages of a printout begin, for the print preview: the same page
 // loop as printing (pages break where the text rectangle is full and at every
-// form feed, form feeds at a page's start are stepped over), measured at the
+// form feed, a report's leading form feed stepped over, each report page
+// fitted to its sheet when printing fits it), measured at the
 // printer's resolution so that the preview breaks exactly where paper does.
 //
 // A page is laid out on its own from its start, so the preview needs only the
@@ -41,19 +42,21 @@ QImage ImageAtResolution(QSize size, int dpi);
 
 // One page laid out from `start`.
 struct PageStep {
-  int64_t next = -1;    // where the next page starts (form feeds stepped over);
-                        // the text's end when this is the last page
+  int64_t next = -1;    // where the next page starts (after the form feed ending
+                        // this one); the text's end when this is the last page
   bool failed = false;  // the page takes no character (margins larger than the page)
   bool certain = true;  // false while the text still loads and the page ran to its
                         // loaded end: `next` may still move
+  double pointSize = 0;  // the size the page prints at (a fixed-pitch page; else 0)
 };
 
 // Lays out (and with `painter`, draws) the page that starts at `start` of
 // `text` into `rcTwips` measured on `device` (a printer, or an image at its
-// resolution), as printing does.
-PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device, QPainter* painter, const QRect& rcTwips);
+// resolution), as printing does; `fit` as PrintText's `fitToSheet`.
+PageStep LayOutPage(const TextBuffer& text, int64_t start, QPaintDevice* device, QPainter* painter, const QRect& rcTwips,
+                    bool fit = true);
 
-// The first page's start: `from` with the form feeds there stepped over.
+// The first page's start: `from` with the form feed there stepped over.
 int64_t FirstPageStart(const TextBuffer& text, int64_t from);
 
 // Finds every page start of a text on a worker thread. Created and used on
@@ -75,6 +78,9 @@ class PageScanner : public QObject {
   bool IsComplete() const { return m_complete; }
   // True when a page took no character: the scan ended there.
   bool Failed() const { return m_failed; }
+  // The smallest size in points a page found so far prints at (0: none
+  // fixed-pitch).
+  double Smallest() const { return m_smallest; }
 
   // Text bytes handed to the worker in one slice.
   static constexpr int64_t kSliceBytes = int64_t(4) << 20;
@@ -99,7 +105,7 @@ class PageScanner : public QObject {
   };
   void Run();
   bool RequestSlice(int64_t from, Slice& out);
-  void Publish(int64_t start, bool force);
+  void Publish(int64_t start, bool force, double pointSize = 0);
   void Pump();
   void Deliver();
 
@@ -115,6 +121,7 @@ class PageScanner : public QObject {
   bool m_sliceReady = false;
   Slice m_slice;
   std::vector<int64_t> m_found;  // found by the worker, not yet delivered
+  double m_foundSmallest = 0;     // the worker's smallest size so far
   bool m_workerDone = false;
   bool m_workerFailed = false;
   std::chrono::steady_clock::time_point m_lastDeliver;  // the worker's
@@ -122,6 +129,7 @@ class PageScanner : public QObject {
   std::vector<int64_t> m_starts;
   bool m_complete = false;
   bool m_failed = false;
+  double m_smallest = 0;
   std::thread m_worker;
 };
 

@@ -6,14 +6,19 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPageRanges>
 
 #include <algorithm>
+#include <climits>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "richedit/buffer/TextBuffer.h"
@@ -57,6 +62,7 @@ std::string PrintFailureReason(const PrintOutcome& outcome) {
     case PrintStatus::NoProgress: what = "a page takes no text (margins larger than the page?)"; break;
     case PrintStatus::EndFailed: what = "the job could not be finished"; break;
     case PrintStatus::Cancelled: what = "the job was cancelled"; break;
+    case PrintStatus::NoPages: what = "the pages chosen are not in the report"; break;
     case PrintStatus::SourceChanged:
       what = outcome.source + " " + SourceChangeWords(outcome.change) + " while it was printing";
       break;
@@ -109,30 +115,85 @@ QString FontconfigMonoMatch(const QString& family) {
 
 }  // namespace
 
-QString PrintFace(const QString& family) {
-  static std::mutex mutex;  // a preview may lay pages out on a worker
-  static QHash<QString, QString> cache;
-  std::lock_guard<std::mutex> lock(mutex);
-  const auto it = cache.constFind(family);
-  if (it != cache.constEnd()) return *it;
-  QString face;
-  if (InstalledFixedPitch(family))
-    face = family;
-  else if (QString m = FontconfigMonoMatch(family); !m.isEmpty())
-    face = m;
-  else if (InstalledFixedPitch(QStringLiteral("DejaVu Sans Mono")))
-    face = QStringLiteral("DejaVu Sans Mono");
-  else
-    face = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-  cache.insert(family, face);
+QString TypewriterPrintFace() {
+  // Looked up once: a preview lays pages out on a worker as well.
+  static const QString face = [] {
+    for (const char* candidate : {"Courier New", "Liberation Mono"})
+      if (InstalledFixedPitch(QLatin1String(candidate))) return QString::fromLatin1(candidate);
+    if (QString m = FontconfigMonoMatch(QStringLiteral("Courier New")); !m.isEmpty()) return m;
+    if (InstalledFixedPitch(QStringLiteral("DejaVu Sans Mono"))) return QStringLiteral("DejaVu Sans Mono");
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  }();
   return face;
 }
 
 void UsePrintFace(QFont& font) {
   // Only typewriter requests: a proportional face is left to the font system.
   if (!font.fixedPitch() && font.styleHint() != QFont::TypeWriter && font.styleHint() != QFont::Monospace) return;
-  const QString face = PrintFace(font.family());
+  const QString face = TypewriterPrintFace();
   if (face != font.family()) font.setFamily(face);
+}
+
+FitMetrics FitMetricsFor(const CharFormat& format, QPaintDevice* device, const QRect& rcTwips) {
+  FitMetrics m;
+  QFont font = fontForFormat(format);
+  UsePrintFace(font);
+  const qreal sx = device->logicalDpiX() / 1440.0;
+  const qreal sy = device->logicalDpiY() / 1440.0;
+  m.rect = QRectF(rcTwips.left() * sx, rcTwips.top() * sy, rcTwips.width() * sx, rcTwips.height() * sy);
+  const QFontMetricsF fm(font, device);
+  m.advance = fm.horizontalAdvance(QLatin1Char('M'));
+  // The layout gives a row whole device pixels.
+  m.rowHeight = std::ceil(fm.height());
+  m.pointSize = font.pointSizeF();
+  m.usable = isFixedPitch(font) && m.rect.width() > 0 && m.rect.height() > 0 && m.advance > 0 && m.rowHeight > 0;
+  return m;
+}
+
+double FitScale(const char* b, int64_t n, const FitMetrics& m, bool* bounded) {
+  if (bounded) *bounded = false;
+  if (!m.usable || n <= 0) return 1.0;
+  // Past the rows a sheet holds at the smallest scale the page breaks
+  // anyway: only its width is fitted then.
+  const int64_t maxRows = static_cast<int64_t>(m.rect.height() / (m.rowHeight * kMinFitScale)) + 1;
+  int64_t rows = 0;
+  int64_t widest = 0;
+  int64_t pos = 0;
+  bool lastWhole = false;  // the last row measured ended at its LF
+  while (pos < n && rows <= maxRows) {
+    const void* hit = std::memchr(b + pos, '\n', static_cast<size_t>(n - pos));
+    const int64_t lf = hit ? static_cast<const char*>(hit) - b : -1;
+    int64_t shownEnd = lf >= 0 ? lf : n;
+    const int64_t next = lf >= 0 ? lf + 1 : n;
+    if (lf >= 0 && shownEnd > pos && b[shownEnd - 1] == '\r') --shownEnd;
+    int64_t col = 0, inked = 0;
+    for (int64_t i = pos; i < shownEnd; ++i) {
+      const char c = b[i];
+      if (c == '\t') {
+        col += kTabColumns - col % kTabColumns;
+      } else if (c != kFormFeed) {
+        ++col;
+        if (c != ' ') inked = col;  // blanks at the end hang past the edge
+      }
+    }
+    widest = std::max(widest, inked);
+    ++rows;
+    lastWhole = lf >= 0;
+    pos = next;
+  }
+  // Only whole rows decide: more bytes would not change a thing.
+  if (bounded) *bounded = rows > maxRows && lastWhole;
+  double scale = 1.0;
+  if (widest > 0) scale = std::min(scale, m.rect.width() / (static_cast<double>(widest) * m.advance));
+  if (rows <= maxRows) scale = std::min(scale, (m.rect.height() + 0.01) / (static_cast<double>(rows) * m.rowHeight));
+  return scale >= 1.0 ? 1.0 : std::max(kMinFitScale, scale);
+}
+
+QRect FitRect(const QRect& rc, double scale) {
+  if (scale >= 1.0 || scale <= 0) return rc;
+  // One twip more than the exact size: rounding never costs a column or a row.
+  return {rc.left(), rc.top(), static_cast<int>(std::ceil(rc.width() / scale)) + 1,
+          static_cast<int>(std::ceil(rc.height() / scale)) + 1};
 }
 
 namespace {
@@ -144,9 +205,8 @@ void Log(const PrintLog& log, const char* step) {
 
 }  // namespace
 
-int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end) {
-  while (pos < end && text.at(pos) == kFormFeed) ++pos;
-  return pos;
+int64_t SkipLeadingFormFeed(const TextBuffer& text, int64_t pos, int64_t end) {
+  return pos < end && text.at(pos) == kFormFeed ? pos + 1 : pos;
 }
 
 FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect& rcTwips, int64_t cpMin,
@@ -162,12 +222,40 @@ FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect
   return fr;
 }
 
+namespace {
+
+// How much the page [start, pageEnd) is shrunk to fit `rcTwips`: 1 unless
+// it is all in the text's one fixed-pitch format.
+double PageFitScale(const TextBuffer& text, int64_t start, int64_t pageEnd, QPaintDevice* device,
+                    const QRect& rcTwips, double* pointSize) {
+  const CharFormat& base = text.defaultFormat();
+  bool plain = true;
+  text.forEachFormatRun(start, pageEnd, [&](int64_t, int64_t, const CharFormat& f) {
+    if (!(f == base)) plain = false;
+  });
+  if (!plain) return 1.0;
+  const FitMetrics m = FitMetricsFor(base, device, rcTwips);
+  if (!m.usable) return 1.0;
+  // The rows a sheet holds at the smallest scale are all that is measured:
+  // a text without form feeds is read a little past them, not to its end.
+  const int64_t bound = std::min<int64_t>(pageEnd - start, kFitMeasureBytes);
+  std::string bytes;
+  for (int64_t span = std::min<int64_t>(bound, 64 << 10);; span = std::min(bound, span * 4)) {
+    bytes.resize(static_cast<size_t>(span));
+    text.copyText(start, start + span, bytes.data());
+    bool bounded = false;
+    const double scale = FitScale(bytes.data(), span, m, &bounded);
+    if (bounded || span >= bound) {
+      *pointSize = m.pointSize * scale;
+      return scale;
+    }
+  }
+}
+
+}  // namespace
+
 PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice* device, QPainter* painter,
-                const QRect& rcTwips) {
-  const auto format = [&](int64_t cpMax, QPainter* with) {
-    FormatRange fr = PageFormatRange(device, with, rcTwips, start, cpMax);
-    return formatRange(text, fr, with != nullptr);
-  };
+                const QRect& rcTwips, bool fit) {
   PageCut cut;
   int64_t limit = end;
   if (end - start > kPageLookahead) {
@@ -180,6 +268,24 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice
     cut.stopped = start;
     return cut;
   }
+  QRect rc = rcTwips;
+  if (fit) {
+    cut.scale = PageFitScale(text, start, cut.pageEnd, device, rcTwips, &cut.pointSize);
+    rc = FitRect(rcTwips, cut.scale);
+  }
+  const auto format = [&](int64_t cpMax, QPainter* with) {
+    FormatRange fr = PageFormatRange(device, with, rc, start, cpMax);
+    if (!with || cut.scale >= 1.0) return formatRange(text, fr, with != nullptr);
+    // Drawn shrunk about the text rectangle's top-left corner.
+    const QPointF corner(rc.left() * device->logicalDpiX() / 1440.0, rc.top() * device->logicalDpiY() / 1440.0);
+    with->save();
+    with->translate(corner);
+    with->scale(cut.scale, cut.scale);
+    with->translate(-corner);
+    const int64_t stopped = formatRange(text, fr, true);
+    with->restore();
+    return stopped;
+  };
   if (cut.ff < 0 && limit < end) {
     const int64_t measured = format(cut.pageEnd, nullptr);
     if (measured < cut.pageEnd && !painter) {
@@ -195,10 +301,11 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice
   return cut;
 }
 
-PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins) {
+PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins, bool fitToSheet) {
   // Margins count from the paper's edge, not from the printable area.
   printer.setFullPage(true);
   PageGeometry g;
+  g.fit = fitToSheet;
   g.dpi = printer.resolution();
   g.pagePixels = printer.pageLayout().fullRectPixels(g.dpi).size();
   if (g.pagePixels.isEmpty()) g.pagePixels = QSize(printer.width(), printer.height());
@@ -208,7 +315,8 @@ PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins) {
 }
 
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, const PrintLog& log, const PrintProgress& progress) {
+                       const std::string& docName, const PrintLog& log, const PrintProgress& progress,
+                       bool fitToSheet) {
   PrintOutcome out;
   const int64_t end = std::clamp<int64_t>(range.end, 0, text.length());
   int64_t pos = std::clamp<int64_t>(range.first, 0, end);
@@ -219,7 +327,11 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
   Log(log, "(PrintREDoc) 1115 Before Escape");
   // An inverted rectangle (margins larger than the page) stays empty, so the
   // first page takes no character and the job ends as a failure.
-  const QRect rc = PageGeometryFor(printer, margins).rcTwips;
+  const QRect rc = PageGeometryFor(printer, margins, fitToSheet).rcTwips;
+  // The pages chosen in the Print dialog, counted as the preview counts them.
+  const QPageRanges chosen = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+  const auto wanted = [&](int page) { return chosen.isEmpty() || chosen.contains(page); };
+  const int lastWanted = chosen.isEmpty() ? INT_MAX : chosen.lastPage();
 
   Log(log, "(PrintREDoc) 1120 Before StartDoc");
   QPainter painter;
@@ -248,29 +360,36 @@ PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange ran
     return out;
   };
 
-  pos = SkipFormFeeds(text, pos, end);
+  pos = SkipLeadingFormFeed(text, pos, end);
+  int page = 0;  // of the report, from 1, printed or passed over
   do {
+    ++page;
+    const bool onPaper = wanted(page);
     Log(log, "(PrintREDoc) 1125 Before StartPage");
     if (sourceChanged()) return fail(PrintStatus::SourceChanged);
-    if (out.pages > 0 && !printer.newPage()) return fail(PrintStatus::PageFailed);
-    ++out.pages;
+    if (onPaper && out.pages > 0 && !printer.newPage()) return fail(PrintStatus::PageFailed);
+    if (onPaper) ++out.pages;
 
     // The page range stops before the first form feed after the page's start.
-    const PageCut cut = CutPage(text, pos, end, &printer, &painter, rc);
+    const PageCut cut = CutPage(text, pos, end, &printer, onPaper ? &painter : nullptr, rc, fitToSheet);
     const int64_t ff = cut.ff, pageEnd = cut.pageEnd, stopped = cut.stopped;
+    if (onPaper && cut.pointSize > 0 && (out.smallest <= 0 || cut.pointSize < out.smallest))
+      out.smallest = cut.pointSize;
 
     Log(log, "(PrintREDoc) 1130 Before EndPage");
     if (printer.printerState() == QPrinter::Error) return fail(PrintStatus::PageFailed);
     if (stopped <= pos && pos < pageEnd) return fail(PrintStatus::NoProgress);
 
-    // A page that printed all up to its form feed goes on after it.
+    // A page that printed all up to its form feed goes on after it; a form
+    // feed right behind it begins an empty page.
     pos = ff >= 0 && stopped >= pageEnd ? pageEnd + 1 : stopped;
-    pos = SkipFormFeeds(text, pos, end);
     out.reached = pos;
     if (progress && pos < end && !progress(pos)) return fail(PrintStatus::Cancelled);
-  } while (pos < end);
+  } while (pos < end && page < lastWanted);
   // The last page read its bytes after the last look.
   if (sourceChanged()) return fail(PrintStatus::SourceChanged);
+  // A range past the report's last page leaves nothing to print.
+  if (out.pages == 0) return fail(PrintStatus::NoPages);
 
   if (!painter.end() || printer.printerState() == QPrinter::Error) {
     Log(log, "(PrintREDoc) 1135 Before GlobalFree");

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "core/DocPrefs.h"
+#include "richedit/buffer/CharFormat.h"
 #include "richedit/buffer/FileSource.h"
 
 class QPaintDevice;
@@ -66,11 +68,13 @@ enum class PrintStatus {
   EndFailed,    // the job could not be finished
   Cancelled,    // the user stopped the job (it was aborted)
   SourceChanged,  // the report's file changed under the job (its bytes may differ)
+  NoPages,      // the page range chosen names no page of the report
 };
 
 struct PrintOutcome {
   PrintStatus status = PrintStatus::Ok;
-  int pages = 0;         // pages started
+  int pages = 0;         // pages started (put on paper)
+  double smallest = 0;   // the smallest size in points a page was printed at (0: none fixed-pitch)
   int64_t reached = 0;   // the first character not yet printed when the job ended
   SourceChange change = SourceChange::None;  // SourceChanged: what happened to the file
   std::string source;    // SourceChanged: the file's name
@@ -84,13 +88,14 @@ struct PageGeometry {
   int dpi = 0;
   QSize pagePixels;
   QRect rcTwips;  // empty (width or height 0) when the margins leave no room
+  bool fit = true;  // report pages are fitted to the sheet (CutPage)
 };
 
 // The geometry of a printout on `printer` with `margins` in thousandths of an
 // inch, computed as printing computes it (full-page coordinates, the margins
 // converted to twips, the text rectangle from the page size and resolution).
 // Switches the printer to full-page coordinates.
-PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
+PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins, bool fitToSheet = true);
 
 // Prints `range` of `text` on `printer` with the document's margins (thousandths
 // of an inch) as one job named `docName`. The printer is switched to full-page
@@ -106,9 +111,14 @@ PageGeometry PageGeometryFor(QPrinter& printer, const Rect& margins);
 // job's last line shows how far it came. The text is only read.
 // `progress`, when given, hears after each page the first character not yet
 // printed; returning false aborts the job (PrintStatus::Cancelled).
+// `fitToSheet` fits each report page to its sheet (CutPage). Only the pages
+// the printer's page range names (QPrinter::pageRanges(), counted from 1)
+// are put on paper; the others are laid out and passed over, so that page n
+// is the page the preview shows as page n (with QPrinter::PageRange).
 using PrintProgress = std::function<bool(int64_t reached)>;
 PrintOutcome PrintText(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                       const std::string& docName, const PrintLog& log, const PrintProgress& progress = {});
+                       const std::string& docName, const PrintLog& log, const PrintProgress& progress = {},
+                       bool fitToSheet = true);
 
 // The user's message for a failed job.
 inline constexpr const char* kPrintErrorText = "An error occurred while printing";
@@ -125,21 +135,59 @@ std::string PrintFailureReason(const PrintOutcome& outcome);
 // stopped at character 5120 of 9000".
 std::string DescribePrintFailure(const PrintOutcome& outcome, PrintRange range);
 
-// The installed fixed-pitch face that prints a text asked for in the
-// typewriter face `family`: the family itself when it is installed and
-// fixed-pitch, else the fixed-pitch face that fontconfig matches to it (a
-// metric-compatible one first, as for "Courier New"), else "DejaVu Sans Mono",
-// else the system's fixed font. A report page laid out for a typewriter face
-// then fits one sheet, where a generic fallback is taller.
-QString PrintFace(const QString& family);
-// Puts PrintFace in place of the family of a fixed-pitch (typewriter) font,
-// keeping its size and effects; other fonts stay as they are. For
-// FormatRange::adjustFont; the page loop uses it on every page.
+// The face every typewriter (fixed-pitch) text prints in, in the viewer's
+// print, its preview and tvreport pdf alike: "Courier New" where it is
+// installed, else "Liberation Mono" (the same metrics: a report page laid
+// out for the typewriter face keeps its lines and columns), else the
+// fixed-pitch face fontconfig matches to "Courier New", else "DejaVu Sans
+// Mono", else the system's fixed font.
+QString TypewriterPrintFace();
+// Puts TypewriterPrintFace in place of the family of a fixed-pitch
+// (typewriter) font, keeping its size and effects; other fonts stay as they
+// are. For FormatRange::adjustFont; the page loop uses it on every page.
 void UsePrintFace(QFont& font);
 
-// Steps over the form feeds at `pos`: a page never starts with one, so a
-// report's leading form feed and a doubled one give no empty page.
-int64_t SkipFormFeeds(const TextBuffer& text, int64_t pos, int64_t end);
+// ---- A report page fitted to its sheet -------------------------------------
+// A report page whose widest line or whose lines do not fit the text
+// rectangle at the text's size is printed smaller, all of it on one sheet
+// with every line whole: laid out in a rectangle 1/scale as large and drawn
+// scaled by `scale`. Only a page of one fixed-pitch format is fitted (rich
+// text wraps as a document does), never below kMinFitScale: a page longer
+// than that breaks onto further sheets, a line wider than that wraps.
+inline constexpr double kMinFitScale = 0.5;
+
+// The measures of one fixed-pitch format on a device: a character's advance
+// and a row's height in device pixels (as the layout takes them), the text
+// rectangle in device pixels and the face's size in points.
+struct FitMetrics {
+  bool usable = false;  // a fixed-pitch face and a rectangle with room
+  qreal advance = 0;
+  qreal rowHeight = 0;
+  QRectF rect;
+  double pointSize = 0;
+};
+FitMetrics FitMetricsFor(const CharFormat& format, QPaintDevice* device, const QRect& rcTwips);
+
+// The scale that fits the page bytes [b, b + n) (up to its form feed) into
+// `m.rect`: 1 when it fits as it is. Counts columns as the layout does (tabs
+// every 8 columns, blanks at a line's end hanging past the edge, a CR before
+// LF taking no room) and reads no further than the lines a sheet can hold at
+// kMinFitScale (`bounded`, when given, says whether it stopped there, after
+// a whole row, so that more bytes would not change the result). The
+// page loop measures at most kFitMeasureBytes of a page.
+inline constexpr int64_t kFitMeasureBytes = int64_t(4) << 20;
+double FitScale(const char* b, int64_t n, const FitMetrics& m, bool* bounded = nullptr);
+
+// The layout rectangle of a page drawn at `scale`: `rcTwips` grown by
+// 1/scale from its top-left corner (rounded up, so that what fits at the
+// scale is never cut by rounding).
+QRect FitRect(const QRect& rcTwips, double scale);
+
+// Steps over the one form feed at `pos` that begins the first page: every
+// page of a report starts with a form feed, so a report's leading form feed
+// gives no empty page before it, while a doubled one is an empty page (as
+// the viewer counts pages).
+int64_t SkipLeadingFormFeed(const TextBuffer& text, int64_t pos, int64_t end);
 
 // The layout of a page's characters [cpMin, cpMax) in the text rectangle
 // `rcTwips` of `device`, in the print face; drawn when `painter` is set.
@@ -157,8 +205,12 @@ struct PageCut {
   int64_t ff = -1;       // the form feed ending the page, or -1
   int64_t pageEnd = 0;   // the page's range ends here (the form feed, or the bound)
   int64_t stopped = 0;   // where the layout stopped
+  double scale = 1.0;    // the page was drawn this much smaller to fit its sheet
+  double pointSize = 0;  // the size it was printed at (a fixed-pitch page; else 0)
 };
+// With `fit`, the page up to its form feed is fitted to the rectangle
+// (FitScale) and `scale` says how much it was shrunk.
 PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice* device, QPainter* painter,
-                const QRect& rcTwips);
+                const QRect& rcTwips, bool fit = true);
 
 }  // namespace tv

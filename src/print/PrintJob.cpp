@@ -109,8 +109,13 @@ bool Submit(const QPrinter& printer, const QStringList& dialogOptions, const std
     case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
   }
   if (!portrait) options.emplace_back("landscape", "");
-  for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2)
-    options.emplace_back(dialogOptions[i].toLocal8Bit(), dialogOptions[i + 1].toLocal8Bit());
+  for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2) {
+    // The spool holds the chosen pages only, one to a sheet: the queue
+    // choosing again would print the wrong pages.
+    const QString& name = dialogOptions[i];
+    if (name == QLatin1String("page-ranges") || name.startsWith(QLatin1String("number-up"))) continue;
+    options.emplace_back(name.toLocal8Bit(), dialogOptions[i + 1].toLocal8Bit());
+  }
 
   std::vector<cups_option_t> list;
   list.reserve(options.size());
@@ -127,11 +132,12 @@ bool Submit(const QPrinter& printer, const QStringList& dialogOptions, const std
 }  // namespace
 
 PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                      const std::string& docName, const PrintLog& log, const PrintProgress& progress) {
+                      const std::string& docName, const PrintLog& log, const PrintProgress& progress,
+                      bool fitToSheet) {
   const QString target = printer.outputFileName();
   const bool toFile = !target.isEmpty();
   const bool toQueue = !toFile && printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
-  if (!toFile && !toQueue) return PrintText(printer, text, range, margins, docName, log, progress);
+  if (!toFile && !toQueue) return PrintText(printer, text, range, margins, docName, log, progress, fitToSheet);
 
   PrintOutcome out;
   out.reached = range.first;
@@ -154,7 +160,7 @@ PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange rang
   // The spool's name ends in no ".pdf": a queue's engine stays the queue's
   // (its paper and margins), only writing to the spool instead of submitting.
   printer.setOutputFileName(QString::fromStdString(toFile ? file.WritePath() : spool.Path()));
-  out = PrintText(printer, text, range, margins, docName, log, progress);
+  out = PrintText(printer, text, range, margins, docName, log, progress, fitToSheet);
   printer.setOutputFileName(target);
   if (!out.ok()) return out;
 

@@ -17,7 +17,8 @@ namespace tv {
 // - a CUPS queue (the native format with a printer name): the spool goes to
 //   the queue once the job is whole, with the options the printer's engine
 //   would have sent (paper, copies and collation, sides, landscape, and the
-//   Print dialog's own job options); a queue that refuses it fails the job
+//   Print dialog's own job options but its page range and pages per sheet,
+//   which the page loop has applied already); a queue that refuses it fails the job
 //   (EndFailed, with the print system's words in `detail`);
 // - a file (Print to File, tvreport pdf): the job is written as every
 //   user's file is (SafeFileWriter: an unnamed temporary beside it) and put
@@ -28,6 +29,7 @@ namespace tv {
 // the spool is removed in every case. `printer` names its destination again
 // afterwards.
 PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange range, const Rect& margins,
-                      const std::string& docName, const PrintLog& log, const PrintProgress& progress = {});
+                      const std::string& docName, const PrintLog& log, const PrintProgress& progress = {},
+                      bool fitToSheet = true);
 
 }  // namespace tv

@@ -42,7 +42,7 @@ int& RunPreviewPages() {
 
 }  // namespace
 
-void OnPreparePrinting(QPrinter& printer, const CDocPrefs& prefs) { DevModeToPrinter(prefs.GetDevMode(), printer); }
+void OnPreparePrinting(QPrinter& printer, const CDocPrefs& prefs) { SetUpJobPrinter(printer, prefs, {}); }
 
 int PreviewPagesForRun() { return RunPreviewPages(); }
 
@@ -140,6 +140,11 @@ void CPrintPreview::BuildToolBar() {
   m_countLabel = new QLabel(m_toolBar);
   m_countLabel->setContentsMargins(8, 0, 8, 0);
   m_toolBar->addWidget(m_countLabel);
+  m_sizeLabel = new QLabel(m_toolBar);
+  m_sizeLabel->setContentsMargins(8, 0, 8, 0);
+  m_sizeLabel->setToolTip(QStringLiteral("The smallest size a page prints at: a report page wider or longer than the "
+                                         "sheet is printed smaller to fit it (Preferences)"));
+  m_toolBar->addWidget(m_sizeLabel);
   m_toolBar->addSeparator();
   m_two = add(QStringLiteral("&Two Page"), QStringLiteral("Show one or two pages"), [this] { SetTwoPages(!m_twoPages); });
   m_zoomIn = add(QStringLiteral("Zoom &In"), QStringLiteral("Enlarge the pages (+)"), &CPrintPreview::ZoomIn);
@@ -178,6 +183,7 @@ void CPrintPreview::Restart() {
   m_cache.clear();
   m_countKnown = false;
   m_pendingTarget = -1;
+  m_smallest = 0;
   if (!m_view) return;
   const TextBuffer& text = m_view->buffer();
   const int64_t first = FirstPageStart(text, 0);
@@ -201,6 +207,7 @@ void CPrintPreview::OnPagesFound() {
   // taken); the worker's list is whole.
   if (m_scanner->IsComplete()) m_starts = found;
   else if (found.size() > m_starts.size()) m_starts.insert(m_starts.end(), found.begin() + static_cast<std::ptrdiff_t>(m_starts.size()), found.end());
+  NoteSize(m_scanner->Smallest());
   if (m_scanner->IsComplete()) {
     m_countKnown = true;
     if (m_starts.empty()) m_starts.assign(1, 0);
@@ -222,8 +229,9 @@ void CPrintPreview::EnsureStart(int index) {
   if (!m_view) return;
   const TextBuffer& text = m_view->buffer();
   while (static_cast<int>(m_starts.size()) <= index && !m_countKnown) {
-    const PageStep step = LayOutPage(text, m_starts.back(), &m_measure, nullptr, m_geometry.rcTwips);
+    const PageStep step = LayOutPage(text, m_starts.back(), &m_measure, nullptr, m_geometry.rcTwips, m_geometry.fit);
     if (!step.certain) return;
+    NoteSize(step.pointSize);
     if (step.failed || step.next >= text.length()) {
       m_countKnown = true;
       return;
@@ -251,7 +259,9 @@ QImage CPrintPreview::PageImage(int page) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(double(size.width()) / pagePx.width(), double(size.height()) / pagePx.height());
     if (!m_geometry.rcTwips.isEmpty())
-      LayOutPage(m_view->buffer(), m_starts[static_cast<size_t>(index)], &image, &painter, m_geometry.rcTwips);
+      NoteSize(LayOutPage(m_view->buffer(), m_starts[static_cast<size_t>(index)], &image, &painter, m_geometry.rcTwips,
+                          m_geometry.fit)
+                   .pointSize);
   }
   if (m_cache.size() >= kCachedPages) {
     // Drop the page farthest from the ones shown.
@@ -262,6 +272,17 @@ QImage CPrintPreview::PageImage(int page) {
   }
   m_cache.emplace(index, image);
   return image;
+}
+
+void CPrintPreview::NoteSize(double pointSize) {
+  if (pointSize > 0 && (m_smallest <= 0 || pointSize < m_smallest)) m_smallest = pointSize;
+}
+
+QString CPrintPreview::SizeText() const {
+  if (m_smallest <= 0) return {};
+  // Tenths of a point, rounded down: never more than what prints.
+  const double tenths = std::floor(m_smallest * 10.0 + 1e-6) / 10.0;
+  return QStringLiteral("Smallest type %1 pt").arg(tenths, 0, 'f', 1);
 }
 
 QString CPrintPreview::PageCountText() const {
@@ -378,6 +399,7 @@ void CPrintPreview::Relayout() {
 
 void CPrintPreview::UpdateControls() {
   m_countLabel->setText(PageCountText());
+  m_sizeLabel->setText(SizeText());
   // A number the user is typing stays until Enter.
   if (!m_pageBox->isModified()) m_pageBox->setText(QString::number(CurrentPage()));
   const bool atEnd = m_countKnown && m_current + 1 >= KnownPages();
@@ -430,9 +452,10 @@ void CPrintPreview::PaintCanvas(QPainter& painter, const QRect& exposed) {
 
 CPrintPreview* ShowPrintPreview(TextView& view, const CDocPrefs& prefs, std::function<void()> print,
                                 QWidget* parent) {
+  // The printer and paper Print will use, so that the sheets shown are the ones that arrive.
   QPrinter printer(QPrinter::HighResolution);
   OnPreparePrinting(printer, prefs);
-  const PageGeometry geometry = PageGeometryFor(printer, prefs.GetMargins());
+  const PageGeometry geometry = PageGeometryFor(printer, prefs.GetMargins(), prefs.m_bFitToSheet != 0);
   auto* preview = new CPrintPreview(view, geometry, std::move(print), parent ? parent : view.window());
   preview->setAttribute(Qt::WA_DeleteOnClose);
   if (QWidget* owner = preview->parentWidget()) preview->resize(owner->window()->size());

@@ -32,9 +32,9 @@ namespace tv {
 class CDocPrefs;
 class TextView;
 
-// The view's print preparation for the preview: the printer (the default
-// printer's settings) takes the document's device-mode record, so the preview
-// shows the document's paper, orientation and copies.
+// The view's print preparation for the preview: the printer Print will use
+// (SetUpJobPrinter: the queue and its paper) with the document's device-mode
+// record over it, so the preview shows the sheets that print.
 void OnPreparePrinting(QPrinter& printer, const CDocPrefs& prefs);
 
 // The number of pages the preview shows side by side when it opens: the
@@ -60,6 +60,10 @@ class CPrintPreview : public QDialog {
   bool IsPageCountKnown() const { return m_countKnown; }
   // "Page n of m", or "Page n of at least k" while the count is not known.
   QString PageCountText() const;
+  // "Smallest type 8.5 pt": the smallest size a page known so far prints at
+  // (pages fitted to the sheet print smaller); empty for rich text.
+  QString SizeText() const;
+  double SmallestPointSize() const { return m_smallest; }
   // Where each known page starts in the text.
   const std::vector<int64_t>& PageStarts() const { return m_starts; }
   int PagesShown() const { return m_twoPages ? 2 : 1; }
@@ -99,6 +103,7 @@ class CPrintPreview : public QDialog {
   void PrefetchNext();
   double EffectivePercent() const;
   void PaintCanvas(QPainter& painter, const QRect& exposed);
+  void NoteSize(double pointSize);
 
   TextView* m_view;
   PageGeometry m_geometry;
@@ -107,6 +112,7 @@ class CPrintPreview : public QDialog {
 
   std::vector<int64_t> m_starts;
   bool m_countKnown = false;
+  double m_smallest = 0;  // points; 0 while no fixed-pitch page is known
   int m_current = 0;
   int m_pendingTarget = -1;  // a page asked for before it was known (index)
   PageScanner* m_scanner = nullptr;
@@ -120,6 +126,7 @@ class CPrintPreview : public QDialog {
   QToolBar* m_toolBar = nullptr;
   QLineEdit* m_pageBox = nullptr;
   QLabel* m_countLabel = nullptr;
+  QLabel* m_sizeLabel = nullptr;
   QComboBox* m_zoomBox = nullptr;
   QAction* m_first = nullptr;
   QAction* m_prev = nullptr;

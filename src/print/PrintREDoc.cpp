@@ -10,6 +10,7 @@
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "print/DevModePrinter.h"
+#include "print/PageSetup.h"
 #include "print/PrintJob.h"
 #include "progress/ProgressTask.h"
 #include "richedit/buffer/TextBuffer.h"
@@ -27,20 +28,29 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
   const bool hasSelection = selection.min != selection.max;
 
   QPrinter printer(QPrinter::HighResolution);
-  DevModeToPrinter(prefs.GetDevMode(), printer);
+  SetUpJobPrinter(printer, prefs, {});
+  // The dialog's Properties show the document's margins, and what is chosen
+  // there is what prints.
+  SetPrinterMargins(printer, prefs.GetMargins());
   QPrintDialog dialog(&printer, parent);
   // Printing to a PDF file stays offered: on this platform it is how many
-  // users print at all.
+  // users print at all. A page range is honoured by the page loop, on a
+  // queue and in a file alike (pages counted as the preview counts them).
   dialog.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setPrintRange(hasSelection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
 
   step("(PrintREDoc) 1000 Before PrintDlg");
-  const int result = prompts.ChoosePrinter(dialog);
+  int result;
+  {
+    const HidePagesPerSheet hide;  // no page loop of ours puts pages side by side
+    result = prompts.ChoosePrinter(dialog);
+  }
   if (result != QDialog::Accepted) return;
 
   step("(PrintREDoc) 1100 Before GlobalUnlock");
   DevModeFromPrinter(printer, prefs.GetDevMode());
+  prefs.SetMargins(PrinterMargins(printer));
 
   const bool all = !hasSelection || dialog.printRange() != QAbstractPrintDialog::Selection;
   PrintOutcome outcome;
@@ -54,7 +64,7 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
     ProgressTask task(QStringLiteral("Printing %1...").arg(DisplayPath(DecodePath(QByteArray(prefs.m_szDocName)))),
                       range.end - range.first);
     outcome = PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log,
-                        [&](int64_t reached) { return task.Step(reached - range.first); });
+                        [&](int64_t reached) { return task.Step(reached - range.first); }, prefs.m_bFitToSheet != 0);
   }
   if (outcome.status == PrintStatus::Cancelled) return;
   if (outcome.ok()) return;
@@ -79,16 +89,14 @@ QString PrintWithoutDialog(const TextBuffer& text, const CDocPrefs& prefs, const
   if (info.isNull())
     return printerName.isEmpty() ? QStringLiteral("no default printer is set up")
                                  : QStringLiteral("there is no printer named '%1'").arg(printerName);
-  QPrinter printer(info, QPrinter::HighResolution);
-  // What the record leaves unset is the printer's own: its paper too (Qt
-  // would otherwise keep a paper of its own choosing).
-  if (info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
-  DevModeToPrinter(prefs.GetDevMode(), printer);
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpJobPrinter(printer, prefs, info.printerName());
   text.waitForLoad();
   const PrintRange range{0, text.length()};
   // The queue takes the job only once it is whole; one that went meanwhile
   // refuses it and the job fails.
-  const PrintOutcome outcome = PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log);
+  const PrintOutcome outcome =
+      PrintJob(printer, text, range, prefs.GetMargins(), prefs.m_szDocName, log, {}, prefs.m_bFitToSheet != 0);
   if (outcome.ok()) return {};
   const std::string why = DescribePrintFailure(outcome, range);
   if (log) log(("(PrintREDoc) Failed: " + why).c_str());

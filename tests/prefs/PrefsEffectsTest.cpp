@@ -46,6 +46,8 @@ TEST_F(PrefsEffects, DocumentsOpenedAfterwardsTakeTheNewSettingsOpenOnesKeepThei
   Type(printing.MarginEdit(MarginSide::kTop), "0.25");
   Type(printing.MarginEdit(MarginSide::kRight), "1.5");
   Type(printing.MarginEdit(MarginSide::kBottom), "2");
+  ASSERT_TRUE(printing.FitToSheetCheck()->isChecked());
+  Toggle(printing.FitToSheetCheck());
   QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
   ASSERT_FALSE(sheet.isVisible()) << (messages.empty() ? "" : messages[0].text.toStdString());
 
@@ -58,12 +60,14 @@ TEST_F(PrefsEffects, DocumentsOpenedAfterwardsTakeTheNewSettingsOpenOnesKeepThei
   EXPECT_EQ(prefs->GetOrientation(), 2);
   EXPECT_EQ(prefs->CopiesOf(), 3);
   EXPECT_EQ(prefs->GetMargins(), (tv::Rect{1000, 250, 1500, 2000}));
+  EXPECT_EQ(prefs->m_bFitToSheet, 0);
 
   const tv::CDocPrefs* kept = before->GetDocPrefs();
   EXPECT_FALSE(kept->IsReadOnly());
   EXPECT_EQ(kept->GetOrientation(), 0);
   EXPECT_EQ(kept->CopiesOf(), 1);
   EXPECT_EQ(kept->GetMargins(), (tv::Rect{500, 500, 500, 500}));
+  EXPECT_EQ(kept->m_bFitToSheet, 1);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ int FormFeedPages(const std::string& bytes) {
 // rarely has. Printing takes an installed fixed-pitch face in its place that
 // keeps a report page on one sheet at the default half-inch margins.
 TEST(PrintBadInput, TypewriterFaceThatIsNotInstalledStillGivesOneSheetAPage) {
-  const QString face = tv::PrintFace(QStringLiteral("Courier New"));
+  const QString face = tv::TypewriterPrintFace();
   EXPECT_TRUE(QFontDatabase::hasFamily(face)) << face.toStdString();
   EXPECT_TRUE(QFontDatabase::isFixedPitch(face)) << face.toStdString();
   QFont proportional(QStringLiteral("No Such Proportional Face"));

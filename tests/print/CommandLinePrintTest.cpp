@@ -157,15 +157,16 @@ TEST_F(CommandLinePrint, ThroughACupsQueueTheReportArrivesPageForPage) {
   // short: the report's name stays short and unique.
   const QString stem = QStringLiteral("tv%1x%2").arg(::getpid()).arg(QDateTime::currentMSecsSinceEpoch() % 100000);
 
-  // A scan report: one sheet per form feed, the form feeds never printed.
+  // A scan report: one sheet per form feed, the form feeds never printed; a
+  // doubled form feed is an empty page, as the viewer counts it.
   const QString srp = Report(stem + QStringLiteral("a.srp"), "\fFIRST PAGE\r\n  line two\r\n\fSECOND PAGE\r\n\f\fTHIRD\r\n");
   Ran r = Start({QStringLiteral("-pt"), srp, QLatin1String(kQueue)});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains(QLatin1String("TVEdit32:"))) << r.err.toStdString();
   QString pdf = WaitForPdf(folder, stem + QStringLiteral("a"));
   ASSERT_FALSE(pdf.isEmpty()) << "no PDF arrived in " << folder.toStdString();
-  EXPECT_EQ(tvtest::PdfPageCount(pdf), 3);
-  EXPECT_EQ(tvtest::PdfPageTexts(pdf), QStringList({"FIRST PAGE\n  line two", "SECOND PAGE", "THIRD"}));
+  EXPECT_EQ(tvtest::PdfPageCount(pdf), 4);
+  EXPECT_EQ(tvtest::PdfPageTexts(pdf), QStringList({"FIRST PAGE\n  line two", "SECOND PAGE", "", "THIRD"}));
   EXPECT_FALSE(TextRunsAcrossTheLongSide(pdf));
   QFile::remove(pdf);
 

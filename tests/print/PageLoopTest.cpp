@@ -18,11 +18,12 @@ struct Printed {
   tv::PrintOutcome outcome;
   int pdfPages = -1;
   QStringList pages;
+  int64_t viewerPages = 0;  // the viewer's page count of the text
 };
 
 // Prints `text` (or its `range`) on a letter page to a PDF and reads it back.
 Printed PrintToPdf(const std::string& text, tv::PrintRange range = {0, -1}, tv::Rect margins = {500, 500, 500, 500},
-                   const tv::PrintLog& log = {}) {
+                   const tv::PrintLog& log = {}, bool fit = true) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
   tv::TextBuffer buffer;
@@ -33,7 +34,8 @@ Printed PrintToPdf(const std::string& text, tv::PrintRange range = {0, -1}, tv::
   printer.setOutputFileName(pdf);
   printer.setPageSize(QPageSize(QPageSize::Letter));
   Printed out;
-  out.outcome = tv::PrintText(printer, buffer, range, margins, "job", log);
+  out.outcome = tv::PrintText(printer, buffer, range, margins, "job", log, {}, fit);
+  out.viewerPages = buffer.pageCount();
   if (out.outcome.ok()) {
     out.pdfPages = tvtest::PdfPageCount(pdf);
     out.pages = tvtest::PdfPageTexts(pdf);
@@ -56,8 +58,10 @@ TEST(PageLoop, FormFeedsBreakPagesAndAreNeverPrinted) {
   const Case cases[] = {
       {"one form feed", "A\fB", {"A", "B"}},
       {"report pages", "\fPAGE 1\r\n\fPAGE 2\r\n", {"PAGE 1", "PAGE 2"}},
-      // A leading, a doubled and a trailing form feed give no empty page.
-      {"leading doubled trailing", "\fA\f\fB\f", {"A", "B"}},
+      // Every page begins with a form feed: a leading and a trailing one give
+      // no empty page, a doubled one is an empty page (as the viewer counts).
+      {"leading doubled trailing", "\fA\f\fB\f", {"A", "", "B"}},
+      {"doubled at the start and inside", "\f\fA\f\fB", {"", "A", "", "B"}},
       {"no form feed", "A\nB", {"A\nB"}},
       {"mid-line form feed", "left\fright", {"left", "right"}},
   };
@@ -67,13 +71,14 @@ TEST(PageLoop, FormFeedsBreakPagesAndAreNeverPrinted) {
     EXPECT_EQ(p.outcome.pages, c.pages.size()) << c.name;
     EXPECT_EQ(p.pdfPages, c.pages.size()) << c.name;
     EXPECT_EQ(p.pages, c.pages) << c.name;
+    EXPECT_EQ(p.viewerPages, c.pages.size()) << c.name;
   }
 }
 
 TEST(PageLoop, FullPageGoesOnWithTheNextCharacterThenBreaksAtTheFormFeed) {
-  // More than a page but less than two before the first form feed.
+  // More than a page but less than two before the first form feed, not fitted to the sheet.
   const std::string text = Lines(1, 100) + "\fTAIL\r\n";
-  const Printed p = PrintToPdf(text);
+  const Printed p = PrintToPdf(text, {0, -1}, {500, 500, 500, 500}, {}, false);
   ASSERT_TRUE(p.outcome.ok());
   ASSERT_EQ(p.pdfPages, 3);
   ASSERT_EQ(p.pages.size(), 3);
@@ -87,6 +92,35 @@ TEST(PageLoop, FullPageGoesOnWithTheNextCharacterThenBreaksAtTheFormFeed) {
     return want;
   }());
   EXPECT_EQ(p.pages[2], "TAIL");
+}
+
+// A report page wider and longer than the sheet at 10 points: fitted, it is
+// one sheet with every line whole; not fitted, its lines wrap and it runs
+// over onto more sheets.
+TEST(PageLoop, FitToSheetPrintsAWideLongPageWholeOnOneSheet) {
+  std::string page;
+  QStringList lines;
+  for (int i = 0; i < 80; ++i) {
+    std::string line = "R" + std::to_string(100 + i).substr(1) + "-";
+    while (line.size() < 105) line += static_cast<char>('a' + (line.size() + i) % 26);
+    page += line + "\r\n";
+    lines << QString::fromStdString(line);
+  }
+  const std::string text = "\f" + page + "\fSHORT\r\n";
+
+  const Printed fitted = PrintToPdf(text);
+  ASSERT_TRUE(fitted.outcome.ok());
+  ASSERT_EQ(fitted.pdfPages, 2);
+  EXPECT_EQ(fitted.pages[0].split('\n'), lines);
+  EXPECT_EQ(fitted.pages[1], "SHORT");
+  // Smaller than the 10 points asked for, not below the smallest fit.
+  EXPECT_LT(fitted.outcome.smallest, 10.0);
+  EXPECT_GE(fitted.outcome.smallest, 10.0 * tv::kMinFitScale);
+
+  const Printed wrapped = PrintToPdf(text, {0, -1}, {500, 500, 500, 500}, {}, false);
+  ASSERT_TRUE(wrapped.outcome.ok());
+  EXPECT_GT(wrapped.pdfPages, 3);
+  EXPECT_NE(wrapped.pages[0].split('\n').first(), lines.first());
 }
 
 TEST(PageLoop, PrintsOnlyTheRangeAndAllPrintsEverything) {

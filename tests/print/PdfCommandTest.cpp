@@ -149,6 +149,20 @@ TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
       << left.join(' ').toStdString();
 }
 
+// Rich text prints formatted, as the viewer prints it, never as its markup.
+TEST_F(PdfCommand, RichTextPrintsItsTextNotItsMarkup) {
+  const QString rtf = dir_.filePath(QStringLiteral("note.rtf"));
+  QFile f(rtf);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\r\n"
+          "\\f0\\fs24 First \\b bold\\b0  words\\par\r\nSecond line\\par\r\n}\r\n");
+  f.close();
+  const QString pdf = dir_.filePath(QStringLiteral("note.pdf"));
+  const ToolRun r = Tvreport({rtf, QStringLiteral("-o"), pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), QStringList({"First bold words", "Second line"}));
+}
+
 // Interrupted (Ctrl+C) while it writes the PDF: the folder keeps the old PDF
 // as it was and nothing else of the run.
 TEST_F(PdfCommand, AnInterruptedRunLeavesTheOldOutputAndNothingElse) {

@@ -1,5 +1,6 @@
 // The Print command over a view: what the dialog offers, what it stores in the
 // document's record, what is printed, and that the selection stays.
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -67,7 +68,6 @@ TEST_F(PrintCommand, SelectionIsOfferedAndPrintedAndAllPrintsEverything) {
   Print();
   EXPECT_EQ(script_.offeredRange, QAbstractPrintDialog::Selection);
   EXPECT_TRUE(script_.offeredSelection);
-  EXPECT_FALSE(script_.offeredPageRange);
   EXPECT_EQ(tvtest::PdfPageTexts(script_.pdf), QStringList({"P2"}));
   EXPECT_EQ(view_.selection(), (tv::CharRange{3, 5}));
 
@@ -78,14 +78,38 @@ TEST_F(PrintCommand, SelectionIsOfferedAndPrintedAndAllPrintsEverything) {
   EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(PrintCommand, WithoutSelectionNoSelectionNorPageRangeIsOffered) {
+TEST_F(PrintCommand, WithoutSelectionAllPagesAndAPageRangeThatPrintToFileHonours) {
   view_.setSelection(4, 4);
   Print();
   EXPECT_EQ(script_.offeredRange, QAbstractPrintDialog::AllPages);
   EXPECT_FALSE(script_.offeredSelection);
-  EXPECT_FALSE(script_.offeredPageRange);
+  EXPECT_TRUE(script_.offeredPageRange);
   EXPECT_EQ(tvtest::PdfPageCount(script_.pdf), 3);
   EXPECT_EQ(view_.selection(), (tv::CharRange{4, 4}));
+
+  // What the dialog sets on its printer for "Pages from 2 to 3", and one past the end.
+  struct Case {
+    int from, to;
+    QStringList pages;
+  };
+  for (const Case& c : {Case{2, 3, {"P2", "P3"}}, Case{3, 3, {"P3"}}, Case{1, 1, {"P1"}}}) {
+    script_.choose = [&](QPrintDialog& d) {
+      d.printer()->setPrintRange(QPrinter::PageRange);
+      d.printer()->setFromTo(c.from, c.to);
+    };
+    QFile::remove(script_.pdf);
+    Print();
+    EXPECT_EQ(tvtest::PdfPageTexts(script_.pdf), c.pages) << c.from << "-" << c.to;
+  }
+  EXPECT_TRUE(messages_.isEmpty());
+  script_.choose = [](QPrintDialog& d) {
+    d.printer()->setPrintRange(QPrinter::PageRange);
+    d.printer()->setFromTo(4, 5);
+  };
+  QFile::remove(script_.pdf);
+  Print();
+  EXPECT_FALSE(QFile::exists(script_.pdf));
+  EXPECT_EQ(messages_.size(), 1);
 }
 
 TEST_F(PrintCommand, CancelKeepsTheRecordConfirmStoresItEvenWhenTheJobFails) {

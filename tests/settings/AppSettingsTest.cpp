@@ -65,8 +65,27 @@ TEST_F(AppSettingsTest, FirstStartWithEmptyStoreWritesDefaults) {
   EXPECT_EQ(s.GetOrientation(), 0);
   EXPECT_EQ(s.GetSplitSize(), 100);
   EXPECT_EQ(s.GetMargins(), (Rect{500, 500, 500, 500}));
+  EXPECT_EQ(Stored(kPageSetupKey, "FitToSheet"), 1);
+  EXPECT_EQ(s.GetFitToSheet(), 1);
+  EXPECT_EQ(CDocPrefs(s.GetDocPrefs()).m_bFitToSheet, 1);
   EXPECT_EQ(s.GetProductFilter(), 0);
   EXPECT_FALSE(s.GetDebug());
+}
+
+// Fitting a report page to its sheet is on until turned off, and a stored 0
+// stays off: documents made afterwards copy it.
+TEST_F(AppSettingsTest, FitToSheetIsStoredAndCopiedIntoNewDocuments) {
+  {
+    CAppSettings s;
+    ASSERT_EQ(s.SetFitToSheet(0), ERROR_SUCCESS);
+    EXPECT_EQ(Stored(kPageSetupKey, "FitToSheet"), 0);
+    EXPECT_EQ(CDocPrefs(s.GetDocPrefs()).m_bFitToSheet, 0);
+  }
+  CAppSettings again;
+  EXPECT_EQ(again.GetFitToSheet(), 0);
+  Put(kPageSetupKey, "FitToSheet", 9);
+  CAppSettings third;
+  EXPECT_EQ(third.GetFitToSheet(), 1);
 }
 
 TEST_F(AppSettingsTest, LoadNormalisesFlagsAndZeroDefaultsButKeepsOutOfRange) {

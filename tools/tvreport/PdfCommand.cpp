@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPrinter>
 
@@ -24,10 +23,12 @@
 #include "core/ReportTitle.h"
 #include "core/SectionTable.h"
 #include "core/StreamInBlock.h"
+#include "core/DocKind.h"
 #include "print/DevModePrinter.h"
 #include "print/PrintCore.h"
 #include "print/PrintJob.h"
 #include "richedit/buffer/TextBuffer.h"
+#include "richedit/rtf/RtfStreamIn.h"
 
 namespace {
 
@@ -62,6 +63,23 @@ bool ParseMargins(const char* s, tv::Rect& out) {
   return true;
 }
 
+// Rich text is printed formatted, as the viewer prints it: a file the viewer
+// reads as rich text (it starts with "{\rtf") goes through the rich-text
+// reader, whose stream and format runs then feed the engine. Null for the
+// other kinds, whose bytes are the text.
+std::shared_ptr<tv::RtfStreamIn> RichTextSource(const char* path, int fd, tv::StreamInOptions& options,
+                                                tv::EditStream& stream) {
+  if (tv::GetDocKindFromFile(path, nullptr) != tv::DOCKIND_RICHTEXT) return nullptr;
+  tv::EditStream source;
+  source.cookie = fd;
+  source.callback = &tv::StreamInFileBytes;  // a CR LF inside markup is no text at all
+  auto reader = std::make_shared<tv::RtfStreamIn>(source);
+  options.formatRuns = reader;
+  options.prefault = false;
+  stream = reader->stream();
+  return reader;
+}
+
 // Loads the file as the viewer does: byte k of the file is character k. Says
 // why when it cannot.
 bool LoadReport(const char* path, tv::TextBuffer& text) {
@@ -77,6 +95,7 @@ bool LoadReport(const char* path, tv::TextBuffer& text) {
   tv::StreamInOptions options;
   options.sizeHint = st.st_size;
   options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
+  const std::shared_ptr<tv::RtfStreamIn> rich = RichTextSource(path, fd, options, stream);
   text.streamIn(stream, options);
   ::close(fd);
   if (stream.error != 0)
@@ -85,20 +104,17 @@ bool LoadReport(const char* path, tv::TextBuffer& text) {
 }
 
 // Reports are laid out for the typewriter face at 10 points: about 60 lines
-// and 90 columns to a letter page with half-inch margins. A generic monospaced
-// fallback is taller and would spill every page over onto a second sheet, so
-// the first installed face with the typewriter's metrics is used.
+// and 90 columns to a letter page with half-inch margins. The text asks for
+// it as the viewer's does; printing puts the installed face with its metrics
+// in its place (TypewriterPrintFace), the same as in the viewer's print.
 void UseTypewriterFace(tv::TextBuffer& text) {
-  static const char* const kFaces[] = {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS",
-                                       "Courier", "FreeMono"};
-  for (const char* face : kFaces) {
-    if (!QFontDatabase::hasFamily(QLatin1String(face))) continue;
-    tv::CharFormat format;
-    format.mask = tv::CFM_FACE;
-    format.setFace(face);
-    text.setDefaultFormat(format);
-    return;
-  }
+  tv::CharFormat format;
+  format.mask = tv::CFM_ALL;
+  format.effects = tv::CFE_AUTOCOLOR;
+  format.height = 200;
+  format.pitchAndFamily = 0x31;  // fixed pitch, modern family
+  format.setFace("Courier New");
+  text.setDefaultFormat(format);
 }
 
 }  // namespace
