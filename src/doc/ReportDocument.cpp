@@ -96,10 +96,6 @@ void ReportDocument::OnViewAdded(View* view) {
   auto* text = dynamic_cast<TextView*>(view->GetWidget());
   if (!text) return;
   text->setBuffer(m_text);
-  // What reading the text finds is the second channel of the one change path.
-  QObject::connect(text, &TextView::sourceChanged, this, [this] {
-    if (m_live && !IsClosing()) m_live->BytesChanged();
-  });
 }
 
 void ReportDocument::SetTitle(const QString& title) {
@@ -121,7 +117,8 @@ void ReportDocument::WatchFile() {
   LiveReport::Hooks hooks;
   hooks.reload = [this] { return ReloadFromDisk(); };
   hooks.view = [this]() -> QAbstractScrollArea* { return ReportView(); };
-  hooks.busy = [this] { return IsOpening() || m_saving; };
+  hooks.busy = [this] { return IsOpening() || m_saving || IsClosing(); };
+  hooks.textChange = [this] { return m_text->sourceChange(); };
   m_live = new LiveReport(this, m_path, std::move(hooks));
 }
 

@@ -96,7 +96,7 @@ class ReportDocument : public Document {
   bool SaveModified() override;
 
  protected:
-  // Hands the text to a view that shows it, and hears what its reads find.
+  // Hands the text to a view that shows it.
   void OnViewAdded(View* view) override;
   // The report file as opened: the document's path, its print preferences'
   // name; Save As never writes it.

@@ -16,6 +16,7 @@ namespace tv {
 namespace {
 
 constexpr int kRetryMs = 300;
+constexpr int kTextPollMs = 1000;
 
 }  // namespace
 
@@ -24,6 +25,13 @@ LiveReport::LiveReport(Document* doc, const QString& path, Hooks hooks)
   m_watcher = new ReportWatcher(path, this);
   connect(m_watcher, &ReportWatcher::changed, this, &LiveReport::OnChanged);
   connect(m_watcher, &ReportWatcher::removed, this, &LiveReport::OnRemoved);
+  if (m_hooks.textChange) {
+    // Reading the text looks at no file by itself: what it found is asked for.
+    m_textPoll = new QTimer(this);
+    m_textPoll->setInterval(kTextPollMs);
+    connect(m_textPoll, &QTimer::timeout, this, &LiveReport::PollText);
+    m_textPoll->start();
+  }
 }
 
 LiveReport::~LiveReport() { delete m_notice; }
@@ -32,6 +40,7 @@ void LiveReport::Loaded(const FileIdentity& identity) {
   ShowNotice(QString());
   ClearDeletedStatus();
   m_actedOn.reset();
+  m_textSeen = SourceChange::None;
   m_watcher->SetShown(identity);
 }
 
@@ -51,6 +60,13 @@ void LiveReport::Retry() {
 void LiveReport::OnChanged() {
   m_pending = true;
   Act();
+}
+
+void LiveReport::PollText() {
+  const SourceChange c = m_hooks.textChange();
+  if (c == SourceChange::None || c == m_textSeen) return;
+  m_textSeen = c;
+  BytesChanged();
 }
 
 void LiveReport::BytesChanged() {

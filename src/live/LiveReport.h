@@ -14,6 +14,7 @@
 #pragma once
 
 #include "live/ReportWatcher.h"
+#include "richedit/buffer/FileSource.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,7 @@
 
 class QAbstractScrollArea;
 class QLabel;
+class QTimer;
 
 namespace tv {
 
@@ -39,6 +41,8 @@ class LiveReport : public QObject {
     std::function<QAbstractScrollArea*()> view;
     // True while the document is still opening: changes wait.
     std::function<bool()> busy;
+    // What reading the text has found of its file (TextBuffer::sourceChange).
+    std::function<SourceChange()> textChange;
   };
 
   // Watches `path` for `doc` (which owns this object).
@@ -51,14 +55,16 @@ class LiveReport : public QObject {
   // Looks at the file now (the report was asked to open again, e.g. by a
   // hand-off) and acts on a change at once.
   void CheckNow();
-  // Reading the text found the file changed (the text's channel): a change
-  // the watcher can see is left to it; one it cannot is acted on here, once.
+  // Reading the text found the file changed (the text's channel, also
+  // polled here): a change the watcher can see is left to it; one it cannot
+  // is acted on here, once.
   void BytesChanged();
   // The notice shown over the view, or empty.
   QString Notice() const;
 
  private:
   void OnChanged();
+  void PollText();
   void Act();
   void OnRemoved();
   void ClearDeletedStatus();
@@ -79,6 +85,8 @@ class LiveReport : public QObject {
   // last load: the text's channel does not ask about it again.
   std::optional<FileIdentity> m_actedOn;
   bool m_deletedStatus = false;  // the status line says the file was deleted
+  QTimer* m_textPoll = nullptr;
+  SourceChange m_textSeen = SourceChange::None;  // what the text's channel told last
 };
 
 }  // namespace tv

@@ -461,9 +461,8 @@ void CProjectDoc::OnProgressTick() {
   }
   m_feed.reset();
   m_reloading = false;
+  // A change the text ran into while the report opened is told by the watcher's poll of it.
   FileLoaded(m_opened);
-  // A change the text ran into while the report opened is told now.
-  if (Text().sourceChange() != SourceChange::None && Live()) Live()->BytesChanged();
 }
 
 void CProjectDoc::ShowSection(int32_t index) {

@@ -206,11 +206,11 @@ TEST_F(LiveReport, OneChangeOfAnEditedReportAsksOneQuestion) {
     messages.clear();
 
     c.change(path);
-    // The text's channel: a print between pages, or a read, finds the file changed.
-    EXPECT_NE(doc->Text().checkSource(), tv::SourceChange::None) << c.what;
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->prompts.reloadQuestions.size() + messages.size() >= 1; }, 8000))
         << c.what;
-    // Long enough for the watcher's settle and poll and the view's poll to have spoken too.
+    // Then the text's channel: a print between pages, or a read, finds the file changed.
+    EXPECT_NE(doc->Text().checkSource(), tv::SourceChange::None) << c.what;
+    // Long enough for the watcher's settle and poll and the text's poll to have spoken too.
     QTest::qWait(2 * tv::ReportWatcher::kSettleMs + tv::ReportWatcher::kPollMs + 500);
     EXPECT_EQ(host->prompts.reloadQuestions.size(), 1) << c.what;
     EXPECT_TRUE(messages.empty()) << c.what << ": " << (messages.empty() ? "" : messages[0].text.toStdString());

@@ -632,6 +632,8 @@ CharFormat TextView::initialFormat() {
 
 void TextView::setBuffer(std::shared_ptr<TextBuffer> text) {
   if (!text || text == d_->text) return;
+  // A text not loaded yet takes the look the view was given (its font).
+  if (text->length() == 0 && !text->isLoading()) text->setDefaultFormat(d_->buf().defaultFormat());
   d_->listenTo(std::move(text));
   d_->lastModified = d_->buf().isModified();
   d_->afterReset();
