@@ -192,7 +192,7 @@ Result RunCase(const std::string& path, int splitSizeMb) {
   auto* doc = static_cast<tv::CProjectDoc*>(tmpl.OpenDocumentFile(QString::fromStdString(path), host.area, false));
   const auto t1 = Clock::now();
   if (!doc) return r;
-  auto* view = dynamic_cast<tv::CProjectView*>(doc->GetReportView());
+  auto* view = dynamic_cast<tv::CProjectView*>(doc->ReportView());
   view->viewport()->repaint();
   const auto t2 = Clock::now();
   r.openMs = Ms(t0, t1);

@@ -478,14 +478,14 @@ bool LoadWholeReport(const QString& path, TextBuffer& text) {
 }  // namespace
 
 const TextBuffer* CTheApp::TextToPrint(Document* doc, std::unique_ptr<TextBuffer>& whole) {
-  auto* project = qobject_cast<CProjectDoc*>(doc);
-  if (project && project->IsSplitMode()) {
+  auto* report = dynamic_cast<ReportDocument*>(doc);
+  if (!report) return nullptr;
+  // A split-mode section is not the report: the whole report is printed.
+  if (!report->ShowsWholeFile()) {
     whole = std::make_unique<TextBuffer>();
-    return LoadWholeReport(project->GetReportPath(), *whole) ? whole.get() : nullptr;
+    return LoadWholeReport(report->GetReportPath(), *whole) ? whole.get() : nullptr;
   }
-  if (project) return project->GetReportView() ? &project->GetReportView()->buffer() : nullptr;
-  if (auto* plain = qobject_cast<CREDoc*>(doc)) return plain->GetTextView() ? &plain->GetTextView()->buffer() : nullptr;
-  return nullptr;
+  return &report->Text();
 }
 
 QString CTheApp::PrintDocumentFile(const QString& path, const QString& printerName) {

@@ -10,22 +10,13 @@
 #include "docview/MessageBox.h"
 #include "docview/Prompts.h"
 #include "docview/SendMail.h"
-#include "docview/View.h"
 #include "docview/WaitCursor.h"
 #include "doc/RichText.h"
 #include "doc/SaveText.h"
-#include "live/LiveReport.h"
-#include "live/PagePosition.h"
+#include "live/ReportWatcher.h"
 #include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,62 +42,15 @@ bool FirstLineEndsInCrLf(int fd) {
   return false;
 }
 
-// The Save As dialog: refuses the report's own path while it is still open,
-// before the dialog's own question about replacing an existing file.
-class SaveAsDialog : public QFileDialog {
- public:
-  SaveAsDialog(const CREDoc& doc, QWidget* parent) : QFileDialog(parent, QStringLiteral("Save As")), m_doc(doc) {
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    setOption(QFileDialog::DontUseNativeDialog);  // accept() below must see the choice
-    setNameFilter(QStringLiteral("All Files (*)"));
-    const QFileInfo suggested(doc.SuggestedSaveAsPath());
-    setDirectory(suggested.absolutePath());
-    selectFile(suggested.fileName());
-  }
-
-  void accept() override {
-    const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !QFileInfo(files.first()).isDir() && !m_doc.AcceptSaveAsPath(files.first(), this))
-      return;
-    QFileDialog::accept();
-  }
-
- private:
-  const CREDoc& m_doc;
-};
 
 }  // namespace
 
-CREDoc::CREDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
-  // Without an application (tests of the class alone) the record keeps what it
-  // copied, and no one-run request applies.
-  if (AppHost* host = AppHost::Instance()) {
-    const DocumentDefaults defaults = host->GetDocumentDefaults();
-    m_pDocPrefs->SetOrientation(defaults.orientation);
-    // -L: landscape for the documents of its run, whatever the stored default.
-    if (host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
-    m_pDocPrefs->SetReadOnly(defaults.openReadOnly ? 1 : 0);
-    if (!m_pDocPrefs->IsReadOnly() && host->ReadOnlyRequested()) m_pDocPrefs->SetReadOnly(1);
-  }
-
-  OnCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
-  OnUpdate(cmd::kFileSaveAs, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
-  OnCommand(cmd::kFileSendMail, [this] { OnFileSendMail(); });
-  OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, m_strPath); });
-  OnCommand(cmd::kFilePrint, [this] { OnFilePrint(); });
-  OnUpdate(cmd::kFilePrint, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
-  OnCommand(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
-  OnUpdate(cmd::kFilePrintPreview, [this](CmdUI& ui) { ui.Enable(GetTextView() != nullptr); });
-  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
+CREDoc::CREDoc() : ReportDocument(false) {
+  OnCommand(cmd::kFileSaveAs, [this] { DoSaveAs(); });
+  OnUpdate(cmd::kFileSaveAs, [this](CmdUI& ui) { ui.Enable(ReportView() != nullptr); });
 }
 
 CREDoc::~CREDoc() = default;
-
-TextView* CREDoc::GetTextView() const {
-  View* view = GetFirstView();
-  return view ? dynamic_cast<TextView*>(view->GetWidget()) : nullptr;
-}
 
 bool CREDoc::OnNewDocument() {
   if (!Document::OnNewDocument()) return false;
@@ -117,11 +61,7 @@ bool CREDoc::OnNewDocument() {
 bool CREDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
   if (!Document::OnOpenDocument(path)) return false;
-
-  m_strPath = path;
-  m_strReportPath = path;
-  const QByteArray native = EncodePath(path);
-  m_pDocPrefs->SetDocName(native.constData());
+  SetOpenedPath(path);
   if (!LoadFile(path, false)) return false;
   WatchFile();
   return true;
@@ -153,122 +93,73 @@ bool CREDoc::LoadFile(const QString& path, bool reload) {
   // A reload keeps the document's own print settings.
   if (AppHost* host = AppHost::Instance(); host && !reload) {
     const DocumentDefaults defaults = host->GetDocumentDefaults();
-    m_pDocPrefs->SetMargins(defaults.margins);
-    m_pDocPrefs->SetOrientation(defaults.orientation);
-    if (host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);  // -L holds through the open
+    GetDocPrefs()->SetMargins(defaults.margins);
+    GetDocPrefs()->SetOrientation(defaults.orientation);
+    if (host->LandscapeRequested()) GetDocPrefs()->SetOrientation(2);  // -L holds through the open
   }
 
   m_bCrLf = !m_bRichText && FirstLineEndsInCrLf(fd);
-  TextView* view = GetTextView();
+  TextView* view = ReportView();
   if (view) {
-    if (!LoadIntoView(view, fd, path)) {
-      wait.Restore();
-      return false;
-    }
-  } else {
-    ::close(fd);
+    // A failure later (no memory for the line index, or a background load)
+    // closes the window it opened.
+    QObject::disconnect(view, &TextView::loadFailed, this, nullptr);
+    QObject::connect(view, &TextView::loadFailed, this, [this, path](quint32 loadError) {
+      EndOpenProgress();
+      ShowLoadFailure(path, loadError);
+      OnCloseDocument();
+    });
   }
-
+  if (!LoadText(fd, path)) {
+    wait.Restore();
+    return false;
+  }
   if (view) {
-    view->setReadOnly(m_pDocPrefs->IsReadOnly());
-    view->setUpdatesEnabled(false);
-    view->setModified(false);
-    view->setUpdatesEnabled(true);
+    view->setReadOnly(GetDocPrefs()->IsReadOnly());
     view->viewport()->update();
   }
+  Text().setModified(false);
   SetModifiedFlag(false);
-  if (m_live) m_live->Loaded(identity);
+  FileLoaded(identity);
   WatchOpenProgress();
   return true;
 }
 
-bool CREDoc::LoadIntoView(TextView* view, int fd, const QString& path) {
-  // A failure later (no memory for the line index, or a background load)
-  // closes the window it opened.
-  QObject::disconnect(view, &TextView::loadFailed, nullptr, nullptr);
-  QObject::connect(view, &TextView::loadFailed, view, [this, path](quint32 error) {
-    EndOpenProgress();
-    ShowLoadFailure(path, error);
-    OnCloseDocument();
-  });
-  QObject::disconnect(view, &TextView::sourceChanged, nullptr, nullptr);
+bool CREDoc::LoadText(int fd, const QString& path) {
   if (!m_bRichText) {
     // The report is read from its file as it is shown, so a report of any size
-    // costs the same few tens of MB; the view watches the file for changes.
-    view->openFile(fd, EncodePath(path).toStdString());
-    QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
+    // costs the same few tens of MB.
+    Text().openFile(fd, EncodePath(path).toStdString());
     return true;
   }
   // Rich text is not the file's bytes: it streams in through the reader and is
   // held in memory with its formats.
-  {
-    struct stat st {};
-    StreamInOptions options;
-    if (::fstat(fd, &st) == 0) options.sizeHint = st.st_size;
-    // A big report shows its first page at once; the rest streams in behind it,
-    // and the engine closes the file when it has read it (or the window closed).
-    options.backgroundLoadFrom = kBackgroundLoadFrom;
-    EditStream stream;
-    const std::shared_ptr<RtfStreamIn> rich = StreamInRichText(*view, fd, options, stream);
-    if (stream.error != 0) {
-      ShowLoadFailure(path, stream.error);
-      return false;
-    }
-    WhenRichTextLoaded(*view, rich, [path](const QString& warning) {
-      ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
-                      .arg(DisplayPath(path), warning),
-                  QMessageBox::Warning);
-    });
+  struct stat st {};
+  StreamInOptions options;
+  if (::fstat(fd, &st) == 0) options.sizeHint = st.st_size;
+  // A big report shows its first page at once; the rest streams in behind it,
+  // and the engine closes the file when it has read it (or the window closed).
+  options.backgroundLoadFrom = kBackgroundLoadFrom;
+  EditStream stream;
+  const std::shared_ptr<RtfStreamIn> rich = StreamInRichText(Text(), fd, options, stream);
+  if (stream.error != 0) {
+    ShowLoadFailure(path, stream.error);
+    return false;
   }
+  WhenRichTextLoaded(*this, Text(), rich, [path](const QString& warning) {
+    ShowMessage(QStringLiteral("%1\nis damaged rich text: what could be read is shown.\n\n%2")
+                    .arg(DisplayPath(path), warning),
+                QMessageBox::Warning);
+  });
   return true;
 }
 
-void CREDoc::OnReportFileChanged() {
-  TextView* view = GetTextView();
-  if (!view || m_bAskingReload || IsClosing()) return;
-  const SourceChange change = view->buffer().sourceChange();
-  if (change == SourceChange::None) return;
-  // A new name, size or time is the watcher's to act on (reload in place, or
-  // ask when edited); a rewrite that kept all three is seen only here, by its
-  // bytes, and asked about.
-  if (m_live && FileIdentity::Of(m_strPath) != m_live->Watcher().Shown()) {
-    m_live->CheckNow();
-    return;
-  }
-  m_bAskingReload = true;
-  const bool reload = AskReloadAfterChange(DisplayPath(m_strReportPath), change, view->isModified());
-  m_bAskingReload = false;
-  if (reload) ReloadFromDisk();
-}
-
-void CREDoc::WatchFile() {
-  delete m_live;
-  m_live = nullptr;
-  if (m_strPath.isEmpty()) return;
-  LiveReport::Hooks hooks;
-  hooks.reload = [this] { return ReloadFromDisk(); };
-  hooks.view = [this]() -> QAbstractScrollArea* { return GetTextView(); };
-  m_live = new LiveReport(this, m_strPath, std::move(hooks));
-}
-
-void CREDoc::OnOpenAgain() {
-  if (m_live) m_live->CheckNow();
-}
-
-bool CREDoc::ReloadFromDisk() {
-  TextView* view = GetTextView();
-  if (!view || m_strPath.isEmpty() || IsClosing()) return false;
-  // The place shown, as page and line: the report may have grown or shrunk
-  // on pages before it.
-  m_place.Keep(*view);
+bool CREDoc::LoadAgain() {
   m_openTask.reset();
-  view->buffer().cancelLoad();
-  if (!LoadFile(m_strPath, true)) {
-    m_place.Drop();  // the text shown stays, and so does its place
-    if (m_live) m_live->Loaded(FileIdentity::Of(m_strPath));
+  if (!LoadFile(GetReportPath(), true)) {
+    FileLoaded(FileIdentity::Of(GetReportPath()));
     return false;
   }
-  m_place.RestoreWhenReady(view);
   return true;
 }
 
@@ -278,16 +169,16 @@ void CREDoc::EndOpenProgress() {
 }
 
 void CREDoc::WatchOpenProgress() {
-  TextView* view = GetTextView();
+  TextView* view = ReportView();
   EndOpenProgress();
   if (!view || !view->isIndexing()) return;
   // Loading, then indexing: each is half of the bar.
-  const int64_t size = std::max<int64_t>(1, view->buffer().isLoading() ? FileIdentity::Of(m_strPath).size : view->textLength());
-  m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(m_strPath))),
+  const int64_t size = std::max<int64_t>(1, Text().isLoading() ? FileIdentity::Of(GetReportPath()).size : view->textLength());
+  m_openTask = std::make_unique<ProgressTask>(QStringLiteral("Opening %1...").arg(DisplayPath(FileNameOf(GetReportPath()))),
                                               2 * size, ProgressTask::Kind::Background);
   // A cancelled open leaves nothing half-shown: the window goes.
   QObject::connect(m_openTask.get(), &ProgressTask::cancelled, this, [this] {
-    if (TextView* v = GetTextView()) v->buffer().cancelLoad();
+    Text().cancelLoad();
     QTimer::singleShot(0, this, [this] { OnCloseDocument(); });
   });
   if (!m_openTimer) {
@@ -299,7 +190,7 @@ void CREDoc::WatchOpenProgress() {
 }
 
 void CREDoc::OnOpenProgressTick() {
-  TextView* view = GetTextView();
+  TextView* view = ReportView();
   if (!m_openTask || !view || !view->isIndexing()) {
     m_openTask.reset();
     m_openTimer->stop();
@@ -307,48 +198,16 @@ void CREDoc::OnOpenProgressTick() {
   }
   const int64_t half = m_openTask->Total() / 2;
   const int64_t loaded = std::min<int64_t>(view->textLength(), half);
-  const int64_t indexed = std::min<int64_t>(view->buffer().indexedBytes(), half);
+  const int64_t indexed = std::min<int64_t>(Text().indexedBytes(), half);
   m_openTask->Step(loaded + indexed);
 }
 
-void CREDoc::SetTitle(const QString& title) {
-  Document::SetTitle(TitleWithPending(title));
-}
-
-bool CREDoc::AcceptSaveAsPath(const QString& path, QWidget* parent) const {
-  // The report itself is never written, not even when chosen here.
-  if (m_strReportPath.isEmpty() || SameFileKey(path) != SameFileKey(m_strReportPath)) return true;
-  ShowMessage(QStringLiteral("%1\nis the report shown in this window. The report file is never changed; "
-                             "please choose another file name.")
-                  .arg(DisplayPath(path)),
-              QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, parent);
-  return false;
-}
-
-QString CREDoc::SuggestedSaveAsPath() const {
-  if (m_strPath.isEmpty()) {
-    QString name = GetTitle().isEmpty() ? QStringLiteral("Untitled") : GetTitle();
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
-    return QDir::home().filePath(name);
-  }
-  // A copy saved before is the user's own file: offer it again.
-  if (m_strPath != m_strReportPath) return m_strPath;
-  const QFileInfo info(m_strPath);
-  const QString name = info.suffix().isEmpty()
-                           ? info.fileName() + QStringLiteral(" (edited)")
-                           : info.completeBaseName() + QStringLiteral(" (edited).") + info.suffix();
-  return info.dir().filePath(name);
-}
-
-bool CREDoc::SaveTextAs(const QString& path) {
-  TextView* view = GetTextView();
-  if (!view) return false;
-  if (!AcceptSaveAsPath(path)) return false;
+bool CREDoc::WriteText(const QString& path) {
   {
     WaitCursor wait;
-    view->buffer().waitForLoad();
+    Text().waitForLoad();
   }
-  const int64_t total = view->textLength();
+  const int64_t total = Text().length();
   const QString shown = DisplayPath(AbsolutePath(path));
   SafeFileWriter writer;
   std::unique_ptr<ProgressPrompt> progress;
@@ -365,14 +224,14 @@ bool CREDoc::SaveTextAs(const QString& path) {
   progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
   const SaveTextOptions options{m_bRichText, m_bCrLf, kSaveChunk};
-  switch (WriteDocumentText(view->buffer(), writer, options, [&](int64_t done) { return progress->Step(done); })) {
+  switch (WriteDocumentText(Text(), writer, options, [&](int64_t done) { return progress->Step(done); })) {
     case SaveTextResult::Written: return true;
     case SaveTextResult::Cancelled: return false;  // a cancelled save leaves no file behind
     case SaveTextResult::WriteFailed: return failed();
     case SaveTextResult::SourceChanged:
       progress.reset();
-      ShowMessage(SourceChangedSaveMessage(shown, DisplayPath(DecodePath(QByteArray::fromStdString(view->buffer().sourcePath()))),
-                                           view->buffer().checkSource()),
+      ShowMessage(SourceChangedSaveMessage(shown, DisplayPath(DecodePath(QByteArray::fromStdString(Text().sourcePath()))),
+                                           Text().checkSource()),
                   QMessageBox::Warning);
       return false;
   }
@@ -381,48 +240,5 @@ bool CREDoc::SaveTextAs(const QString& path) {
 
 QString CREDoc::MailProgram() { return tv::MailProgram(); }
 
-bool CREDoc::DoSaveAs() {
-  if (!GetTextView()) return false;
-  AppHost* host = AppHost::Instance();
-  SaveAsDialog dialog(*this, host ? host->MainWindow() : nullptr);
-  const int result = AppPrompts().ChooseSaveAsPath(dialog);
-  // When the replace question and the dialog close together, the window
-  // manager can leave no window active and the keyboard dead until a click.
-  if (host && host->MainWindow()) host->MainWindow()->activateWindow();
-  if (result != QDialog::Accepted) return false;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || !SaveTextAs(chosen.first())) return false;
-  // The edits are safe in the chosen file: the window now stands for it (the
-  // report it came from stays as it is on disk).
-  m_strPath = AbsolutePath(chosen.first());
-  m_pDocPrefs->SetDocName(EncodePath(m_strPath).constData());
-  SetPathName(m_strPath);
-  SetModifiedFlag(false);
-  WatchFile();
-  return true;
-}
-
-void CREDoc::OnFileSaveAs() { DoSaveAs(); }
-
-bool CREDoc::SaveModified() {
-  if (!IsModified()) return true;
-  MessageRequest request;
-  request.text = QStringLiteral("%1 has been changed.\n\nSave the text in a file of your choice, or discard the changes?")
-                     .arg(GetTitle().isEmpty() ? QStringLiteral("Untitled") : GetTitle());
-  request.caption = QString::fromLatin1(kAppCaption);
-  request.icon = QMessageBox::Warning;
-  request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-  request.defaultButton = QMessageBox::Cancel;
-  request.buttonTexts = {{QMessageBox::Save, QStringLiteral("Save &As...")},
-                         {QMessageBox::Discard, QStringLiteral("&Discard")},
-                         {QMessageBox::Cancel, QStringLiteral("&Cancel")}};
-  switch (ShowMessage(request)) {
-    case QMessageBox::Save: return DoSaveAs();
-    case QMessageBox::Discard: return true;
-    default: return false;
-  }
-}
-
-void CREDoc::OnFileSendMail() { SendFileByMail(m_strPath, GetTitle()); }
 
 }  // namespace tv

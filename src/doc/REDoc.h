@@ -1,16 +1,13 @@
 // The report document: every file that is not a project report (scan, item,
 // database and capital cost item reports, text files, anything else). It loads
-// the file into its view's text engine byte for byte, owns the document's print
-// preferences, and never writes the report file: a changed report is closed
-// only after the user agrees to discard the changes, and File > Save As writes
-// the text to a file the user chooses. It follows its file on disk
-// (live/LiveReport.h): a rewritten report is loaded again in place.
+// the file into the document's text byte for byte (rich text with its
+// formats), and never writes the report file: a changed report is closed only
+// after the user agrees to discard the changes, and File > Save As writes the
+// text to a file the user chooses, with the report's line ends.
 #pragma once
 
 #include "doc/ReportDocument.h"
 #include "core/DocKind.h"
-#include "docview/Document.h"
-#include "live/PagePosition.h"
 
 #include <QString>
 
@@ -22,12 +19,9 @@ class QWidget;
 
 namespace tv {
 
-class CDocPrefs;
-class LiveReport;
 class ProgressTask;
-class TextView;
 
-class CREDoc : public Document, public ReportDocument {
+class CREDoc : public ReportDocument {
   Q_OBJECT
  public:
   // Takes orientation and read-only state from the application's settings and
@@ -36,17 +30,11 @@ class CREDoc : public Document, public ReportDocument {
   ~CREDoc() override;
 
   bool OnNewDocument() override;
-  // Loads the file into the first view (plain text, or rich text with its
-  // formats; a damaged rich text shows what could be read and a warning),
-  // read-only by the print preferences, not modified.
+  // Loads the file into the text (plain text, or rich text with its formats;
+  // a damaged rich text shows what could be read and a warning), read-only
+  // by the print preferences, not modified.
   bool OnOpenDocument(const QString& path) override;
-  // The pending `-T` title, when there is one, names this document instead.
-  void SetTitle(const QString& title) override;
 
-  CDocPrefs* GetDocPrefs() const override { return m_pDocPrefs.get(); }
-  QString GetReportPath() const override { return m_strPath; }
-  // A copy of the path as it was opened (empty for a new document).
-  QString GetPath() const { return m_strPath; }
   // 0 when the file was loaded as plain text (and for a new document), 1 when
   // its kind is anything else.
   int GetDocKindFlag() const { return m_nDocKind; }
@@ -56,44 +44,6 @@ class CREDoc : public Document, public ReportDocument {
   // shown with its formats and Save As writes rich text.
   bool IsRichText() const { return m_bRichText; }
 
-  // The text engine of the first view, or null when the document has no view.
-  TextView* GetTextView() const;
-  TextView* ReportView() const override { return GetTextView(); }
-
-  // Writes the view's text to `path` through a temporary file beside it that
-  // is renamed into place only after every byte and the flush to the disk
-  // succeeded, so a failed or cancelled write leaves an existing file as it
-  // was. Line ends go back to CR LF when the report had them; a rich-text
-  // document is written as rich text with its formats. A long save shows its
-  // progress in the status bar and stops at Esc, leaving no file. False (with
-  // a message to the user, none for a cancel) on failure.
-  bool SaveTextAs(const QString& path);
-
-  // The name Save As proposes: "<name> (edited).<ext>" beside the report, or
-  // "Untitled.txt" in the home folder for a new document.
-  QString SuggestedSaveAsPath() const;
-  // True when Save As may write `path`; the report shown in the window is
-  // refused (with a message), because the report file is never changed.
-  bool AcceptSaveAsPath(const QString& path, QWidget* parent = nullptr) const;
-
-  // Asks for the file name of Save As and writes the text there; on success
-  // the window is titled with the new file and the document is no longer
-  // modified. False when cancelled or failed (the document stays modified).
-  bool DoSaveAs();
-
-  // Closing a changed document offers Save As..., Discard or Cancel.
-  bool SaveModified() override;
-
-  // The file changed on disk: loads it again into the view, keeping the top
-  // line's page and line (once the text has arrived that far), read-only
-  // state and print preferences; not modified afterwards. A big file shows
-  // its progress as an open does.
-  bool ReloadFromDisk() override;
-  // Asked to open again: a file changed on disk is loaded again (or, edited,
-  // the user is asked).
-  void OnOpenAgain() override;
-  // The watcher of the file (null for a new document).
-  LiveReport* Live() const { return m_live; }
   // The progress of a big open or reload, while it runs (null otherwise).
   ProgressTask* OpenTask() const { return m_openTask.get(); }
 
@@ -102,32 +52,34 @@ class CREDoc : public Document, public ReportDocument {
   // shell. The mail helper's full path, or empty when it is not installed.
   static QString MailProgram();
 
+ protected:
+  // The file changed on disk: loads it again, keeping read-only state and
+  // print preferences; not modified afterwards. A big file shows its progress
+  // as an open does.
+  bool LoadAgain() override;
+  // Writes the text to `path` through a temporary file beside it that is
+  // renamed into place only after every byte and the flush to the disk
+  // succeeded, so a failed or cancelled write leaves an existing file as it
+  // was. Line ends go back to CR LF when the report had them; a rich-text
+  // document is written as rich text with its formats. A long save shows its
+  // progress in the status bar and stops at Esc, leaving no file.
+  bool WriteText(const QString& path) override;
+
  private:
-  // Opens the file and shows it in the view; false (with the message) when it cannot.
+  // Opens the file and shows it; false (with the message) when it cannot.
   bool LoadFile(const QString& path, bool reload);
-  // Shows the file `fd` in the view: read on demand, or (rich text) streamed in.
-  bool LoadIntoView(TextView* view, int fd, const QString& path);
-  // The view found the report's bytes changed on disk.
-  void OnReportFileChanged();
+  // Loads the file `fd` into the text: read on demand, or (rich text) streamed in.
+  bool LoadText(int fd, const QString& path);
   void WatchOpenProgress();
   void OnOpenProgressTick();
   // The open's progress in the status bar ends (before a failure is told).
   void EndOpenProgress();
-  void WatchFile();
-  void OnFileSaveAs();
-  void OnFileSendMail();
 
   int m_nDocKind = 0;
-  std::unique_ptr<CDocPrefs> m_pDocPrefs;
-  QString m_strPath;
-  QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
-  bool m_bAskingReload = false;
   bool m_bRichText = false;
-  LiveReport* m_live = nullptr;
   std::unique_ptr<ProgressTask> m_openTask;
   QTimer* m_openTimer = nullptr;
-  PlaceKeeper m_place;  // the place to show again after a reload
 };
 
 }  // namespace tv

@@ -1,94 +1,141 @@
-// What the report view needs of the document it shows, whatever its class:
-// the document's print preferences and the path of the report file. The
-// report document and the project document both answer it, so the view does
-// not depend on either class.
+// The report document base: what every report window's document is, whatever
+// the kind of report. It owns the text (the engine every view of the document
+// shows; a view keeps only its caret, selection, scroll position and layout),
+// the file the window stands for, the print preferences and the title; it
+// follows the file on disk with one watcher and asks at most one question per
+// change, loads the file again in place keeping the place shown, and writes
+// the text elsewhere with Save As. The report document adds rich text and
+// the line ends of its file; the project document adds the contents, split
+// mode and sections.
 #pragma once
 
-#include "docview/AppHost.h"
-#include "docview/MessageBox.h"
-#include "richedit/buffer/FileSource.h"
+#include "docview/Document.h"
+#include "live/PagePosition.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class QWidget;
 
 namespace tv {
 
 class CDocPrefs;
+class LiveReport;
+class TextBuffer;
 class TextView;
+struct FileIdentity;
 
 // Reports (and split-mode sections) from this size on reach the view in the
 // background after their first bytes; smaller ones load at once. Both report
 // documents open through the same rule.
 inline constexpr int64_t kBackgroundLoadFrom = int64_t(8) << 20;
 
-// The title a report document shows: the pending title of the command line's
-// -T when one is waiting (the first document to be titled takes it), else `title`.
-inline QString TitleWithPending(const QString& title) {
-  AppHost* host = AppHost::Instance();
-  const QString pending = host ? host->TakePendingTitle() : QString();
-  return pending.isEmpty() ? title : pending;
-}
-
-// What a report window tells the user when the view finds its report file
-// changed on disk (TextView::sourceChanged); the question of Reload is the
-// caller's to add.
-inline QString SourceChangeMessage(const QString& shownPath, SourceChange change) {
-  if (change == SourceChange::None) return {};
-  const QString what = QString::fromLatin1(SourceChangeWords(change));
-  const bool whole = change == SourceChange::Replaced || change == SourceChange::Deleted;
-  return QStringLiteral("%1\n%2 since it was opened.\n\n").arg(shownPath, what) +
-         (whole ? QStringLiteral("This window still shows the report as it was opened.")
-                : QStringLiteral("This window keeps the text it has read; parts of the report "
-                                 "not read before the change are shown blank."));
-}
-
-// Tells the user the report's bytes changed on disk under the window and asks
-// whether to load it again (Reload / Keep; only OK for a deleted report). True
-// for Reload. `modified`: the edits made in the window would be lost.
-inline bool AskReloadAfterChange(const QString& shownPath, SourceChange change, bool modified) {
-  MessageRequest request;
-  request.text = SourceChangeMessage(shownPath, change);
-  request.caption = QString::fromLatin1(kAppCaption);
-  request.icon = QMessageBox::Warning;
-  if (change == SourceChange::Deleted) {
-    request.buttons = QMessageBox::Ok;
-  } else {
-    request.text += QStringLiteral("\n\nReload the report from the file?");
-    if (modified) request.text += QStringLiteral(" The changes made in this window will be lost.");
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::Yes;
-    request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("&Reload")}, {QMessageBox::No, QStringLiteral("&Keep")}};
-  }
-  return ShowMessage(request) == QMessageBox::Yes;
-}
-
-class ReportDocument {
+class ReportDocument : public Document {
+  Q_OBJECT
  public:
-  virtual ~ReportDocument() = default;
-  // The document's own print preferences (never null while the document lives).
-  virtual CDocPrefs* GetDocPrefs() const = 0;
-  // The path of the report file as it was opened; empty for a new document.
-  virtual QString GetReportPath() const = 0;
-  // Loads the file again in place because it changed on disk: the window keeps
-  // showing the same page and line at its top (a project report is parsed
-  // again and keeps the section shown). Whoever notices the change calls it
-  // (the document's own file watcher, the engine); an edited document asks
-  // the user before it is called. False when the file could not be read (the
-  // text shown stays).
-  virtual bool ReloadFromDisk() = 0;
-  // The report view: the view that shows the report's text (null while none
+  // Print preferences with the application's orientation (-L: landscape for
+  // the documents of its run) and, by `readOnly`, read-only.
+  explicit ReportDocument(bool readOnly);
+  ~ReportDocument() override;
+
+  // ---- the text, shared by every view of the document
+  TextBuffer& Text() const { return *m_text; }
+  const std::shared_ptr<TextBuffer>& SharedText() const { return m_text; }
+  // The report view: the first view that shows the text (null while none
   // does). Print, Print Preview and Page Setup act on it.
-  virtual TextView* ReportView() const = 0;
+  TextView* ReportView() const;
+
+  // ---- the file
+  // The document's own print preferences (never null while the document lives).
+  CDocPrefs* GetDocPrefs() const { return m_pDocPrefs.get(); }
+  // The file the window stands for: the report as opened, or the file a
+  // Save As wrote since. Empty for a new document.
+  QString GetReportPath() const { return m_path; }
+  // True when the text is the whole file; a split-mode section is not, and
+  // its positions are not the file's.
+  virtual bool ShowsWholeFile() const { return true; }
+  // The watcher of the file (null for a new document).
+  LiveReport* Live() const { return m_live; }
+  // The pending `-T` title, when there is one, names this document instead.
+  void SetTitle(const QString& title) override;
+
+  // ---- changes on disk
+  // Loads the file again in place because it changed on disk: the window
+  // keeps showing the same page and line at its top (once the text has
+  // arrived that far; a project report is parsed again and keeps the section
+  // shown). The watcher calls it; an edited document asks the user first.
+  // False when the file could not be read (the text shown stays) or the
+  // document is still opening.
+  bool ReloadFromDisk();
+  // Asked to open again: a file changed on disk is loaded again (or, edited,
+  // the user is asked).
+  void OnOpenAgain() override;
+  // True while the document itself is still reading its file: changes wait.
+  virtual bool IsOpening() const { return false; }
+  // True while a save runs: no question is asked and nothing reloads.
+  bool IsSaving() const { return m_saving; }
+
+  // ---- Save As (the report file itself is never written)
+  // Writes the text to `path` (WriteText) and, on success, the window stands
+  // for that file: title, watcher and the text all follow it. False (with a
+  // message to the user, none for a cancel) on failure.
+  bool SaveTextAs(const QString& path);
+  // Asks for the file name of Save As and writes the text there; on success
+  // the document is no longer modified. False when cancelled or failed (the
+  // document stays modified).
+  bool DoSaveAs();
+  // The name Save As proposes: "<name> (edited).<ext>" beside the report, or
+  // "Untitled.txt" in the home folder for a new document.
+  QString SuggestedSaveAsPath() const;
+  // True when Save As may write `path`; the report shown in the window is
+  // refused (with a message), because the report file is never changed.
+  bool AcceptSaveAsPath(const QString& path, QWidget* parent = nullptr) const;
+  // Closing a changed document offers Save As..., Discard or Cancel.
+  bool SaveModified() override;
 
  protected:
+  // Hands the text to a view that shows it.
+  void OnViewAdded(View* view) override;
+  // The report file as opened: the document's path, its print preferences'
+  // name; Save As never writes it.
+  void SetOpenedPath(const QString& path);
+  // Starts watching the document's file (a new watcher after Save As).
+  void WatchFile();
+  // A load read the file as `identity`: what the watcher counts as shown.
+  void FileLoaded(const FileIdentity& identity);
+
+  // Reads the file into the text again for ReloadFromDisk.
+  virtual bool LoadAgain() = 0;
+  // Writes the text to `path` for SaveTextAs, every byte checked, through a
+  // temporary file; the base cannot (false).
+  virtual bool WriteText(const QString& path);
+  // True when the text a reload's place is found in has begun to arrive (a
+  // split-mode section only once the parse has ended).
+  virtual bool PlaceReady() const { return true; }
+  // Tries again to show the place kept by ReloadFromDisk (after what
+  // PlaceReady waits for happened).
+  void RestorePlace();
+  // The place kept by a reload is not to be looked for any more.
+  void ForgetPlace();
+
   // The printing commands of the report view, the same for every kind of
-  // report document: Print (57607) of the view's text or selection, Print
-  // Preview (57609) of its text (in split mode the section shown) and Page
-  // Setup (57605), all with the document's print preferences.
+  // report: Print of the view's text or selection, Print Preview of its text
+  // (in split mode the section shown) and Page Setup, all with the document's
+  // print preferences.
   void OnFilePrint();
   void OnFilePrintPreview();
   void OnFilePageSetup();
+
+ private:
+  std::shared_ptr<TextBuffer> m_text;
+  std::unique_ptr<CDocPrefs> m_pDocPrefs;
+  QString m_path;        // the file the window stands for
+  QString m_reportPath;  // the report as opened: Save As never writes it
+  LiveReport* m_live = nullptr;
+  bool m_saving = false;
+  PlaceKeeper m_place;  // the place to show again after a reload
 };
 
 }  // namespace tv

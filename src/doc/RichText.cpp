@@ -1,9 +1,8 @@
-// Rich text loaded into the report view and saved from it (see RichText.h).
+// Rich text loaded into the report document's text and saved from it (see RichText.h).
 #include "doc/RichText.h"
 
 #include "core/StreamInBlock.h"
 #include "richedit/rtf/RtfWriter.h"
-#include "richedit/view/TextView.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,7 +13,7 @@
 
 namespace tv {
 
-std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOptions options, EditStream& stream) {
+std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream) {
   EditStream source;
   source.cookie = fd;
   source.callback = &StreamInFileBytes;  // a CR LF inside markup is no text at all
@@ -26,20 +25,20 @@ std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOp
   // them, not for the whole source ahead of time.
   options.prefault = false;
   stream = reader->stream();
-  view.streamIn(stream, options);
+  text.streamIn(stream, options);
   return reader;
 }
 
-void WhenRichTextLoaded(TextView& view, std::shared_ptr<RtfStreamIn> reader,
+void WhenRichTextLoaded(QObject& owner, const TextBuffer& text, std::shared_ptr<RtfStreamIn> reader,
                         std::function<void(const QString& warning)> show) {
-  QPointer<TextView> guard(&view);
-  auto check = [guard, reader, show]() -> bool {
-    if (!guard || guard->buffer().isLoading()) return false;
+  QPointer<QObject> guard(&owner);
+  auto check = [guard, &text, reader, show]() -> bool {
+    if (!guard || text.isLoading()) return false;
     if (const uint32_t w = reader->warnings()) show(QString::fromStdString(RtfWarningText(w)));
     return true;
   };
   // Told after the window is up (and the load's end polled by the view's timer).
-  auto timer = new QTimer(&view);
+  auto timer = new QTimer(&owner);
   timer->setInterval(50);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, check] {
     if (check()) timer->deleteLater();

@@ -1,7 +1,7 @@
 // Rich text in the report document: a file that starts with "{\rtf" streams
-// into the view through the rich-text reader (text and formats, the rest in
-// the background like any big report), and Save As writes the view's text and
-// formats back as rich text.
+// into the document's text through the rich-text reader (text and formats,
+// the rest in the background like any big report), and Save As writes the
+// text and formats back as rich text.
 #pragma once
 
 #include "core/SafeFileWriter.h"
@@ -13,19 +13,20 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace tv {
 
-class TextView;
-
-// Reads the open file `fd` as rich text into `view`. `options` are the plain
+// Reads the open file `fd` as rich text into `text`. `options` are the plain
 // load's; the file is closed when the engine has read it (or at once when the
 // load fails to start). Returns the reader, whose warnings() tell, once the
 // load has ended, what was wrong with the file; `stream.error` as streamIn sets it.
-std::shared_ptr<RtfStreamIn> StreamInRichText(TextView& view, int fd, StreamInOptions options, EditStream& stream);
+std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream);
 
 // Calls `show` with the reader's warning text once the load has ended, if
-// the file was malformed (at once when it has ended already).
-void WhenRichTextLoaded(TextView& view, std::shared_ptr<RtfStreamIn> reader,
+// the file was malformed (at once when it has ended already); not after
+// `owner` (whose lifetime `text` shares) is gone.
+void WhenRichTextLoaded(QObject& owner, const TextBuffer& text, std::shared_ptr<RtfStreamIn> reader,
                         std::function<void(const QString& warning)> show);
 
 // Writes the text of `buffer` as rich text through `writer`, in pieces of

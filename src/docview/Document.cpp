@@ -91,6 +91,7 @@ void Document::AddView(View* view) {
   if (!view || std::find(m_views.begin(), m_views.end(), view) != m_views.end()) return;
   m_views.push_back(view);
   view->m_pDocument = this;
+  OnViewAdded(view);
 }
 
 void Document::RemoveView(View* view) {

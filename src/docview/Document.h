@@ -86,6 +86,8 @@ class Document : public QObject, public CommandTarget {
   // the recent list, a hand-off): a document that follows its file on disk
   // looks at it now. The base does nothing.
   virtual void OnOpenAgain() {}
+  // A view of this document was added (it exists; its frame may not show yet).
+  virtual void OnViewAdded(View* /*view*/) {}
   // True once OnCloseDocument has begun: the document answers no more changes
   // of its file (its views may outlive it until the event loop deletes them).
   bool IsClosing() const { return m_bClosing; }

@@ -16,6 +16,7 @@ namespace tv {
 namespace {
 
 constexpr int kRetryMs = 300;
+constexpr int kTextPollMs = 1000;
 
 }  // namespace
 
@@ -24,12 +25,22 @@ LiveReport::LiveReport(Document* doc, const QString& path, Hooks hooks)
   m_watcher = new ReportWatcher(path, this);
   connect(m_watcher, &ReportWatcher::changed, this, &LiveReport::OnChanged);
   connect(m_watcher, &ReportWatcher::removed, this, &LiveReport::OnRemoved);
+  if (m_hooks.textChange) {
+    // Reading the text looks at no file by itself: what it found is asked for.
+    m_textPoll = new QTimer(this);
+    m_textPoll->setInterval(kTextPollMs);
+    connect(m_textPoll, &QTimer::timeout, this, &LiveReport::PollText);
+    m_textPoll->start();
+  }
 }
 
 LiveReport::~LiveReport() { delete m_notice; }
 
 void LiveReport::Loaded(const FileIdentity& identity) {
   ShowNotice(QString());
+  ClearDeletedStatus();
+  m_actedOn.reset();
+  m_textSeen = SourceChange::None;
   m_watcher->SetShown(identity);
 }
 
@@ -42,19 +53,46 @@ void LiveReport::Retry() {
   m_waiting = true;
   QTimer::singleShot(kRetryMs, this, [this] {
     m_waiting = false;
-    OnChanged();
+    Act();
   });
 }
 
 void LiveReport::OnChanged() {
-  if (!m_doc || m_asking) return;
+  m_pending = true;
+  Act();
+}
+
+void LiveReport::PollText() {
+  const SourceChange c = m_hooks.textChange();
+  if (c == SourceChange::None || c == m_textSeen) return;
+  m_textSeen = c;
+  BytesChanged();
+}
+
+void LiveReport::BytesChanged() {
+  if (!m_doc) return;
+  const FileIdentity now = FileIdentity::Of(m_path);
+  // A new name, size or time (or a file gone): the watcher has seen it or
+  // will once the file settles, and that is the one question.
+  if (now != m_watcher->Shown()) return;
+  // The state the watcher reported and was answered (Keep mine, or loaded).
+  if (m_actedOn && *m_actedOn == now) return;
+  m_pending = true;
+  Act();
+}
+
+void LiveReport::Act() {
+  if (!m_doc || m_asking || !m_pending) return;
   // Nothing changes a document under a save or a replacement still running,
   // nor under its own open.
   if (ProgressTask::Board()->BlockingRunning() || (m_hooks.busy && m_hooks.busy())) {
     Retry();
     return;
   }
+  m_pending = false;
   if (!m_watcher->Shown().exists) return;
+  ClearDeletedStatus();
+  m_actedOn = m_watcher->Shown();
   if (m_doc->IsModified()) {
     AppHost* host = AppHost::Instance();
     m_asking = true;
@@ -76,7 +114,16 @@ void LiveReport::OnRemoved() {
   ShowNotice(tr("%1 was deleted on disk. This window keeps the text as it was; it loads the report again "
                 "if the file comes back.")
                  .arg(name));
-  if (AppHost* host = AppHost::Instance()) host->SetMessageText(tr("%1 was deleted on disk.").arg(name));
+  if (AppHost* host = AppHost::Instance()) {
+    host->SetMessageText(tr("%1 was deleted on disk.").arg(name));
+    m_deletedStatus = true;
+  }
+}
+
+void LiveReport::ClearDeletedStatus() {
+  if (!m_deletedStatus) return;
+  m_deletedStatus = false;
+  if (AppHost* host = AppHost::Instance()) host->SetMessageText(QString());
 }
 
 void LiveReport::ShowNotice(const QString& text) {

@@ -9,14 +9,11 @@
 #include "core/ReportTitle.h"
 #include "core/SplitMode.h"
 #include "docview/AppHost.h"
-#include "docview/CommandIds.h"
 #include "docview/FilePath.h"
 #include "docview/MessageBox.h"
-#include "docview/SendMail.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
 #include "live/LiveReport.h"
-#include "live/PagePosition.h"
 #include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
 
@@ -50,43 +47,13 @@ QString ChangedWhileReadMessage(const QString& path) {
 
 }  // namespace
 
-CProjectDoc::CProjectDoc() : m_pDocPrefs(std::make_unique<CDocPrefs>()) {
-  AppHost* host = AppHost::Instance();
-  if (host) m_pDocPrefs->SetOrientation(host->GetDocumentDefaults().orientation);
-  // -L asks for landscape for the documents of one run, whatever the stored default.
-  if (host && host->LandscapeRequested()) m_pDocPrefs->SetOrientation(2);
-  m_pDocPrefs->SetReadOnly(1);
-  RegisterCommands();
-}
+CProjectDoc::CProjectDoc() : ReportDocument(true) {}
 
 CProjectDoc::~CProjectDoc() {
   StopParse();
   // The slot stays used; only the section stream must not find this table again.
   if (m_nSlot >= 0) ProjectDocs().Release(m_nSlot);
-  m_pDocPrefs.reset();
   m_table.ClearEntries();
-}
-
-void CProjectDoc::RegisterCommands() {
-  // Send is no printing command: a project report is mailed as any report is.
-  OnCommand(cmd::kFileSendMail, [this] { SendFileByMail(GetReportPath(), GetTitle()); });
-  OnUpdate(cmd::kFileSendMail, [this](CmdUI& ui) { UpdateSendMail(ui, GetReportPath()); });
-  // The report view prints as in every report window (the contents pane, when
-  // active, takes Print for its section first); in split mode the view's text
-  // is the section shown.
-  OnCommand(cmd::kFilePrint, [this] { OnFilePrint(); });
-  OnUpdate(cmd::kFilePrint, [this](CmdUI& ui) { ui.Enable(GetReportView() != nullptr); });
-  OnCommand(cmd::kFilePrintPreview, [this] { OnFilePrintPreview(); });
-  OnUpdate(cmd::kFilePrintPreview, [this](CmdUI& ui) { ui.Enable(GetReportView() != nullptr); });
-  OnCommand(cmd::kFilePageSetup, [this] { OnFilePageSetup(); });
-}
-
-TextView* CProjectDoc::GetReportView() const {
-  // The contents pane is the first view, the report view the second; look for
-  // the text view rather than trust the position.
-  for (View* v : GetViews())
-    if (auto* text = dynamic_cast<TextView*>(v->GetWidget())) return text;
-  return nullptr;
 }
 
 // What the parse thread and the document share; the thread owns its table
@@ -128,7 +95,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   WaitCursor wait;
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
-  m_path = path;
+  SetOpenedPath(path);
   // A FIFO would hold the parser in open() and a device would never end: such
   // paths, and every other file that cannot be read, are refused with their
   // reason before anything else opens them.
@@ -141,11 +108,7 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   m_table.kind = ProjectKindFromPath(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);
   if (!StartOpen(path)) return false;
-  LiveReport::Hooks hooks;
-  hooks.reload = [this] { return ReloadFromDisk(); };
-  hooks.view = [this]() -> QAbstractScrollArea* { return GetReportView(); };
-  hooks.busy = [this] { return IsOpening(); };
-  m_live = new LiveReport(this, path, std::move(hooks));
+  WatchFile();
   return true;
 }
 
@@ -158,7 +121,6 @@ bool CProjectDoc::StartOpen(const QString& path) {
   m_table.contractStructure = 0;
   m_table.info.sectionCount = 0;
   m_table.info.pathName = native.toStdString();
-  m_pDocPrefs->SetDocName(cpath);
 
   const DocumentDefaults defaults = Defaults();
   const int32_t splitSize = defaults.splitSizeMb;
@@ -181,10 +143,10 @@ bool CProjectDoc::StartOpen(const QString& path) {
   }
   m_table.splitMode = DecideSplitMode(m_feed->Size(), static_cast<uint32_t>(splitSize));
   // A reload keeps the document's own print settings.
-  if (AppHost::Instance() && !m_reloading) m_pDocPrefs->SetMargins(defaults.margins);
+  if (AppHost::Instance() && !m_reloading) GetDocPrefs()->SetMargins(defaults.margins);
 
   m_nCurrentSection = 0;
-  TextView* view = GetReportView();
+  TextView* view = ReportView();
   // Outside split mode the view loads the whole file and the parser reads the
   // blocks the load reads; in split mode the parser is the file's one reader.
   const bool streamed = view != nullptr && m_table.splitMode == 0;
@@ -196,7 +158,7 @@ bool CProjectDoc::StartOpen(const QString& path) {
     // The text is read from the file as it is shown (any size in bounded
     // memory); the feed's stream is read on a thread of its own for the parser.
     const int fd = streamed ? ::open(cpath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
-    if (streamed && view->openFile(fd, native.toStdString())) {
+    if (streamed && Text().openFile(fd, native.toStdString())) {
       StartFeedPump();
     } else if (streamed) {
       StreamInOptions options;
@@ -208,7 +170,7 @@ bool CProjectDoc::StartOpen(const QString& path) {
       stream.cookie = reinterpret_cast<intptr_t>(m_feed.get());
       stream.error = 0;
       stream.callback = &ReportFeed::Stream;
-      view->streamIn(stream, options);
+      Text().streamIn(stream, options);
       if (stream.error != 0) {
         StopParse();
         view->setUpdatesEnabled(true);
@@ -217,7 +179,7 @@ bool CProjectDoc::StartOpen(const QString& path) {
         return false;
       }
     } else {
-      view->setText({});
+      Text().setText({});
     }
     // A load that fails later (read error, no memory for the text or its
     // line index) closes the window it opened, with one message.
@@ -227,14 +189,12 @@ bool CProjectDoc::StartOpen(const QString& path) {
       StopParse();
       m_failed = true;
       EndOpenProgress();
-      ShowLoadFailure(m_path, error);
+      ShowLoadFailure(GetReportPath(), error);
       OnCloseDocument();
     });
-    QObject::disconnect(view, &TextView::sourceChanged, nullptr, nullptr);
-    QObject::connect(view, &TextView::sourceChanged, this, [this] { OnReportFileChanged(); });
     view->setModified(false);
     view->setUpdatesEnabled(true);
-    view->setReadOnly(m_pDocPrefs->IsReadOnly());
+    view->setReadOnly(GetDocPrefs()->IsReadOnly());
     view->viewport()->update();
   }
   Document::SetModifiedFlag(false);
@@ -254,35 +214,24 @@ bool CProjectDoc::StartOpen(const QString& path) {
       if (m_failed) return;
       m_failed = true;
       StopParse();
-      if (TextView* shown = GetReportView()) shown->buffer().cancelLoad();
+      Text().cancelLoad();
       OnCloseDocument();
     });
   });
   return true;
 }
 
-void CProjectDoc::OnOpenAgain() {
-  if (m_live) m_live->CheckNow();
-}
-
-bool CProjectDoc::ReloadFromDisk() {
-  TextView* view = GetReportView();
-  if (!view || m_failed || IsOpening() || IsClosing() || m_path.isEmpty()) return false;
-  // The place shown: the section (split mode) by its titles, and the top
-  // line as page and line of the text shown.
+bool CProjectDoc::LoadAgain() {
+  if (m_failed || IsOpening()) return false;
+  // The section shown (split mode) is found again by its titles.
   m_reloadSection = IsSplitMode() ? SectionTitlePath(m_nCurrentSection) : QStringList();
-  m_place.Keep(*view);
   m_reloading = true;
-  view->buffer().cancelLoad();
   m_feed.reset();
   m_shownTitlePage.clear();
-  if (!StartOpen(m_path)) {
+  if (!StartOpen(GetReportPath())) {
     m_reloading = false;
-    m_place.Drop();
     return false;
   }
-  // In split mode the place is within the section, shown once the parse has ended.
-  m_place.RestoreWhenReady(view, [this] { return !(IsSplitMode() && IsParsing()); });
   return true;
 }
 
@@ -371,28 +320,8 @@ void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
   StopParse();
   m_failed = true;
   EndOpenProgress();
-  ShowLoadFailure(m_path, error);
+  ShowLoadFailure(GetReportPath(), error);
   OnCloseDocument();
-}
-
-void CProjectDoc::OnReportFileChanged() {
-  // While the report opens, the open's own check reports a change (and the
-  // window goes); a change seen then is told once the open has succeeded.
-  if (m_failed || IsOpening() || IsClosing()) return;
-  TextView* view = GetReportView();
-  const SourceChange change = view ? view->buffer().sourceChange() : SourceChange::None;
-  if (change == SourceChange::None) return;
-  // As for a report: the watcher acts on a new name, size or time; a rewrite
-  // that kept all three is seen only by its bytes, and asked about.
-  if (m_live && FileIdentity::Of(m_path) != m_live->Watcher().Shown()) {
-    m_live->CheckNow();
-    return;
-  }
-  if (m_bAskingReload) return;
-  m_bAskingReload = true;
-  const bool reload = AskReloadAfterChange(DisplayPath(m_path), change, IsModified());
-  m_bAskingReload = false;
-  if (reload) ReloadFromDisk();
 }
 
 bool CProjectDoc::IsOpening() const {
@@ -410,7 +339,7 @@ void CProjectDoc::OnCloseDocument() {
 void CProjectDoc::EndOpenProgress() {
   if (m_progress) m_progress->stop();
   m_openTask.reset();
-  if (AppHost* host = AppHost::Instance(); host && !m_path.isEmpty()) host->SetMessageText(QString());
+  if (AppHost* host = AppHost::Instance(); host && !GetReportPath().isEmpty()) host->SetMessageText(QString());
 }
 
 void CProjectDoc::Fail(const QString& message) {
@@ -423,9 +352,9 @@ void CProjectDoc::Fail(const QString& message) {
 
 void CProjectDoc::OnTitlePageCut(const std::string& text) {
   if (m_failed || !IsParsing()) return;
-  TextView* view = GetReportView();
+  TextView* view = ReportView();
   if (!view || view->textLength() != 0) return;
-  view->setText(text);
+  Text().setText(text);
   m_shownTitlePage = text;
 }
 
@@ -437,7 +366,7 @@ void CProjectDoc::OnParseEnded() {
   if (AppHost* host = AppHost::Instance(); host && !job->table.pieceFileNote.empty())
     host->WriteLog(job->table.pieceFileNote.c_str());
   if (job->result != kParseOk) {
-    if (TextView* view = GetReportView()) view->buffer().cancelLoad();
+    Text().cancelLoad();
     // A read error of the feed fails the parse too, and may be heard here
     // before the feed's own report of it arrives: it is the load's failure.
     if (m_feed && m_feed->ReadErrno() != 0) {
@@ -447,28 +376,28 @@ void CProjectDoc::OnParseEnded() {
     // A report cut short under the parser fails its parse; the user is told
     // what really happened, not that the report cannot be split.
     if (m_feed && m_feed->Changed()) {
-      if (m_reloading && m_live) {
+      if (m_reloading && Live()) {
         // Written again while it was read: read it once more when it settles.
         m_reloading = false;
         m_progress->stop();
         m_openTask.reset();
-        m_live->Loaded(FileIdentity{});
+        FileLoaded(FileIdentity{});
         return;
       }
-      Fail(ChangedWhileReadMessage(m_path));
+      Fail(ChangedWhileReadMessage(GetReportPath()));
       return;
     }
     // A parse that could not open the report, or had no memory for it, failed
     // for that reason and not for the report's contents.
     if (job->result == kParseNoFile && job->table.openError.Failed()) {
-      Fail(OpenFailureMessage(m_path, OpenFailureReason(job->table.openError)));
+      Fail(OpenFailureMessage(GetReportPath(), OpenFailureReason(job->table.openError)));
       return;
     }
     if (job->result == kParseOutOfMemory) {
-      Fail(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(m_path), QString::fromUtf8(StreamErrorText(kStreamOutOfMemory))));
+      Fail(QStringLiteral("Unable to open %1.\n\n%2").arg(DisplayPath(GetReportPath()), QString::fromUtf8(StreamErrorText(kStreamOutOfMemory))));
       return;
     }
-    Fail(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(DisplayPath(m_path)));
+    Fail(QStringLiteral("Unable to split %1  (Try renaming this file to a .txt file).").arg(DisplayPath(GetReportPath())));
     return;
   }
   m_table.Swap(job->table);
@@ -484,16 +413,16 @@ void CProjectDoc::OnParseEnded() {
     const int32_t k = FindSectionByTitlePath(m_reloadSection);
     if (k > 0) ShowSection(k);
     // A section of the old report that is gone: the place is kept in the title page.
-    if (k < 0) m_place.Drop();
+    if (k < 0) ForgetPlace();
   }
   emit contentsReady();
-  m_place.RestoreWhenReady(GetReportView(), [this] { return !(IsSplitMode() && IsParsing()); });
+  RestorePlace();
   OnProgressTick();
 }
 
 void CProjectDoc::OnProgressTick() {
   AppHost* host = AppHost::Instance();
-  TextView* view = GetReportView();
+  TextView* view = ReportView();
   const bool pumping = !m_pumpDone.load(std::memory_order_acquire);
   const bool loading = (view && view->buffer().isLoading()) || pumping;
   if (IsParsing() || loading) {
@@ -502,7 +431,7 @@ void CProjectDoc::OnProgressTick() {
                            : view && m_table.splitMode == 0 ? view->textLength()
                                                             : 0;
     const int64_t parsed = m_feed ? m_feed->ParsedUpTo() : 0;
-    QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(m_path)));
+    QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(GetReportPath())));
     if (m_table.splitMode == 0) text += QStringLiteral(" %1% loaded,").arg(std::min<int64_t>(100, loaded * 100 / size));
     text += IsParsing() ? QStringLiteral(" %1% parsed").arg(std::min<int64_t>(99, parsed * 100 / size))
                         : QStringLiteral(" contents ready");
@@ -521,23 +450,23 @@ void CProjectDoc::OnProgressTick() {
   if (m_failed) return;
   if (m_pump.joinable()) m_pump.join();
   if (m_feed && m_feed->Changed()) {
-    if (m_reloading && m_live) {
+    if (m_reloading && Live()) {
       // Written again while it was read: read it once more when it settles.
       m_reloading = false;
-      m_live->Loaded(FileIdentity{});
+      FileLoaded(FileIdentity{});
       return;
     }
-    Fail(ChangedWhileReadMessage(m_path));
+    Fail(ChangedWhileReadMessage(GetReportPath()));
     return;
   }
   m_feed.reset();
   m_reloading = false;
-  if (m_live) m_live->Loaded(m_opened);
-  if (view && view->buffer().sourceChange() != SourceChange::None) OnReportFileChanged();
+  // A change the text ran into while the report opened is told by the watcher's poll of it.
+  FileLoaded(m_opened);
 }
 
 void CProjectDoc::ShowSection(int32_t index) {
-  TextView* view = GetReportView();
+  TextView* view = ReportView();
   const SectionEntry* entry = m_table.entry(index);
   if (!view) return;
   auto* cookie = new SectionStreamCookie;
@@ -554,22 +483,18 @@ void CProjectDoc::ShowSection(int32_t index) {
   stream.cookie = reinterpret_cast<intptr_t>(cookie);
   stream.error = 0;
   stream.callback = &StreamSectionText;
-  view->streamIn(stream, options);
+  Text().streamIn(stream, options);
   view->setModified(false);
-  view->setReadOnly(m_pDocPrefs->IsReadOnly());
+  view->setReadOnly(GetDocPrefs()->IsReadOnly());
   view->lineScroll(-view->firstVisibleLine());
   m_nCurrentSection = index;
 }
 
 bool CProjectDoc::StreamSectionIntoView(int32_t index) {
   if (index < 0 || index >= m_table.entryCount() || m_nSlot < 0) return false;
-  if (!GetReportView()) return false;
+  if (!ReportView()) return false;
   ShowSection(index);
   return true;
-}
-
-void CProjectDoc::SetTitle(const QString& title) {
-  Document::SetTitle(TitleWithPending(title));
 }
 
 void CProjectDoc::SetModifiedFlag(bool /*modified*/) { Document::SetModifiedFlag(false); }

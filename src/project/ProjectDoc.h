@@ -14,7 +14,6 @@
 #include "doc/ReportDocument.h"
 #include "docview/Document.h"
 #include "docview/FilePath.h"
-#include "live/PagePosition.h"
 #include "live/ReportWatcher.h"
 
 #include <QString>
@@ -29,13 +28,11 @@ class QTimer;
 
 namespace tv {
 
-class CDocPrefs;
-class LiveReport;
 class ProgressTask;
 class ReportFeed;
 class TextView;
 
-class CProjectDoc : public Document, public ReportDocument {
+class CProjectDoc : public ReportDocument {
   Q_OBJECT
  public:
   // Print preferences with the application's orientation (or the one-run
@@ -53,21 +50,13 @@ class CProjectDoc : public Document, public ReportDocument {
   bool OnOpenDocument(const QString& path) override;
   // Stops a parse still running before the window goes.
   void OnCloseDocument() override;
-  // The pending `-T` title, when there is one, names this document instead.
-  void SetTitle(const QString& title) override;
   // A project report never has unsaved changes: the flag stays false.
   void SetModifiedFlag(bool modified = true) override;
   // Closing never asks.
   bool SaveModified() override { return true; }
 
-  // ReportDocument
-  CDocPrefs* GetDocPrefs() const override { return m_pDocPrefs.get(); }
-  QString GetReportPath() const override { return DecodePath(QByteArray::fromStdString(m_table.info.pathName)); }
-
-  // The report view: the second view of the document (the first is the
-  // contents pane); null while the frame has not created it.
-  TextView* GetReportView() const;
-  TextView* ReportView() const override { return GetReportView(); }
+  // In split mode the text is the section shown, not the file.
+  bool ShowsWholeFile() const override { return !IsSplitMode(); }
 
   // The section table, the report title and the parser state: empty until
   // the parse has ended (contentsReady), then unchanged.
@@ -79,7 +68,7 @@ class CProjectDoc : public Document, public ReportDocument {
   // The open fails if the parse does.
   bool IsOpenPending() const override { return IsParsing(); }
   // True while the parse runs or the view's text still arrives.
-  bool IsOpening() const;
+  bool IsOpening() const override;
   const ReportInfo& Info() const { return m_table.info; }
   // The document's slot in the project document table (-1 before the open).
   int32_t Slot() const { return m_nSlot; }
@@ -89,15 +78,6 @@ class CProjectDoc : public Document, public ReportDocument {
   int32_t CurrentSection() const { return m_nCurrentSection; }
   void SetCurrentSection(int32_t index) { m_nCurrentSection = index; }
 
-  // The file changed on disk: parses it again and loads it into the view in
-  // place of the old text, keeping the top line's page and line (in split
-  // mode: the section shown, found again by its title path, and the page and
-  // line within it). Refused (false) while the document is still opening.
-  bool ReloadFromDisk() override;
-  // Asked to open again: a file changed on disk is loaded again.
-  void OnOpenAgain() override;
-  // The watcher of the file (null before the open).
-  LiveReport* Live() const { return m_live; }
   // The progress of the open or a reload, while it runs (null otherwise).
   ProgressTask* OpenTask() const { return m_openTask.get(); }
   // A section's titles from the top of the contents down to it (a section
@@ -116,6 +96,14 @@ class CProjectDoc : public Document, public ReportDocument {
   // The parse ended with a table: the contents pane fills its tree.
   void contentsReady();
 
+ protected:
+  // The file changed on disk: parses it again and loads it in place of the
+  // old text (in split mode the section shown is found again by its title
+  // path). Refused (false) while the document is still opening.
+  bool LoadAgain() override;
+  // In split mode the place is in the section shown, once the parse has ended.
+  bool PlaceReady() const override { return !(IsSplitMode() && IsParsing()); }
+
  private:
   struct ParseJob;
   void RegisterCommands();
@@ -133,8 +121,6 @@ class CProjectDoc : public Document, public ReportDocument {
   // parser gets its blocks while the view reads the file on demand.
   void StartFeedPump();
   void OnFeedPumpFailed(uint32_t error);
-  // The view found the report changed on disk after the open: tell the user.
-  void OnReportFileChanged();
   // Reads the title, decides on split mode, starts the parse and the view's load.
   bool StartOpen(const QString& path);
 
@@ -145,20 +131,15 @@ class CProjectDoc : public Document, public ReportDocument {
   std::thread m_pump;
   std::atomic<bool> m_pumpDone{true};
   QTimer* m_progress = nullptr;
-  QString m_path;
   bool m_failed = false;
   std::string m_shownTitlePage;  // split mode: what the view shows before the parse ends
-  std::unique_ptr<CDocPrefs> m_pDocPrefs;
   int32_t m_nSlot = -1;
   int32_t m_nCurrentSection = 0;
-  LiveReport* m_live = nullptr;
   std::unique_ptr<ProgressTask> m_openTask;
   FileIdentity m_opened;  // the file as the open or reload began to read it
-  // A reload's place to show again: the section (split mode) and the page and line.
+  // A reload's section to show again (split mode).
   bool m_reloading = false;
-  bool m_bAskingReload = false;  // the Reload question is on screen
   QStringList m_reloadSection;
-  PlaceKeeper m_place;  // the place to show again after a reload
 };
 
 }  // namespace tv

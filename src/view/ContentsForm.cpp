@@ -199,7 +199,7 @@ void CContentsForm::TakeContents() {
 
 void CContentsForm::UpdateLineDisplay() {
   CProjectDoc* doc = GetProjectDocument();
-  TextView* text = doc ? doc->GetReportView() : nullptr;
+  TextView* text = doc ? doc->ReportView() : nullptr;
   if (auto* view = dynamic_cast<View*>(text)) view->UpdateLineDisplay();
 }
 
@@ -250,7 +250,7 @@ void CContentsForm::GoToSection(QTreeWidgetItem* item) {
     doc->StreamSectionIntoView(k);
     return;
   }
-  TextView* view = doc->GetReportView();
+  TextView* view = doc->ReportView();
   const SectionEntry* entry = doc->Table().entry(k);
   // By position, not by line number: the line index may still be being built
   // behind the open, and the jump must not wait for it.
@@ -284,7 +284,7 @@ void CContentsForm::PrintSection(QTreeWidgetItem* item) {
   if (!doc) return;
   const SectionEntry* entry = doc->Table().entry(d - 1);
   if (!entry || entry->end - entry->start == 0) return;  // a group heading has no text
-  TextView* view = doc->GetReportView();
+  TextView* view = doc->ReportView();
   if (!view || !doc->GetDocPrefs()) return;
   if (doc->IsSplitMode() && entry->sectionTail > 0) {
     // The section ends past what split mode shows for it: its last bytes are

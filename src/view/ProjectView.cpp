@@ -11,7 +11,6 @@
 #include "docview/DocManager.h"
 #include "docview/RecentFileList.h"
 #include "docview/WaitCursor.h"
-#include "project/ProjectDoc.h"
 #include "view/GoToDialog.h"
 #include "view/ReportPlaces.h"
 #include "view/ViewSettings.h"
@@ -99,8 +98,7 @@ CProjectView::~CProjectView() {
 QString CProjectView::PlacePath() const {
   ReportDocument* doc = GetReportDocument();
   if (!doc) return QString();
-  if (const auto* project = qobject_cast<const CProjectDoc*>(GetDocument()))
-    if (project->IsSplitMode()) return QString();  // positions are the section's, not the file's
+  if (!doc->ShowsWholeFile()) return QString();  // positions are the section's, not the file's
   return doc->GetReportPath();
 }
 

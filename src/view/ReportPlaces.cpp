@@ -56,7 +56,7 @@ bool ReportPlaces::GoToSection(size_t k) const {
   if (!project || k >= m_sections.size()) return false;
   const SectionPlace& s = m_sections[k];
   if (m_split) return project->StreamSectionIntoView(s.index);
-  TextView* view = project->GetReportView();
+  TextView* view = project->ReportView();
   if (!view) return false;
   // By position: the line index may still be being built behind the open.
   view->scrollToTop(s.start);

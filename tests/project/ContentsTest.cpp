@@ -308,7 +308,7 @@ TEST_F(ProjectFixture, PrintFromTheReportViewPrintsWhatItShows) {
       EXPECT_TRUE(doc->OnUpdateCmdUI(ui)) << id << " " << split;
       EXPECT_TRUE(ui.enabled) << id << " " << split;
     }
-    tv::TextView* view = doc->GetReportView();
+    tv::TextView* view = doc->ReportView();
     ASSERT_NE(view, nullptr);
     view->buffer().waitForLoad();
     const std::string shown = view->buffer().text(0, view->buffer().length());

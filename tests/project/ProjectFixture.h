@@ -98,7 +98,7 @@ class ProjectFixture : public ::testing::Test {
   }
   static tv::CContentsForm* PaneOf(tv::Document* doc) { return FrameOf(doc)->ContentsPane(); }
   static tv::CProjectView* ViewOf(tv::CProjectDoc* doc) {
-    return dynamic_cast<tv::CProjectView*>(doc->GetReportView());
+    return dynamic_cast<tv::CProjectView*>(doc->ReportView());
   }
   // The tree item whose text is `title` (first match, depth first).
   static QTreeWidgetItem* ItemOf(tv::CContentsForm* pane, const QString& title) {

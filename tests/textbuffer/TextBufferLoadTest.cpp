@@ -222,7 +222,7 @@ TEST(TextBufferBackgroundLoad, ReadersSeeAConsistentPrefixThatGrowsOnlyWhenTaken
   src.allow(3 * kChunk);
   TextBuffer b;
   std::vector<TextChange> changes;
-  b.setChangeListener([&](const TextChange& c) { changes.push_back(c); });
+  b.addChangeListener([&](const TextChange& c) { changes.push_back(c); });
   src.start(b, 3 * kChunk);
   EXPECT_TRUE(b.isLoading());
   EXPECT_FALSE(b.isIndexComplete());
@@ -339,7 +339,7 @@ TEST(TextBufferBackgroundLoad, CancelAndDestructionStopTheLoaderAndReleaseTheStr
     {
       auto b = std::make_unique<TextBuffer>();
       src.start(*b, kChunk);
-      b->setChangeListener([&](const TextChange&) { ++heard; });
+      b->addChangeListener([&](const TextChange&) { ++heard; });
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (loadAgain) {
         b->setText("another text");  // a new load also ends the running one

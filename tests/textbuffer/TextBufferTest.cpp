@@ -396,7 +396,7 @@ TEST(TextBufferEditing, UndoGroupsAndChangeListener) {
   TextBuffer b;
   b.setText("abc");
   std::vector<TextChange> seen;
-  b.setChangeListener([&](const TextChange& c) { seen.push_back(c); });
+  b.addChangeListener([&](const TextChange& c) { seen.push_back(c); });
   b.beginUndoGroup();
   b.insert(3, "d");
   b.erase(0, 1);

@@ -129,7 +129,7 @@ TEST_F(ReportDoc, OpenLoadsEveryByteAndIsUnmodified) {
   EXPECT_EQ(doc->GetDocKindFlag(), 0);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_FALSE(ViewOf(doc)->isModified());
-  EXPECT_EQ(doc->GetPath(), dir.filePath("a.srp"));
+  EXPECT_EQ(doc->GetReportPath(), dir.filePath("a.srp"));
   EXPECT_EQ(doc->GetTitle(), QStringLiteral("a.srp"));
 
   CREDoc* rtf = Open(WriteFile("b.srp", "{\\rtf1 hello}"));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,6 +60,13 @@ QByteArray TopLineText(tv::TextView* view) {
   QByteArray line = view->textRange(start, view->buffer().nextLineStart(start));
   while (line.endsWith('\n') || line.endsWith(' ')) line.chop(1);
   return line;
+}
+
+// The user types "MINE " into the report's first line.
+bool EditTheTop(tv::TextView* view) {
+  view->setReadOnly(false);
+  view->setSelection(1, 1);
+  return view->replaceSelection(QStringLiteral("MINE "));
 }
 
 bool WaitForText(tv::TextView* view, const QByteArray& tag, int ms = 8000) {
@@ -130,9 +138,7 @@ TEST_F(LiveReport, AnEditedReportAsksAndKeepMineWaitsForTheNextChange) {
   const QString path = WriteFile("edited.srp", Report(2, "old"));
   CREDoc* doc = Open(path);
   tv::TextView* view = ViewOf(doc);
-  view->setReadOnly(false);
-  view->setSelection(1, 1);
-  ASSERT_TRUE(view->replaceSelection(QStringLiteral("MINE ")));
+  ASSERT_TRUE(EditTheTop(view));
   ASSERT_TRUE(doc->IsModified());
 
   Rewrite(path, Report(2, "new1"));
@@ -167,10 +173,86 @@ TEST_F(LiveReport, ADeletedReportKeepsItsWindowWithANoticeAndReturnsWhenWrittenA
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
 
+  ASSERT_FALSE(host->messages.isEmpty());
+  EXPECT_TRUE(host->messages.last().contains("gone.srp was deleted on disk")) << "the status line says so too";
+
   WriteFile("gone.srp", Report(3, "back"));
   ASSERT_TRUE(WaitForText(view, "back"));
   EXPECT_TRUE(doc->Live()->Notice().isEmpty());
   EXPECT_FALSE(notice->isVisible());
+  EXPECT_TRUE(host->messages.last().isEmpty()) << "the status line forgets the deletion: " << host->messages.last().toStdString();
+}
+
+// A change reaches the document by two channels, the watcher and the text's
+// own reads; an edited report must hear of one change once, whichever comes
+// first. Questions are counted through both ways one could be asked: the
+// prompts and the message boxes.
+TEST_F(LiveReport, OneChangeOfAnEditedReportAsksOneQuestion) {
+  const struct {
+    const char* what;
+    std::function<void(const QString&)> change;
+  } cases[] = {
+      {"rewritten", [](const QString& path) { Rewrite(path, Report(3, "new")); }},
+      {"appended", [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write(Report(1, "more"));
+       }},
+  };
+  for (const auto& c : cases) {
+    const QString path = WriteFile(QStringLiteral("%1.srp").arg(c.what), Report(2, "old"));
+    CREDoc* doc = Open(path);
+    tv::TextView* view = ViewOf(doc);
+    ASSERT_TRUE(EditTheTop(view));
+    host->prompts.reloadQuestions.clear();
+    messages.clear();
+
+    c.change(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->prompts.reloadQuestions.size() + messages.size() >= 1; }, 8000))
+        << c.what;
+    // Then the text's channel: a print between pages, or a read, finds the file changed.
+    EXPECT_NE(doc->Text().checkSource(), tv::SourceChange::None) << c.what;
+    // Long enough for the watcher's settle and poll and the text's poll to have spoken too.
+    QTest::qWait(2 * tv::ReportWatcher::kSettleMs + tv::ReportWatcher::kPollMs + 500);
+    EXPECT_EQ(host->prompts.reloadQuestions.size(), 1) << c.what;
+    EXPECT_TRUE(messages.empty()) << c.what << ": " << (messages.empty() ? "" : messages[0].text.toStdString());
+    EXPECT_TRUE(view->textRange(0, 16).contains("MINE")) << c.what << ": kept";
+    CloseAll();
+  }
+}
+
+TEST_F(LiveReport, AfterSaveAsTheWindowFollowsTheNewFile) {
+  const QString path = WriteFile("first.srp", Report(2, "old"));
+  CREDoc* doc = Open(path);
+  tv::TextView* view = ViewOf(doc);
+  ASSERT_TRUE(EditTheTop(view));
+  const QString copy = dir.filePath("mine.srp");
+  host->prompts.saveAs = [&](QFileDialog& d) {
+    d.selectFile(copy);
+    static_cast<QDialog&>(d).accept();
+    return d.result();
+  };
+  ASSERT_TRUE(doc->DoSaveAs());
+  host->prompts.saveAs = nullptr;
+  EXPECT_EQ(doc->GetReportPath(), copy);
+  EXPECT_FALSE(doc->IsModified());
+  // The text is read from the saved file now, not from the report it came from.
+  EXPECT_EQ(QString::fromStdString(doc->Text().sourcePath()), copy);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isIndexing(); }, 8000));
+  EXPECT_TRUE(view->textRange(0, 16).contains("MINE"));
+
+  // The report it came from changes: nothing to do with this window any more.
+  Rewrite(path, Report(2, "other"));
+  QTest::qWait(2 * tv::ReportWatcher::kSettleMs + tv::ReportWatcher::kPollMs + 500);
+  EXPECT_TRUE(host->prompts.reloadQuestions.isEmpty());
+  EXPECT_TRUE(view->textRange(0, 16).contains("MINE"));
+  EXPECT_EQ(doc->Text().sourceChange(), tv::SourceChange::None);
+
+  // The saved file changes: the window (unedited since the save) follows it.
+  Rewrite(copy, Report(2, "theirs"));
+  ASSERT_TRUE(WaitForText(view, "theirs"));
+  EXPECT_TRUE(host->prompts.reloadQuestions.isEmpty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(LiveReport, OpeningAgainReloadsAChangedReportAtOnce) {

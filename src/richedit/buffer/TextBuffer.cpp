@@ -739,6 +739,14 @@ int64_t TextBuffer::overheadBytes() const {
   return n;
 }
 
-void TextBuffer::setChangeListener(ChangeListener listener) { d_->listener = std::move(listener); }
+int TextBuffer::addChangeListener(ChangeListener listener) {
+  const int id = d_->nextListener++;
+  d_->listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void TextBuffer::removeChangeListener(int id) {
+  std::erase_if(d_->listeners, [id](const auto& l) { return l.first == id; });
+}
 
 }  // namespace tv

@@ -354,8 +354,10 @@ class TextBuffer {
   static constexpr int64_t kFindAllMaxHits = int64_t(16) << 20;
 
   // ---- Change notification (called after every change on the caller's thread).
+  // Every view that shows the text listens; each gets an id to leave with.
   using ChangeListener = std::function<void(const TextChange&)>;
-  void setChangeListener(ChangeListener listener);
+  int addChangeListener(ChangeListener listener);
+  void removeChangeListener(int id);
 
   // Bytes used beyond the text itself (index, pieces, add buffer, undo), for figures.
   int64_t overheadBytes() const;

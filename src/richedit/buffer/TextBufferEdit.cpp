@@ -296,7 +296,12 @@ void TextBuffer::Impl::commitRecord(EditRecord&& r, EditKind kind) {
 void TextBuffer::Impl::notify(const TextChange& c) {
   if (!c.formatOnly && !c.loaded && findAll) stopFindAll(TextBuffer::FindAllState::TextChanged);
   ++q.revision_;
-  if (listener) listener(c);
+  // By index: a listener may leave (its view closed) while it is told.
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    const int id = listeners[i].first;
+    listeners[i].second(c);
+    if (i < listeners.size() && listeners[i].first != id) --i;
+  }
 }
 
 bool TextBuffer::canUndo() const { return d_->undoPos > 0; }

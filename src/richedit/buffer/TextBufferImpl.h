@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "richedit/buffer/FileSource.h"
@@ -145,7 +146,8 @@ struct TextBuffer::Impl {
   int groupDepth = 0;
   bool historyDropped = false;  // an edit's undo record found no memory
 
-  ChangeListener listener;
+  std::vector<std::pair<int, ChangeListener>> listeners;
+  int nextListener = 1;
 
   // ---- Find All (TextBufferFindAll.cpp). Declared after the sources: it is
   // destroyed (its worker stopped) before the bytes it reads.

@@ -21,11 +21,11 @@ namespace {
 
 // Last `c` in [from, to) or -1. Pieces are only reachable forwards, so the
 // range is read in slices from its end; callers keep it short (one block).
-Pos findByteBack(const TextBuffer& buf, char c, Pos from, Pos to) {
+Pos findByteBack(const TextBuffer& text, char c, Pos from, Pos to) {
   char slice[4096];
   while (to > from) {
     const Pos a = std::max(from, to - static_cast<Pos>(sizeof slice));
-    const Pos n = buf.copyText(a, to, slice);
+    const Pos n = text.copyText(a, to, slice);
     for (Pos i = n; i > 0; --i)
       if (slice[i - 1] == c) return a + i - 1;
     to = a;
@@ -46,16 +46,20 @@ uint32_t searchFlags(const FindOptions& o) {
 
 // ---- Impl: blocks ------------------------------------------------------------------------
 
-TextView::Impl::Impl(TextView* view) : q(view) {
-  buf.setChangeListener([this](const TextChange& c) { onBufferChange(c); });
+TextView::Impl::Impl(TextView* view) : q(view) { listenTo(std::make_shared<TextBuffer>()); }
+
+void TextView::Impl::listenTo(std::shared_ptr<TextBuffer> shared) {
+  if (text) text->removeChangeListener(listenerId);
+  text = std::move(shared);
+  listenerId = text->addChangeListener([this](const TextChange& c) { onBufferChange(c); });
 }
 
 // A line of at most kMaxBlockBytes is one block. A longer line is cut at the
 // multiples of kMaxBlockBytes inside it, so a block is found from any position
 // with scans of bounded length whatever the line's length.
 BlockRef TextView::Impl::blockFrom(Pos start) const {
-  const Pos len = buf.length();
-  const Pos lf = findByte(buf, '\n', start, std::min(start + kMaxBlockBytes + 1, len));
+  const Pos len = buf().length();
+  const Pos lf = findByte(buf(), '\n', start, std::min(start + kMaxBlockBytes + 1, len));
   BlockRef r;
   r.start = start;
   if (lf >= 0) {
@@ -70,22 +74,22 @@ BlockRef TextView::Impl::blockFrom(Pos start) const {
     r.lastOfLine = false;
   }
   r.end = r.lineEnd;
-  if (lf >= 0 && r.end > start && buf.at(r.end - 1) == '\r') --r.end;
+  if (lf >= 0 && r.end > start && buf().at(r.end - 1) == '\r') --r.end;
   return r;
 }
 
 Pos TextView::Impl::blockStartOf(Pos pos) const {
-  const Pos len = buf.length();
+  const Pos len = buf().length();
   pos = std::clamp<Pos>(pos, 0, len);
   const Pos lo = std::max<Pos>(0, pos - kMaxBlockBytes - 1);
-  const Pos lf = findByteBack(buf, '\n', lo, pos);
+  const Pos lf = findByteBack(buf(), '\n', lo, pos);
   // The line's start, when it lies within reach (else the line is long anyway).
   const Pos lineStart = lf >= 0 ? lf + 1 : lo == 0 ? 0 : -1;
   if (lineStart >= 0 &&
       (lineStart + kMaxBlockBytes >= len ||
-       findByte(buf, '\n', lineStart, std::min(lineStart + kMaxBlockBytes + 1, len)) >= 0))
+       findByte(buf(), '\n', lineStart, std::min(lineStart + kMaxBlockBytes + 1, len)) >= 0))
     return lineStart;  // a line short enough to be one block
-  const bool lineEndsHere = pos == len || buf.at(pos) == '\n';
+  const bool lineEndsHere = pos == len || buf().at(pos) == '\n';
   Pos cut = pos / kMaxBlockBytes * kMaxBlockBytes;
   if (lineEndsHere && cut == pos) cut -= kMaxBlockBytes;  // the line's end belongs to its last block
   return lineStart >= 0 && cut <= lineStart ? lineStart : cut;
@@ -98,10 +102,10 @@ qreal TextView::Impl::wrapWidth() const {
 
 void TextView::Impl::validateCache() const {
   const qreal w = wrapWidth();
-  if (cacheRevision != buf.revision() || cacheWidth != w || cache.size() > 1024) {
-    if (cacheRevision != buf.revision() || cacheWidth != w) maxTopCache = -1;
+  if (cacheRevision != buf().revision() || cacheWidth != w || cache.size() > 1024) {
+    if (cacheRevision != buf().revision() || cacheWidth != w) maxTopCache = -1;
     cache.clear();
-    cacheRevision = buf.revision();
+    cacheRevision = buf().revision();
     cacheWidth = w;
   }
 }
@@ -117,8 +121,8 @@ const BlockEntry& TextView::Impl::entry(Pos blockStart) const {
   if (it != cache.end()) return *it->second;
   auto e = std::make_unique<BlockEntry>();
   e->ref = blockFrom(blockStart);
-  e->layout = std::make_unique<BlockLayout>(buf.text(e->ref.start, e->ref.end),
-                                            formatSpans(buf, e->ref.start, e->ref.end), cacheWidth, nullptr);
+  e->layout = std::make_unique<BlockLayout>(buf().text(e->ref.start, e->ref.end),
+                                            formatSpans(buf(), e->ref.start, e->ref.end), cacheWidth, nullptr);
   const_cast<Impl*>(this)->widestRow = std::max(widestRow, e->layout->width());
   return *cache.emplace(blockStart, std::move(e)).first->second;
 }
@@ -157,7 +161,7 @@ Pos TextView::Impl::maxTop() const {
   validateCache();
   if (maxTopCache >= 0) return maxTopCache;
   const qreal vh = q->viewport()->height();
-  RowRef r = rowAt(buf.length());
+  RowRef r = rowAt(buf().length());
   RowRef p = r;
   qreal h = rowHeight(r);
   while (prevRow(p)) {
@@ -207,7 +211,7 @@ void TextView::Impl::scrollRows(int64_t rows) {
 }
 
 int64_t TextView::Impl::scrollScale() const {
-  const int64_t lines = buf.lineCount();
+  const int64_t lines = buf().lineCount();
   constexpr int64_t kMaxBar = 1'000'000'000;
   return lines > kMaxBar ? lines / kMaxBar + 1 : 1;
 }
@@ -216,10 +220,10 @@ void TextView::Impl::updateScrollBars() {
   syncingScrollBars = true;
   const int64_t scale = scrollScale();
   QScrollBar* v = q->verticalScrollBar();
-  v->setRange(0, static_cast<int>(buf.lineFromPosition(maxTop()) / scale));
+  v->setRange(0, static_cast<int>(buf().lineFromPosition(maxTop()) / scale));
   v->setPageStep(std::max(1, pageRows()));
   v->setSingleStep(1);
-  v->setValue(static_cast<int>(buf.lineFromPosition(topPos) / scale));
+  v->setValue(static_cast<int>(buf().lineFromPosition(topPos) / scale));
   QScrollBar* h = q->horizontalScrollBar();
   if (wrap == WrapMode::Window) {
     h->setRange(0, 0);
@@ -233,25 +237,25 @@ void TextView::Impl::updateScrollBars() {
 }
 
 // The first position of `line`, also for lines the index has not reached yet.
-static Pos lineStartFor(const TextBuffer& buf, Line line) {
+static Pos lineStartFor(const TextBuffer& text, Line line) {
   line = std::max<Line>(line, 0);
-  const Pos known = buf.lineStart(line);
+  const Pos known = text.lineStart(line);
   if (known >= 0) return known;
-  const Line count = buf.lineCount();
-  if (buf.isIndexComplete()) return buf.lineStart(count - 1);
-  Pos p = buf.lineStart(count - 1);
+  const Line count = text.lineCount();
+  if (text.isIndexComplete()) return text.lineStart(count - 1);
+  Pos p = text.lineStart(count - 1);
   if (line - (count - 1) <= 10000) {
-    for (Line l = count - 1; l < line && p < buf.length(); ++l) p = buf.nextLineStart(p);
+    for (Line l = count - 1; l < line && p < text.length(); ++l) p = text.nextLineStart(p);
     return p;
   }
   // Far beyond the index: estimate from the mean line length seen so far.
-  const double mean = static_cast<double>(std::max<Pos>(1, buf.indexedBytes())) / std::max<Line>(1, count);
-  return buf.lineStartAt(std::min<Pos>(buf.length(), static_cast<Pos>(mean * static_cast<double>(line))));
+  const double mean = static_cast<double>(std::max<Pos>(1, text.indexedBytes())) / std::max<Line>(1, count);
+  return text.lineStartAt(std::min<Pos>(text.length(), static_cast<Pos>(mean * static_cast<double>(line))));
 }
 
 void TextView::Impl::onVerticalBar(int value) {
   if (syncingScrollBars) return;
-  setTop(lineStartFor(buf, static_cast<Line>(value) * scrollScale()));
+  setTop(lineStartFor(buf(), static_cast<Line>(value) * scrollScale()));
 }
 
 void TextView::Impl::ensureVisible(Pos pos) {
@@ -302,9 +306,9 @@ void TextView::Impl::ensureVisible(Pos pos) {
 // ---- Impl: caret and selection ------------------------------------------------------------
 
 Pos TextView::Impl::normalize(Pos pos) const {
-  const Pos len = buf.length();
+  const Pos len = buf().length();
   pos = std::clamp<Pos>(pos, 0, len);
-  if (pos > 0 && pos < len && buf.at(pos) == '\n' && buf.at(pos - 1) == '\r') --pos;
+  if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().at(pos - 1) == '\r') --pos;
   return pos;
 }
 
@@ -324,22 +328,22 @@ void TextView::Impl::setSelection(Pos newAnchor, Pos newCaret, bool keepDesiredX
 }
 
 void TextView::Impl::moveCaret(Pos pos, bool extend, bool keepDesiredX) {
-  buf.breakUndoGroup();
+  buf().breakUndoGroup();
   setSelection(extend ? anchor : pos, pos, keepDesiredX);
   ensureVisible(caret);
 }
 
 Pos TextView::Impl::lineBreakAt(Pos pos) const {
-  const Pos len = buf.length();
+  const Pos len = buf().length();
   if (pos >= len) return 0;
-  if (buf.at(pos) == '\n') return 1;
-  if (buf.at(pos) == '\r' && pos + 1 < len && buf.at(pos + 1) == '\n') return 2;
+  if (buf().at(pos) == '\n') return 1;
+  if (buf().at(pos) == '\r' && pos + 1 < len && buf().at(pos + 1) == '\n') return 2;
   return 0;
 }
 
 Pos TextView::Impl::lineBreakBefore(Pos pos) const {
-  if (pos <= 0 || buf.at(pos - 1) != '\n') return 0;
-  return pos >= 2 && buf.at(pos - 2) == '\r' ? 2 : 1;
+  if (pos <= 0 || buf().at(pos - 1) != '\n') return 0;
+  return pos >= 2 && buf().at(pos - 2) == '\r' ? 2 : 1;
 }
 
 namespace {
@@ -354,38 +358,38 @@ constexpr Pos kWordScanLimit = 4096;  // word moves never walk further than this
 }  // namespace
 
 Pos TextView::Impl::wordStart(Pos pos) const {
-  if (pos >= buf.length() || classOf(buf.at(pos)) == ByteClass::Break) {
-    if (pos == 0 || classOf(buf.at(pos - 1)) == ByteClass::Break) return pos;
+  if (pos >= buf().length() || classOf(buf().at(pos)) == ByteClass::Break) {
+    if (pos == 0 || classOf(buf().at(pos - 1)) == ByteClass::Break) return pos;
     --pos;
   }
-  const ByteClass c = classOf(buf.at(pos));
+  const ByteClass c = classOf(buf().at(pos));
   const Pos stop = std::max<Pos>(0, pos - kWordScanLimit);
-  while (pos > stop && classOf(buf.at(pos - 1)) == c) --pos;
+  while (pos > stop && classOf(buf().at(pos - 1)) == c) --pos;
   return pos;
 }
 
 Pos TextView::Impl::wordEnd(Pos pos) const {
-  const Pos len = buf.length();
-  if (pos >= len || classOf(buf.at(pos)) == ByteClass::Break) {
-    if (pos == 0 || classOf(buf.at(pos - 1)) == ByteClass::Break) return pos;
+  const Pos len = buf().length();
+  if (pos >= len || classOf(buf().at(pos)) == ByteClass::Break) {
+    if (pos == 0 || classOf(buf().at(pos - 1)) == ByteClass::Break) return pos;
     return pos;
   }
-  const ByteClass c = classOf(buf.at(pos));
+  const ByteClass c = classOf(buf().at(pos));
   const Pos stop = std::min(len, pos + kWordScanLimit);
-  while (pos < stop && classOf(buf.at(pos)) == c) ++pos;
+  while (pos < stop && classOf(buf().at(pos)) == c) ++pos;
   return pos;
 }
 
 Pos TextView::Impl::nextWordStart(Pos pos) const {
-  const Pos len = buf.length();
+  const Pos len = buf().length();
   if (pos >= len) return len;
   if (const Pos n = lineBreakAt(pos)) return pos + n;
   const Pos stop = std::min(len, pos + kWordScanLimit);
-  const ByteClass c = classOf(buf.at(pos));
+  const ByteClass c = classOf(buf().at(pos));
   if (c != ByteClass::Blank && c != ByteClass::Break)
-    while (pos < stop && classOf(buf.at(pos)) == c) ++pos;
-  while (pos < stop && classOf(buf.at(pos)) == ByteClass::Blank) ++pos;
-  if (pos < len && buf.at(pos) == '\f') ++pos;
+    while (pos < stop && classOf(buf().at(pos)) == c) ++pos;
+  while (pos < stop && classOf(buf().at(pos)) == ByteClass::Blank) ++pos;
+  if (pos < len && buf().at(pos) == '\f') ++pos;
   return pos;
 }
 
@@ -393,12 +397,12 @@ Pos TextView::Impl::prevWordStart(Pos pos) const {
   if (pos <= 0) return 0;
   const Pos stop = std::max<Pos>(0, pos - kWordScanLimit);
   Pos p = pos;
-  while (p > stop && classOf(buf.at(p - 1)) == ByteClass::Blank) --p;
-  if (p > 0 && buf.at(p - 1) == '\n') return p == pos ? p - lineBreakBefore(p) : p;
-  if (p > 0 && classOf(buf.at(p - 1)) == ByteClass::Break) return p - 1;
+  while (p > stop && classOf(buf().at(p - 1)) == ByteClass::Blank) --p;
+  if (p > 0 && buf().at(p - 1) == '\n') return p == pos ? p - lineBreakBefore(p) : p;
+  if (p > 0 && classOf(buf().at(p - 1)) == ByteClass::Break) return p - 1;
   if (p > 0) {
-    const ByteClass c = classOf(buf.at(p - 1));
-    while (p > stop && classOf(buf.at(p - 1)) == c) --p;
+    const ByteClass c = classOf(buf().at(p - 1));
+    while (p > stop && classOf(buf().at(p - 1)) == c) --p;
   }
   return p;
 }
@@ -413,7 +417,7 @@ void TextView::Impl::verticalMove(int64_t rows, bool extend) {
   for (int64_t i = 0; i < rows && moved; ++i) moved = nextRow(r);
   for (int64_t i = 0; i > rows && moved; --i) moved = prevRow(r);
   Pos pos = r.block->ref.start + r.block->layout->offsetAt(r.row, desiredX);
-  if (!moved) pos = rows > 0 ? buf.length() : 0;  // past either end: to the end or the start
+  if (!moved) pos = rows > 0 ? buf().length() : 0;  // past either end: to the end or the start
   moveCaret(pos, extend, true);
 }
 
@@ -431,16 +435,16 @@ bool TextView::Impl::refuseChange() {
 }
 
 void TextView::Impl::eraseRange(Pos from, Pos to, bool selection, EditKind run) {
-  if (selection) buf.breakUndoGroup();
+  if (selection) buf().breakUndoGroup();
   edit(from, to, {}, selection ? EditKind::Other : run);
 }
 
 bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kind) {
   if (refuseChange()) return false;
-  from = std::clamp<Pos>(from, 0, buf.length());
-  to = std::clamp<Pos>(to, from, buf.length());
+  from = std::clamp<Pos>(from, 0, buf().length());
+  to = std::clamp<Pos>(to, from, buf().length());
   if (from == to && bytes.empty()) return false;
-  buf.replace(from, to, bytes, kind);
+  buf().replace(from, to, bytes, kind);
   const Pos at = from + static_cast<Pos>(bytes.size());
   setSelection(at, at);
   ensureVisible(caret);
@@ -456,14 +460,19 @@ bool TextView::Impl::typeText(const QString& text) {
   Pos to = caret;
   if (overtype) {
     // Overtype replaces characters of the line, never its line break.
-    const Pos len = buf.length();
+    const Pos len = buf().length();
     for (size_t i = 0; i < bytes.size() && to < len && lineBreakAt(to) == 0; ++i) ++to;
   }
   return edit(caret, to, bytes, EditKind::Typing);
 }
 
 void TextView::Impl::onBufferChange(const TextChange& c) {
-  if (c.reset) return;  // afterReset takes over
+  if (c.reset) {
+    // Replaced by another view of the text or by its document: start over
+    // here too (the view that replaced it does so itself, afterwards).
+    if (!ownReset) afterReset();
+    return;
+  }
   maxTopCache = -1;
   if (c.loaded) {
     // More of a background load: the text grew at its end, nothing moved and
@@ -488,9 +497,9 @@ void TextView::Impl::onBufferChange(const TextChange& c) {
   updateScrollBars();
   q->viewport()->update();
   if (!quietChange) emit q->textChanged();
-  if (buf.takeHistoryDropped()) emit q->undoHistoryLost();
-  if (buf.isModified() != lastModified) {
-    lastModified = buf.isModified();
+  if (buf().takeHistoryDropped()) emit q->undoHistoryLost();
+  if (buf().isModified() != lastModified) {
+    lastModified = buf().isModified();
     emit q->modificationChanged(lastModified);
   }
 }
@@ -500,10 +509,6 @@ void TextView::Impl::afterReset() {
   polledLines = polledLength = -1;
   loadFailReported = false;
   sourceReported = SourceChange::None;
-  if (buf.isFileBacked())
-    sourceTimer.start();
-  else
-    sourceTimer.stop();
   dropCache();
   widestRow = 0;
   anchor = caret = topPos = 0;
@@ -522,55 +527,56 @@ void TextView::Impl::afterReset() {
 }
 
 void TextView::Impl::pollIndex() {
-  buf.takeLoaded();
+  buf().takeLoaded();
   maxTopCache = -1;
   updateScrollBars();
-  if (pendingEnd != PendingEnd::None && !buf.isLoading()) settlePendingEnd(false);
-  const int64_t lines = buf.lineCount();
-  const Pos length = buf.length();
+  if (pendingEnd != PendingEnd::None && !buf().isLoading()) settlePendingEnd(false);
+  const int64_t lines = buf().lineCount();
+  const Pos length = buf().length();
   if (lines != polledLines || length != polledLength) {
     polledLines = lines;
     polledLength = length;
     emit q->indexingProgressed();
   }
-  pollSource(false);
-  if (!loadFailReported && !buf.isLoading() && buf.loadError() != 0) {
+  pollSource();
+  if (!loadFailReported && !buf().isLoading() && buf().loadError() != 0) {
     // Reported once; an index that failed will not complete, so polling ends.
     loadFailReported = true;
     indexTimer.stop();
-    emit q->loadFailed(buf.loadError());
+    emit q->loadFailed(buf().loadError());
     return;
   }
-  if (buf.isIndexComplete()) {
+  if (buf().isIndexComplete()) {
     indexTimer.stop();
     emit q->indexingFinished();
   }
 }
 
 // A change is reported once; a name moved away may later be followed by a
-// change of the bytes themselves, which is reported again.
-void TextView::Impl::pollSource(bool look) {
-  const SourceChange c = look ? buf.checkSource() : buf.sourceChange();
+// change of the bytes themselves, which is reported again. The file itself is
+// watched by the document; this only tells what reading the text ran into.
+void TextView::Impl::pollSource() {
+  const SourceChange c = buf().sourceChange();
   if (c == SourceChange::None || c == sourceReported) return;
   sourceReported = c;
   emit q->sourceChanged();
 }
 
 void TextView::Impl::waitForLoad() const {
-  if (!buf.isLoading()) return;
+  if (!buf().isLoading()) return;
   WaitCursor wait;
-  buf.waitForLoad();
+  buf().waitForLoad();
 }
 
 void TextView::Impl::settlePendingEnd(bool wait) {
   if (pendingEnd == PendingEnd::None) return;
-  if (buf.isLoading()) {
+  if (buf().isLoading()) {
     if (!wait) return;
     waitForLoad();
   }
   const bool extend = pendingEnd == PendingEnd::Extend;
   pendingEnd = PendingEnd::None;
-  moveCaret(buf.length(), extend);
+  moveCaret(buf().length(), extend);
 }
 
 // ---- TextView --------------------------------------------------------------------------------
@@ -590,8 +596,6 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), d_(std::make_
     const QRectF r = d_->caretRect();
     if (!r.isEmpty()) viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
   });
-  d_->sourceTimer.setInterval(1000);
-  connect(&d_->sourceTimer, &QTimer::timeout, this, [this] { d_->pollSource(true); });
   d_->indexTimer.setInterval(100);
   connect(&d_->indexTimer, &QTimer::timeout, this, [this] { d_->pollIndex(); });
   d_->dragTimer.setInterval(50);
@@ -609,53 +613,76 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent), d_(std::make_
   });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { d_->onVerticalBar(v); });
 
+  d_->buf().setDefaultFormat(initialFormat());
+  d_->lastModified = d_->buf().isModified();
+  d_->updateScrollBars();
+}
+
+TextView::~TextView() { d_->text->removeChangeListener(d_->listenerId); }
+
+CharFormat TextView::initialFormat() {
   CharFormat f;
   f.mask = CFM_ALL;
   f.effects = CFE_AUTOCOLOR;
   f.height = 200;
   f.pitchAndFamily = 0x31;
   f.setFace("Courier New");
-  d_->buf.setDefaultFormat(f);
-  d_->lastModified = d_->buf.isModified();
-  d_->updateScrollBars();
+  return f;
 }
 
-TextView::~TextView() = default;
+void TextView::setBuffer(std::shared_ptr<TextBuffer> text) {
+  if (!text || text == d_->text) return;
+  // A text not loaded yet takes the look the view was given (its font).
+  if (text->length() == 0 && !text->isLoading()) text->setDefaultFormat(d_->buf().defaultFormat());
+  d_->listenTo(std::move(text));
+  d_->lastModified = d_->buf().isModified();
+  d_->afterReset();
+}
 
-TextBuffer& TextView::buffer() { return d_->buf; }
-const TextBuffer& TextView::buffer() const { return d_->buf; }
+std::shared_ptr<TextBuffer> TextView::sharedBuffer() const { return d_->text; }
+
+TextBuffer& TextView::buffer() { return d_->buf(); }
+const TextBuffer& TextView::buffer() const { return d_->buf(); }
 
 int64_t TextView::streamIn(EditStream& stream, const StreamInOptions& options) {
-  const int64_t n = d_->buf.streamIn(stream, options);
+  d_->ownReset = true;
+  const int64_t n = d_->buf().streamIn(stream, options);
+  d_->ownReset = false;
   d_->afterReset();
   return n;
 }
 
 void TextView::adoptBlock(ByteBlock block) {
-  d_->buf.adoptBlock(std::move(block));
+  d_->ownReset = true;
+  d_->buf().adoptBlock(std::move(block));
+  d_->ownReset = false;
   d_->afterReset();
 }
 
 bool TextView::openFile(int fd, const std::string& path) {
-  const bool ok = d_->buf.openFile(fd, path);
+  d_->ownReset = true;
+  const bool ok = d_->buf().openFile(fd, path);
+  d_->ownReset = false;
   d_->afterReset();
   return ok;
 }
 
 void TextView::setText(std::string_view bytes) {
-  d_->buf.setText(bytes);
+  d_->ownReset = true;
+  d_->buf().setText(bytes);
+  d_->ownReset = false;
   d_->afterReset();
 }
 
-int64_t TextView::textLength() const { return d_->buf.length(); }
+int64_t TextView::textLength() const { return d_->buf().length(); }
 
 QByteArray TextView::textRange(int64_t min, int64_t max) const {
-  if (max < 0 || max > d_->buf.length()) d_->buf.waitForLoad();  // "to the end" means the whole text
-  const Pos len = d_->buf.length();
+  if (max < 0 || max > d_->buf().length()) d_->buf().waitForLoad();  // "to the end" means the whole text
+  const Pos len = d_->buf().length();
   if (max < 0 || max > len) max = len;
   min = std::clamp<Pos>(min, 0, max);
   QByteArray out(static_cast<qsizetype>(max - min), Qt::Uninitialized);
-  d_->buf.copyText(min, max, out.data());
+  d_->buf().copyText(min, max, out.data());
   return out;
 }
 
@@ -666,23 +693,23 @@ QString TextView::textRangeUnicode(int64_t min, int64_t max) const {
   return s;
 }
 
-int64_t TextView::lineCount() const { return d_->buf.lineCount(); }
+int64_t TextView::lineCount() const { return d_->buf().lineCount(); }
 
 int64_t TextView::lineFromChar(int64_t pos) const {
-  return d_->buf.lineFromPosition(pos < 0 ? d_->caret : pos);
+  return d_->buf().lineFromPosition(pos < 0 ? d_->caret : pos);
 }
 
 int64_t TextView::lineIndex(int64_t line) const {
-  if (line < 0) line = d_->buf.lineFromPosition(d_->caret);
-  return d_->buf.lineStart(line);
+  if (line < 0) line = d_->buf().lineFromPosition(d_->caret);
+  return d_->buf().lineStart(line);
 }
 
-int64_t TextView::firstVisibleLine() const { return d_->buf.lineFromPosition(d_->topPos); }
+int64_t TextView::firstVisibleLine() const { return d_->buf().lineFromPosition(d_->topPos); }
 
 void TextView::lineScroll(int64_t lines, int64_t columns) {
   if (lines != 0) {
     const Line target = std::clamp<Line>(firstVisibleLine() + lines, 0, std::max<Line>(0, lineCount() - 1));
-    d_->setTop(lineStartFor(d_->buf, target));
+    d_->setTop(lineStartFor(d_->buf(), target));
   }
   if (columns != 0 && d_->wrap == WrapMode::None) {
     QScrollBar* h = horizontalScrollBar();
@@ -691,21 +718,21 @@ void TextView::lineScroll(int64_t lines, int64_t columns) {
   }
 }
 
-void TextView::setFirstVisibleLine(int64_t line) { d_->setTop(lineStartFor(d_->buf, line)); }
+void TextView::setFirstVisibleLine(int64_t line) { d_->setTop(lineStartFor(d_->buf(), line)); }
 
-void TextView::scrollToTop(Pos pos) { d_->setTop(d_->buf.lineStartAt(pos)); }
+void TextView::scrollToTop(Pos pos) { d_->setTop(d_->buf().lineStartAt(pos)); }
 
 void TextView::ensureVisible(int64_t pos) { d_->ensureVisible(d_->normalize(pos)); }
 
-bool TextView::isIndexing() const { return !d_->buf.isIndexComplete(); }
+bool TextView::isIndexing() const { return !d_->buf().isIndexComplete(); }
 
 CharRange TextView::selection() const {
   return {std::min(d_->anchor, d_->caret), std::max(d_->anchor, d_->caret)};
 }
 
 CharRange TextView::setSelection(int64_t min, int64_t max) {
-  if (min >= 0 && max < 0) d_->buf.waitForLoad();  // "to the end" means the whole text
-  const Pos len = d_->buf.length();
+  if (min >= 0 && max < 0) d_->buf().waitForLoad();  // "to the end" means the whole text
+  const Pos len = d_->buf().length();
   if (min == 0 && max == -1) {
     d_->setSelection(0, len);
   } else if (min < 0) {
@@ -715,7 +742,7 @@ CharRange TextView::setSelection(int64_t min, int64_t max) {
     if (max < 0) max = len;
     d_->setSelection(min, max);
   }
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   d_->ensureVisible(d_->caret);
   return selection();
 }
@@ -724,7 +751,7 @@ int64_t TextView::caretPosition() const { return d_->caret; }
 int64_t TextView::anchorPosition() const { return d_->anchor; }
 void TextView::selectAll() {
   d_->waitForLoad();  // all of it, not what has arrived so far
-  d_->setSelection(0, d_->buf.length());
+  d_->setSelection(0, d_->buf().length());
 }
 bool TextView::hasSelection() const { return d_->anchor != d_->caret; }
 
@@ -742,12 +769,12 @@ void TextView::setReadOnly(bool readOnly) {
   emit readOnlyChanged(readOnly);
 }
 
-bool TextView::isModified() const { return d_->buf.isModified(); }
+bool TextView::isModified() const { return d_->buf().isModified(); }
 
 void TextView::setModified(bool modified) {
-  d_->buf.setModified(modified);
-  if (d_->lastModified != d_->buf.isModified()) {
-    d_->lastModified = d_->buf.isModified();
+  d_->buf().setModified(modified);
+  if (d_->lastModified != d_->buf().isModified()) {
+    d_->lastModified = d_->buf().isModified();
     emit modificationChanged(d_->lastModified);
   }
 }
@@ -761,15 +788,15 @@ void TextView::setOvertype(bool overtype) {
   emit overtypeChanged(overtype);
 }
 
-bool TextView::canUndo() const { return !d_->readOnly && d_->buf.canUndo(); }
-bool TextView::canRedo() const { return !d_->readOnly && d_->buf.canRedo(); }
+bool TextView::canUndo() const { return !d_->readOnly && d_->buf().canUndo(); }
+bool TextView::canRedo() const { return !d_->readOnly && d_->buf().canRedo(); }
 
 bool TextView::replaceSelection(const QString& text) { return replaceSelectionBytes(QByteArray::fromStdString(toBytes(text))); }
 
 bool TextView::replaceSelectionBytes(const QByteArray& bytes) {
   d_->settlePendingEnd(true);
   const CharRange r = selection();
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   if (!d_->edit(r.min, r.max, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), EditKind::Other)) {
     return d_->readOnly ? false : r.min == r.max && bytes.isEmpty();
   }
@@ -777,10 +804,10 @@ bool TextView::replaceSelectionBytes(const QByteArray& bytes) {
 }
 
 CharFormat TextView::charFormat(FormatTarget which) const {
-  if (which == FormatTarget::Default) return d_->buf.defaultFormat();
-  if (which == FormatTarget::All) return d_->buf.charFormat(0, d_->buf.length());
+  if (which == FormatTarget::Default) return d_->buf().defaultFormat();
+  if (which == FormatTarget::All) return d_->buf().charFormat(0, d_->buf().length());
   const CharRange r = selection();
-  return d_->buf.charFormat(r.min, r.max);
+  return d_->buf().charFormat(r.min, r.max);
 }
 
 bool TextView::setCharFormat(const CharFormat& format, FormatTarget which) {
@@ -789,16 +816,16 @@ bool TextView::setCharFormat(const CharFormat& format, FormatTarget which) {
   switch (which) {
     case FormatTarget::Default:  // how text looks by default: not an edit
       d_->quietChange = true;
-      d_->buf.setDefaultFormat(format);
+      d_->buf().setDefaultFormat(format);
       d_->quietChange = false;
       break;
     case FormatTarget::Selection: {
       const CharRange r = selection();
-      d_->buf.setCharFormat(r.min, r.max, format);
+      d_->buf().setCharFormat(r.min, r.max, format);
       break;
     }
     case FormatTarget::All:
-      d_->buf.setCharFormatAll(format);
+      d_->buf().setCharFormatAll(format);
       break;
   }
   d_->dropCache();
@@ -817,16 +844,16 @@ void TextView::setScreenFont(const QFont& font) {
   else
     f.height = static_cast<int32_t>(std::lround(font.pixelSize() * 1440.0 / std::max(1, logicalDpiY())));
   f.height = std::clamp(f.height, 20, 1638 * 20);
-  f.charSet = d_->buf.defaultFormat().charSet;
+  f.charSet = d_->buf().defaultFormat().charSet;
   f.pitchAndFamily = isFixedPitch(font) ? 0x31 : 0x22;
   f.setFace(font.family().toLatin1().toStdString());
-  const bool wasModified = d_->buf.isModified();
+  const bool wasModified = d_->buf().isModified();
   d_->quietChange = true;
-  d_->buf.setDefaultFormat(f);
-  d_->buf.setCharFormatAll(f);
-  if (!wasModified) d_->buf.setModified(false);
+  d_->buf().setDefaultFormat(f);
+  d_->buf().setCharFormatAll(f);
+  if (!wasModified) d_->buf().setModified(false);
   d_->quietChange = false;
-  d_->lastModified = d_->buf.isModified();
+  d_->lastModified = d_->buf().isModified();
   d_->screenFont = font;
   d_->dropCache();
   d_->widestRow = 0;
@@ -854,18 +881,18 @@ bool TextView::findNext(const FindOptions& options) {
   d_->waitForLoad();
   const CharRange r = selection();
   const Pos from = options.down ? r.max : r.min;
-  Pos hit = d_->buf.find(needle, from, searchFlags(options));
+  Pos hit = d_->buf().find(needle, from, searchFlags(options));
   bool wrapped = false;
   if (hit < 0) {
     // Once round from the other end, as far as where this search began (a
     // match there is the selection's own, found again).
     const Pos m = static_cast<Pos>(needle.size());
-    hit = options.down ? d_->buf.find(needle, 0, searchFlags(options), std::min(d_->buf.length(), from + m - 1))
-                       : d_->buf.find(needle, d_->buf.length(), searchFlags(options), std::max<Pos>(0, from - m + 1));
+    hit = options.down ? d_->buf().find(needle, 0, searchFlags(options), std::min(d_->buf().length(), from + m - 1))
+                       : d_->buf().find(needle, d_->buf().length(), searchFlags(options), std::max<Pos>(0, from - m + 1));
     if (hit < 0) return false;
     wrapped = true;
   }
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   d_->setSelection(hit, hit + static_cast<Pos>(needle.size()));
   d_->ensureVisible(d_->anchor);
   d_->ensureVisible(d_->caret);
@@ -886,24 +913,24 @@ bool TextView::selectionMatches(const FindOptions& options) const {
   const std::string needle = toBytes(options.what);
   const CharRange r = selection();
   if (needle.empty() || r.max - r.min != static_cast<Pos>(needle.size())) return false;
-  return d_->buf.find(needle, r.min, searchFlags(options) | FR_DOWN, r.max) == r.min;
+  return d_->buf().find(needle, r.min, searchFlags(options) | FR_DOWN, r.max) == r.min;
 }
 
 int64_t TextView::replaceAll(const FindOptions& options, const QString& with) {
   const std::string needle = toBytes(options.what);
   if (needle.empty() || d_->readOnly) return 0;
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   // A long replacement shows its progress and stops at Esc before it changes
   // anything, so a cancelled Replace All leaves the text as it was.
-  ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), 2 * d_->buf.length());
-  const int64_t n = d_->buf.replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN, 0, -1,
+  ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), 2 * d_->buf().length());
+  const int64_t n = d_->buf().replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN, 0, -1,
                                        [&task](Pos scanned) { return task.Step(scanned); });
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   return n;
 }
 
 int64_t TextView::formatRange(const FormatRange& range, bool render) const {
-  return tv::formatRange(d_->buf, range, render);
+  return tv::formatRange(d_->buf(), range, render);
 }
 
 void TextView::releaseFormatCache() {
@@ -917,15 +944,15 @@ void TextView::cut() {
   if (!hasSelection()) return;
   copy();
   const CharRange r = selection();
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   d_->edit(r.min, r.max, {}, EditKind::Other);
 }
 
 void TextView::undo() {
   if (d_->readOnly) return;
   TextChange c;
-  d_->buf.breakUndoGroup();
-  if (d_->buf.undo(&c)) {
+  d_->buf().breakUndoGroup();
+  if (d_->buf().undo(&c)) {
     d_->setSelection(c.pos, c.pos + c.inserted);
     d_->ensureVisible(d_->caret);
   }
@@ -934,7 +961,7 @@ void TextView::undo() {
 void TextView::redo() {
   if (d_->readOnly) return;
   TextChange c;
-  if (d_->buf.redo(&c)) {
+  if (d_->buf().redo(&c)) {
     d_->setSelection(c.pos + c.inserted, c.pos + c.inserted);
     d_->ensureVisible(d_->caret);
   }
@@ -944,7 +971,7 @@ void TextView::clear() {
   d_->settlePendingEnd(true);
   const CharRange r = selection();
   if (r.min == r.max) return;
-  d_->buf.breakUndoGroup();
+  d_->buf().breakUndoGroup();
   d_->edit(r.min, r.max, {}, EditKind::Other);
 }
 

@@ -77,8 +77,17 @@ class TextView : public QAbstractScrollArea {
   ~TextView() override;
 
   // ---- text -------------------------------------------------------------------------
+  // The text shown. A view made on its own has a text of its own; a document
+  // hands its text to each of its views (setBuffer), which then keep only the
+  // caret, selection, scroll position and layout. Replacing the text through
+  // any view, or through the text itself, starts every view that shows it over.
   TextBuffer& buffer();
   const TextBuffer& buffer() const;
+  // Shows `text` from now on (caret and scroll position to 0).
+  void setBuffer(std::shared_ptr<TextBuffer> text);
+  std::shared_ptr<TextBuffer> sharedBuffer() const;
+  // The format a text takes before anything formats it (Courier New, 10 points).
+  static CharFormat initialFormat();
   // EM_STREAMIN (SF_TEXT): replaces the whole text with what the callback delivers;
   // `stream.error` receives the callback's failure, and what arrived before it stays.
   // Returns the number of characters read. Caret and scroll position to 0, undo
@@ -97,7 +106,7 @@ class TextView : public QAbstractScrollArea {
   void setText(std::string_view bytes);
   // The same with the regular file `fd` (taken over) as the text, read from the
   // file on demand (TextBuffer::openFile); `path` is the name it was opened by.
-  // The view then watches the file and emits sourceChanged once it changes.
+  // sourceChanged tells when reading it finds the file changed.
   // False (the text empty) when fd is no regular file.
   bool openFile(int fd, const std::string& path);
 
@@ -215,8 +224,8 @@ class TextView : public QAbstractScrollArea {
                                          // final: a time to refresh a line display)
   void loadFailed(quint32 error);        // a background load (or its line index) failed:
                                          // the text shown is not the whole file
-  void sourceChanged();                  // the file under a file-backed text changed (see
-                                         // buffer().sourceChange()); once per change seen
+  void sourceChanged();                  // reading a file-backed text found the file changed
+                                         // (see buffer().sourceChange()); once per change seen
   void indexingProgressed();             // more lines are known (or more text arrived) while
                                          // loading or indexing: line counts grew
   void findWrapped(bool down);           // a search went past the end (down) or the start

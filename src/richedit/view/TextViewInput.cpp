@@ -257,8 +257,8 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case KeyAction::LineEnd: d.moveCaret(d.rowEnd(d.caret), extend); return;
     case KeyAction::TextStart: d.moveCaret(0, extend); return;
     case KeyAction::TextEnd:
-      d.moveCaret(d.buf.length(), extend);
-      if (d.buf.isLoading()) d.pendingEnd = extend ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
+      d.moveCaret(d.buf().length(), extend);
+      if (d.buf().isLoading()) d.pendingEnd = extend ? Impl::PendingEnd::Extend : Impl::PendingEnd::Move;
       return;
     case KeyAction::ScrollUp: d.scrollRows(-1); return;
     case KeyAction::ScrollDown: d.scrollRows(1); return;
@@ -299,7 +299,7 @@ void TextView::Impl::deleteForward(bool word) {
   const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
   if (selMin != selMax) {
     eraseRange(selMin, selMax, true, EditKind::Delete);
-  } else if (caret < buf.length()) {
+  } else if (caret < buf().length()) {
     const Pos to = word ? std::max(caret + 1, nextWordStart(caret)) : caret + std::max<Pos>(1, lineBreakAt(caret));
     eraseRange(caret, to, false, EditKind::Delete);
   }
@@ -319,9 +319,9 @@ void TextView::Impl::deleteBackward(bool word) {
 
 void TextView::Impl::insertLineBreak() {
   // A new line ends like the line it splits.
-  const Pos len = buf.length();
+  const Pos len = buf().length();
   const Pos lineEnd = blockFrom(blockStartOf(caret)).lineEnd;
-  const bool crlf = lineEnd < len && lineEnd > 0 && buf.at(lineEnd - 1) == '\r';
+  const bool crlf = lineEnd < len && lineEnd > 0 && buf().at(lineEnd - 1) == '\r';
   if (refuseChange()) return;
   const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
   edit(selMin, selMax, crlf ? "\r\n" : "\n", selMin == selMax ? EditKind::Typing : EditKind::Other);
@@ -367,7 +367,7 @@ void TextView::mousePressEvent(QMouseEvent* e) {
   const Pos pos = d.positionAt(e->position().toPoint());
   d.dragging = true;
   d.wordDrag = false;
-  d.buf.breakUndoGroup();
+  d.buf().breakUndoGroup();
   if (e->modifiers() & Qt::ShiftModifier)
     d.setSelection(d.anchor, pos);
   else

@@ -127,7 +127,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
     selectionInBlock(b->ref, L.size(), selMin, selMax, o);
     L.draw(p, left, y, firstRow, lastRow, o);
-    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf, b->ref.start);
+    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf(), b->ref.start);
     if (b->ref.start == caretBlock) {
       caretTop = y;
       caretEntry = b;

@@ -43,7 +43,13 @@ struct TextView::Impl {
   explicit Impl(TextView* view);
 
   TextView* q;
-  TextBuffer buf;
+  // The text shown: the document's, shared with its other views (a view made
+  // on its own starts with a text of its own).
+  std::shared_ptr<TextBuffer> text;
+  int listenerId = 0;
+  bool ownReset = false;  // this view is replacing the text: it resets itself after
+  TextBuffer& buf() const { return *text; }
+  void listenTo(std::shared_ptr<TextBuffer> shared);
   Pos anchor = 0;
   Pos caret = 0;
   qreal desiredX = -1;  // x kept across Up/Down; -1: take it from the caret
@@ -66,12 +72,11 @@ struct TextView::Impl {
   Pos polledLength = -1;
   bool loadFailReported = false;
   SourceChange sourceReported = SourceChange::None;
-  void pollSource(bool look);  // reports a change of the file under the text
+  void pollSource();  // reports a change of the file under the text, as its reads found it
   bool lastModified = false;
   QFont screenFont;
   QTimer blinkTimer;
   QTimer indexTimer;
-  QTimer sourceTimer;  // looks at the file under a file-backed text
   QTimer dragTimer;
   QPoint lastDragPoint;
   qreal widestRow = 0;
