@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/RegistryDb.h"
+#include "RegistryDb.h"
 #include "core/RegistryKeys.h"
 
 namespace tv {
