@@ -391,7 +391,7 @@ bool CREDoc::SaveTextAs(const QString& path) {
   }
   const int64_t total = view->textLength();
   const QString shown = DisplayPath(AbsolutePath(path));
-  SafeFileWriter writer;
+  SafeFileWriter writer(m_saveCalls);
   std::unique_ptr<ProgressPrompt> progress;
   const auto failed = [&] {
     progress.reset();  // the save is over before the user hears of it

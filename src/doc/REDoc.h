@@ -9,6 +9,7 @@
 
 #include "doc/ReportDocument.h"
 #include "core/DocKind.h"
+#include "core/SafeFileWriter.h"
 #include "docview/Document.h"
 
 #include <QString>
@@ -80,6 +81,9 @@ class CREDoc : public Document, public ReportDocument {
   // the window is titled with the new file and the document is no longer
   // modified. False when cancelled or failed (the document stays modified).
   bool DoSaveAs();
+  // The system calls Save As writes with (the system's own unless a caller,
+  // such as a test of a failing disk, hands others).
+  void SetSaveFileCalls(const SafeFileWriter::FileCalls& calls) { m_saveCalls = calls; }
 
   // Closing a changed document offers Save As..., Discard or Cancel.
   bool SaveModified() override;
@@ -123,6 +127,7 @@ class CREDoc : public Document, public ReportDocument {
   QString m_strPath;
   QString m_strReportPath;  // the report as opened: Save As never writes it
   bool m_bCrLf = false;
+  SafeFileWriter::FileCalls m_saveCalls;
   bool m_bAskingReload = false;
   bool m_bRichText = false;
   LiveReport* m_live = nullptr;

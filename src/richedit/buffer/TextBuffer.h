@@ -280,6 +280,9 @@ class TextBuffer {
   // True once (then false) after an edit whose undo record found no memory:
   // the edit stands, the history before it was dropped, the text is modified.
   bool takeHistoryDropped();
+  // Replaces the options' historyMemory (a test of an edit without memory for
+  // its undo record, made through the view that shows this buffer).
+  void setHistoryMemory(std::function<bool()> historyMemory);
 
   // ---- Modified flag: set by edits; undo/redo back to the save point clears it.
   bool isModified() const;

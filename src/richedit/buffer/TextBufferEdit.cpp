@@ -219,6 +219,10 @@ void TextBuffer::Impl::apply(EditRecord& r, bool forward) {
   q.length_ += newLen - oldLen;
 }
 
+void TextBuffer::setHistoryMemory(std::function<bool()> historyMemory) {
+  d_->options.historyMemory = std::move(historyMemory);
+}
+
 // The edit has been made; only its undo record is still to be kept. When
 // there is no memory for it the history goes (the text stays as edited and
 // counts as modified): an undo that skipped this step would corrupt the text.

@@ -71,7 +71,7 @@ struct TextBuffer::Impl {
   static CharFormat initialDefault();
 
   TextBuffer& q;
-  const TextBufferOptions options;
+  TextBufferOptions options;  // historyMemory may be replaced; the rest is fixed
 
   // ---- sources
   ByteBlock original;
