@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/CaseFoldTable.inc: Unicode simple case folding (one code point
+"""Writes src/core/registry/CaseFoldTable.inc: Unicode simple case folding (one code point
 to one code point) as runs, from Python's own Unicode tables. A code point folds
 to its one-character casefold(), else to its one-character lower(), else to
 itself, which is the C and S status of the Unicode CaseFolding file."""

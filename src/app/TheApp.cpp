@@ -315,7 +315,8 @@ bool CTheApp::InitInstance() {
   // 15. Repaint, the splash window over the main window.
   if (!m_cmdInfo->m_bRunEmbedded && !printRun) {
     frame->repaint();
-    CSplashWnd::ShowSplashScreen(frame, m_cmdInfo->m_bShowSplash != 0);
+    m_splash = std::make_unique<SplashRun>();
+    m_splash->ShowSplashScreen(frame, m_cmdInfo->m_bShowSplash != 0);
   }
   // 16. The recent-file list (6 entries).
   m_docManager->GetRecentFileList().ReadList();

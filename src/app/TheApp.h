@@ -23,6 +23,7 @@ namespace tv {
 class ChildFrame;
 class CMainFrame;
 class ExitWrites;
+class SplashRun;
 class CommandRouter;
 class DocManager;
 class DocTemplate;
@@ -181,6 +182,8 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   std::unique_ptr<DocManager> m_docManager;
   std::unique_ptr<CommandRouter> m_router;
   CMainFrame* m_pMainFrame = nullptr;
+  // This run's splash (shown once, at start-up).
+  std::unique_ptr<SplashRun> m_splash;
   std::unique_ptr<CTVEdit32CommandLineInfo> m_cmdInfo;
   std::unique_ptr<CTVEdit32CommandLineInfo> m_handOffInfo;
   bool m_bClosing = false;

@@ -209,7 +209,7 @@ bool CREDoc::WriteText(const QString& path) {
   }
   const int64_t total = Text().length();
   const QString shown = DisplayPath(AbsolutePath(path));
-  SafeFileWriter writer;
+  SafeFileWriter writer(m_saveCalls);
   std::unique_ptr<ProgressPrompt> progress;
   const auto failed = [&] {
     progress.reset();  // the save is over before the user hears of it

@@ -8,6 +8,7 @@
 
 #include "doc/ReportDocument.h"
 #include "core/DocKind.h"
+#include "core/SafeFileWriter.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ class CREDoc : public ReportDocument {
 
   // The progress of a big open or reload, while it runs (null otherwise).
   ProgressTask* OpenTask() const { return m_openTask.get(); }
+  // The system calls Save As writes with (the system's own unless a caller,
+  // such as a test of a failing disk, hands others).
+  void SetSaveFileCalls(const SafeFileWriter::FileCalls& calls) { m_saveCalls = calls; }
 
   // Send starts the mail program with the report attached (docview/SendMail.h):
   // the program and its arguments go to the system as a list, never through a
@@ -77,6 +81,7 @@ class CREDoc : public ReportDocument {
 
   int m_nDocKind = 0;
   bool m_bCrLf = false;
+  SafeFileWriter::FileCalls m_saveCalls;
   bool m_bRichText = false;
   std::unique_ptr<ProgressTask> m_openTask;
   QTimer* m_openTimer = nullptr;

@@ -80,20 +80,9 @@ void CBigIcon::paintEvent(QPaintEvent*) {
   p.drawImage(QRect(2, 2, w - 8, h - 8), memory);
 }
 
-// ---------------------------------------------------------------- splash state
+// ---------------------------------------------------------------- splash hooks
 
 namespace {
-
-// A plain pointer, cleared by the splash's own destructor: a QPointer would
-// only let go in ~QObject, and reading it while ~QWidget still sends events
-// to the application's filter would downcast a half-destroyed object.
-CSplashWnd* g_splash = nullptr;
-QPointer<QWidget> g_mainWindow;
-bool g_started = false;
-std::uint32_t g_splashTime = 0;
-std::uint32_t (*g_ticks)() = nullptr;
-
-std::uint32_t Now() { return g_ticks ? g_ticks() : TickCount(); }
 
 bool IsRemovingPress(const QEvent* e) {
   switch (e->type()) {
@@ -110,55 +99,128 @@ bool IsRemovingPress(const QEvent* e) {
   }
 }
 
-// Watches the application while the splash is up, and goes with it.
+}  // namespace
+
+// Watches the application while the splash is up, and goes with it. Detached
+// before it goes: it may be dropped from inside its own filter, so it is
+// deleted later and must not reach its run meanwhile.
 class SplashHooks : public QObject {
  public:
-  SplashHooks() {
+  SplashHooks(SplashRun* run, std::uint32_t passed) : m_run(run) {
     qApp->installEventFilter(this);
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-              [] { CSplashWnd::OnIdle(); });
+      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (m_run) m_run->OnIdle();
+      });
     }
     // Without input the loop would block for good; wake it when the time is up
     // so that the next idle moment finds the time over.
     m_wake.setSingleShot(true);
-    connect(&m_wake, &QTimer::timeout, this, [] { CSplashWnd::OnIdle(); });
-    const std::uint32_t passed = Now() - g_splashTime;
+    connect(&m_wake, &QTimer::timeout, this, [this] {
+      if (m_run) m_run->OnIdle();
+    });
     m_wake.start(passed > 2000u ? 0 : static_cast<int>(2001u - passed));
   }
   ~SplashHooks() override {
     if (qApp) qApp->removeEventFilter(this);
   }
+  void Detach() {
+    m_run = nullptr;
+    m_wake.stop();
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    CSplashWnd::PreTranslateAppMessage(event);
+    if (m_run) m_run->PreTranslateAppMessage(event);
     return false;  // the press goes on to its target
   }
 
  private:
+  SplashRun* m_run;
   QTimer m_wake;
 };
 
-QPointer<SplashHooks> g_hooks;
+// ---------------------------------------------------------------- SplashRun
 
-void DropHooks() {
-  if (g_hooks) g_hooks->deleteLater();
-  g_hooks = nullptr;
+SplashRun::SplashRun(TickSource ticks) : m_ticks(ticks ? ticks : TickCount) {}
+
+SplashRun::~SplashRun() {
+  if (CSplashWnd* splash = m_splash) {
+    m_splash = nullptr;
+    splash->m_run = nullptr;
+    delete splash;
+  }
+  // Not inside the hooks' own filter here: they can go at once.
+  delete m_hooks;
 }
 
-}  // namespace
+void SplashRun::DropHooks() {
+  if (m_hooks) {
+    m_hooks->Detach();
+    m_hooks->deleteLater();
+  }
+  m_hooks = nullptr;
+}
+
+bool SplashRun::ShowSplashScreen(QWidget* mainWindow, bool showSplash) {
+  if (m_started) return false;
+  m_started = true;
+  bool shown = false;
+  const bool minimised = mainWindow && (mainWindow->windowState() & Qt::WindowMinimized);
+  if (showSplash && !minimised) {
+    auto* splash = new CSplashWnd(mainWindow, this);
+    if (splash->Create(mainWindow)) {
+      m_splash = splash;
+      m_mainWindow = mainWindow;
+      splash->show();
+      splash->repaint();
+      shown = true;
+    } else {
+      delete splash;
+    }
+  }
+  m_splashTime = m_ticks();
+  if (shown) m_hooks = new SplashHooks(this, m_ticks() - m_splashTime);
+  return shown;
+}
+
+bool SplashRun::PreTranslateAppMessage(const QEvent* event) {
+  if (!event || !IsRemovingPress(event) || !m_splash) return false;
+  HideSplashScreen();
+  return true;
+}
+
+bool SplashRun::OnIdle() {
+  if (!m_splash) return false;
+  if (!SplashTimeOver(m_splashTime, m_ticks())) return true;
+  HideSplashScreen();
+  return false;
+}
+
+void SplashRun::HideSplashScreen() {
+  CSplashWnd* splash = m_splash;
+  m_splash = nullptr;
+  if (splash) {
+    // The press that takes the splash down may be on its way to the splash
+    // itself: hide now, destroy once the event has been delivered.
+    splash->m_run = nullptr;
+    splash->hide();
+    splash->deleteLater();
+  }
+  if (m_mainWindow) m_mainWindow->update();
+  DropHooks();
+}
 
 // ---------------------------------------------------------------- CSplashWnd
 
-CSplashWnd::CSplashWnd(QWidget* parent)
-    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+CSplashWnd::CSplashWnd(QWidget* parent, SplashRun* run)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_run(run) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowIcon(ProgramIcon());
 }
 
 CSplashWnd::~CSplashWnd() {
-  if (g_splash == this) g_splash = nullptr;
+  if (m_run && m_run->m_splash == this) m_run->m_splash = nullptr;
 }
 
 bool CSplashWnd::Create(QWidget* parent) {
@@ -225,71 +287,6 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::Mid));
   p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
   p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
-}
-
-bool CSplashWnd::ShowSplashScreen(QWidget* mainWindow, bool showSplash) {
-  if (g_started) return false;
-  g_started = true;
-  bool shown = false;
-  const bool minimised = mainWindow && (mainWindow->windowState() & Qt::WindowMinimized);
-  if (showSplash && !minimised) {
-    auto* splash = new CSplashWnd(mainWindow);
-    if (splash->Create(mainWindow)) {
-      g_splash = splash;
-      g_mainWindow = mainWindow;
-      splash->show();
-      splash->repaint();
-      shown = true;
-    } else {
-      delete splash;
-    }
-  }
-  g_splashTime = Now();
-  if (shown) g_hooks = new SplashHooks;
-  return shown;
-}
-
-bool CSplashWnd::PreTranslateAppMessage(const QEvent* event) {
-  if (!event || !IsRemovingPress(event) || !g_splash) return false;
-  HideSplashScreen();
-  return true;
-}
-
-bool CSplashWnd::OnIdle() {
-  if (!g_splash) return false;
-  if (!SplashTimeOver(g_splashTime, Now())) return true;
-  HideSplashScreen();
-  return false;
-}
-
-void CSplashWnd::HideSplashScreen() {
-  CSplashWnd* splash = g_splash;
-  g_splash = nullptr;
-  if (splash) {
-    // The press that takes the splash down may be on its way to the splash
-    // itself: hide now, destroy once the event has been delivered.
-    splash->hide();
-    splash->deleteLater();
-  }
-  if (g_mainWindow) g_mainWindow->update();
-  DropHooks();
-}
-
-CSplashWnd* CSplashWnd::Current() { return g_splash; }
-
-std::uint32_t CSplashWnd::SplashTime() { return g_splashTime; }
-
-void CSplashWnd::SetTickSourceForTest(std::uint32_t (*ticks)()) { g_ticks = ticks; }
-
-void CSplashWnd::ResetForTest() {
-  if (g_splash) {
-    CSplashWnd* splash = g_splash;
-    g_splash = nullptr;
-    delete splash;
-  }
-  DropHooks();
-  g_started = false;
-  g_splashTime = 0;
 }
 
 }  // namespace tv

@@ -2,7 +2,8 @@
 // starts, with the program's icon at twice its size (CBigIcon), the version and
 // notice lines and a short legal warning. It goes at the first key or mouse
 // press anywhere (the press still reaches its target) or at the first idle
-// moment more than 2000 ms after it appeared, and is never shown again.
+// moment more than 2000 ms after it appeared, and is never shown again in the
+// same run (SplashRun).
 #pragma once
 
 #include <QAbstractButton>
@@ -36,38 +37,64 @@ std::uint32_t TickCount();
 // unsigned 32-bit difference so that a wrapping counter does no harm.
 bool SplashTimeOver(std::uint32_t start, std::uint32_t now);
 
-class CSplashWnd : public QDialog {
-  Q_OBJECT
+class CSplashWnd;
+class SplashHooks;
+
+// The splash of one run. The application holds one and shows it at start-up
+// (after the main window has been shown and painted); only its first
+// ShowSplashScreen does anything, and the splash is never shown again. Its
+// clock is the tick source handed in (TickCount; a test hands a clock of its
+// own). A splash still up goes with the run.
+class SplashRun {
  public:
-  // Start-up (after the main window has been shown and painted): unless
-  // showSplash is false (a start for automation or embedded) or the main
-  // window is minimised, creates the splash over mainWindow, shows it and
-  // paints it at once. The splash time is taken in either case. Also hooks
-  // the application so that the first key or mouse press, or the first idle
-  // moment after 2000 ms, takes it down: nothing else needs wiring. Returns
-  // true when the splash is shown. Only the first call of a run does anything.
-  static bool ShowSplashScreen(QWidget* mainWindow, bool showSplash);
+  using TickSource = std::uint32_t (*)();
+  explicit SplashRun(TickSource ticks = TickCount);
+  ~SplashRun();
+  SplashRun(const SplashRun&) = delete;
+  SplashRun& operator=(const SplashRun&) = delete;
+
+  // Unless showSplash is false (a start for automation or embedded) or the
+  // main window is minimised, creates the splash over mainWindow, shows it
+  // and paints it at once. The splash time is taken in either case. Also
+  // hooks the application so that the first key or mouse press, or the first
+  // idle moment after 2000 ms, takes it down: nothing else needs wiring.
+  // Returns true when the splash is shown.
+  bool ShowSplashScreen(QWidget* mainWindow, bool showSplash);
 
   // The application's hooks, for a caller that drives them itself (both are
   // also run by the splash's own hooks): an input event removes the splash and
   // returns true when it did so (the event must still be delivered as usual);
   // OnIdle removes it once SplashTimeOver and returns true while the splash
   // still waits for its time.
-  static bool PreTranslateAppMessage(const QEvent* event);
-  static bool OnIdle();
+  bool PreTranslateAppMessage(const QEvent* event);
+  bool OnIdle();
 
   // Takes the splash down (if shown) and repaints the main window.
-  static void HideSplashScreen();
+  void HideSplashScreen();
   // The splash window while it is shown, else null.
-  static CSplashWnd* Current();
+  CSplashWnd* Current() const { return m_splash; }
   // The splash time of this run (0 before ShowSplashScreen).
-  static std::uint32_t SplashTime();
+  std::uint32_t SplashTime() const { return m_splashTime; }
 
-  // For tests: replaces the tick source (null restores TickCount) and forgets
-  // that a splash has been shown in this run.
-  static void SetTickSourceForTest(std::uint32_t (*ticks)());
-  static void ResetForTest();
+ private:
+  friend class CSplashWnd;
+  void DropHooks();
 
+  TickSource m_ticks;
+  // A plain pointer, cleared by the splash's own destructor: a QPointer would
+  // only let go in ~QObject, and reading it while ~QWidget still sends events
+  // to the application's filter would downcast a half-destroyed object.
+  CSplashWnd* m_splash = nullptr;
+  QPointer<QWidget> m_mainWindow;
+  SplashHooks* m_hooks = nullptr;
+  bool m_started = false;
+  std::uint32_t m_splashTime = 0;
+};
+
+// The splash window itself; SplashRun shows it and takes it down.
+class CSplashWnd : public QDialog {
+  Q_OBJECT
+ public:
   ~CSplashWnd() override;
 
   CBigIcon* BigIcon() const { return m_bigIcon; }
@@ -77,9 +104,11 @@ class CSplashWnd : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  explicit CSplashWnd(QWidget* parent);
+  friend class SplashRun;
+  CSplashWnd(QWidget* parent, SplashRun* run);
   bool Create(QWidget* parent);
 
+  SplashRun* m_run;
   CBigIcon* m_bigIcon = nullptr;
   QLabel* m_version = nullptr;
   QLabel* m_notice = nullptr;

@@ -74,6 +74,13 @@ int FailingSync(int) {
   return -1;
 }
 
+// A writer on the system's own calls, with or without unnamed temporaries.
+tv::SafeFileWriter::FileCalls Temporaries(bool named) {
+  tv::SafeFileWriter::FileCalls calls;
+  calls.unnamedTemporaries = !named;
+  return calls;
+}
+
 }  // namespace
 
 TEST(SafeFileWriter, FailuresLeaveTheTargetAndNoLeftovers) {
@@ -89,38 +96,34 @@ TEST(SafeFileWriter, FailuresLeaveTheTargetAndNoLeftovers) {
   const std::string text(5000, 'x');
   for (const bool named : {false, true}) {
     for (const auto& c : cases) {
-      tv::SafeFileWriter::UseNamedTemporariesForTest(named);
       TempDir dir;
       const std::string target = dir.File("ORIGINAL.txt");
       Write(target, "the original\n");
       g_room = 1000;
-      tv::SafeFileWriter::SetWriteFunctionForTest(c.write);
-      tv::SafeFileWriter::SetSyncFunctionForTest(c.sync);
-      tv::SafeFileWriter writer;
+      tv::SafeFileWriter::FileCalls calls = Temporaries(named);
+      calls.write = c.write;
+      calls.sync = c.sync;
+      tv::SafeFileWriter writer(calls);
       ASSERT_TRUE(writer.Open(target)) << c.what;
       const bool written = writer.Write(text.data(), 2500) && writer.Write(text.data() + 2500, 2500);
       const bool ok = written && writer.Commit();
-      tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
-      tv::SafeFileWriter::SetSyncFunctionForTest(nullptr);
       EXPECT_FALSE(ok) << c.what;
       EXPECT_EQ(writer.Error(), c.error) << c.what;
       EXPECT_EQ(Read(target), "the original\n") << c.what;
       EXPECT_EQ(dir.Names(), std::vector<std::string>{"ORIGINAL.txt"}) << c.what;
     }
   }
-  tv::SafeFileWriter::UseNamedTemporariesForTest(false);
 }
 
 TEST(SafeFileWriter, CommitReplacesTheTargetKeepingItsModeAndLinks) {
   for (const bool named : {false, true}) {
-    tv::SafeFileWriter::UseNamedTemporariesForTest(named);
     TempDir dir;
     const std::string target = dir.File("report copy.txt");
     Write(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     ::symlink(target.c_str(), dir.File("link.txt").c_str());
     {
-      tv::SafeFileWriter writer;
+      tv::SafeFileWriter writer(Temporaries(named));
       ASSERT_TRUE(writer.Open(dir.File("link.txt")));
       ASSERT_TRUE(writer.Write("new text", 8));
       ASSERT_TRUE(writer.Commit());
@@ -134,7 +137,7 @@ TEST(SafeFileWriter, CommitReplacesTheTargetKeepingItsModeAndLinks) {
 
     // Abandoned without Commit (a cancel): nothing new appears.
     {
-      tv::SafeFileWriter writer;
+      tv::SafeFileWriter writer(Temporaries(named));
       ASSERT_TRUE(writer.Open(dir.File("never.txt")));
       ASSERT_TRUE(writer.Write("partial", 7));
     }
@@ -142,7 +145,7 @@ TEST(SafeFileWriter, CommitReplacesTheTargetKeepingItsModeAndLinks) {
     // A new file: its name appears only when it is whole, with the usual mode.
     {
       const mode_t mask = ::umask(022);
-      tv::SafeFileWriter writer;
+      tv::SafeFileWriter writer(Temporaries(named));
       ASSERT_TRUE(writer.Open(dir.File("new.txt")));
       EXPECT_EQ(writer.Unnamed(), !named && HasUnnamedFiles(dir.path));
       ASSERT_TRUE(writer.Write("fresh", 5));
@@ -155,11 +158,10 @@ TEST(SafeFileWriter, CommitReplacesTheTargetKeepingItsModeAndLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.txt", "new.txt", "report copy.txt"}));
     // A folder that does not exist cannot take the temporary file.
-    tv::SafeFileWriter writer;
+    tv::SafeFileWriter writer(Temporaries(named));
     EXPECT_FALSE(writer.Open(dir.File("no-such-folder/a.txt")));
     EXPECT_EQ(writer.Error(), ENOENT);
   }
-  tv::SafeFileWriter::UseNamedTemporariesForTest(false);
 }
 
 namespace {
@@ -170,8 +172,7 @@ namespace {
 pid_t StartBigSave(const std::string& target, bool named, int ready) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  tv::SafeFileWriter::UseNamedTemporariesForTest(named);
-  tv::SafeFileWriter writer;
+  tv::SafeFileWriter writer(Temporaries(named));
   if (!writer.Open(target)) ::_exit(2);
   const std::string chunk(1 << 20, 'z');
   for (int i = 0; i < 1024; ++i) {
@@ -240,7 +241,6 @@ TEST(SafeFileWriter, ANamedTemporaryGoesWithTheSignalThatEndsTheProcess) {
 // away by the next save into the folder once it is old: only our own
 // temporaries, only this user's, never a file of the user's that looks alike.
 TEST(SafeFileWriter, ASaveSweepsOldTemporariesOfOurs) {
-  tv::SafeFileWriter::UseNamedTemporariesForTest(true);
   TempDir dir;
   const std::string target = dir.File("ORIGINAL.txt");
   Write(target, "the original\n");
@@ -264,12 +264,11 @@ TEST(SafeFileWriter, ASaveSweepsOldTemporariesOfOurs) {
   // An old folder of that name is not ours to remove either.
   ASSERT_EQ(::mkdir(dir.File(".x.tvsave-dir123").c_str(), 0700), 0);
   {
-    tv::SafeFileWriter writer;
+    tv::SafeFileWriter writer(Temporaries(true));
     ASSERT_TRUE(writer.Open(target));
     ASSERT_TRUE(writer.Write("new", 3));
     ASSERT_TRUE(writer.Commit());
   }
-  tv::SafeFileWriter::UseNamedTemporariesForTest(false);
   EXPECT_EQ(Read(target), "new");
   for (const auto& f : files) EXPECT_EQ(::access(dir.File(f.name).c_str(), F_OK) != 0, f.swept) << f.name;
   EXPECT_EQ(::access(dir.File(".x.tvsave-dir123").c_str(), F_OK), 0);

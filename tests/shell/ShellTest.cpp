@@ -61,8 +61,7 @@ class Splash : public ::testing::Test {
   void SetUp() override {
     App();
     main_ = std::make_unique<QMainWindow>();
-    tv::CSplashWnd::ResetForTest();
-    tv::CSplashWnd::SetTickSourceForTest(nullptr);
+    run_ = std::make_unique<tv::SplashRun>();
     main_->resize(800, 600);
     main_->setCentralWidget(new QWidget);
     main_->centralWidget()->setFocusPolicy(Qt::StrongFocus);
@@ -71,36 +70,38 @@ class Splash : public ::testing::Test {
     main_->centralWidget()->setFocus();
   }
   void TearDown() override {
-    tv::CSplashWnd::ResetForTest();
-    tv::CSplashWnd::SetTickSourceForTest(nullptr);
+    run_.reset();
     main_.reset();
   }
   std::unique_ptr<QMainWindow> main_;
+  // The run under test: a fresh one per test, on the system's clock unless a
+  // test hands it a clock of its own.
+  std::unique_ptr<tv::SplashRun> run_;
 };
 
 TEST_F(Splash, KeyPressRemovesItAndStillReachesItsTarget) {
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
-  ASSERT_NE(tv::CSplashWnd::Current(), nullptr);
-  EXPECT_TRUE(tv::CSplashWnd::Current()->isVisible());
+  ASSERT_TRUE(run_->ShowSplashScreen(main_.get(), true));
+  ASSERT_NE(run_->Current(), nullptr);
+  EXPECT_TRUE(run_->Current()->isVisible());
   // Centred on the main window.
-  EXPECT_LE((tv::CSplashWnd::Current()->frameGeometry().center() - main_->frameGeometry().center())
+  EXPECT_LE((run_->Current()->frameGeometry().center() - main_->frameGeometry().center())
                 .manhattanLength(), 2);
 
   PressCounter counter;
   main_->centralWidget()->installEventFilter(&counter);
   QTest::keyClick(main_->centralWidget(), Qt::Key_Down);
-  EXPECT_EQ(tv::CSplashWnd::Current(), nullptr);
+  EXPECT_EQ(run_->Current(), nullptr);
   EXPECT_EQ(counter.keys, 1);
   // Never shown twice in a run.
-  EXPECT_FALSE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
+  EXPECT_FALSE(run_->ShowSplashScreen(main_.get(), true));
 }
 
 TEST_F(Splash, MouseButtonPressRemovesItAndStillReachesItsTarget) {
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
+  ASSERT_TRUE(run_->ShowSplashScreen(main_.get(), true));
   PressCounter counter;
   main_->centralWidget()->installEventFilter(&counter);
   QTest::mousePress(main_->centralWidget(), Qt::RightButton, {}, QPoint(20, 20));
-  EXPECT_EQ(tv::CSplashWnd::Current(), nullptr);
+  EXPECT_EQ(run_->Current(), nullptr);
   EXPECT_EQ(counter.buttons, 1);
   QTest::mouseRelease(main_->centralWidget(), Qt::RightButton, {}, QPoint(20, 20));
 }
@@ -108,14 +109,14 @@ TEST_F(Splash, MouseButtonPressRemovesItAndStillReachesItsTarget) {
 TEST_F(Splash, GoesAtTheFirstIdleMomentAfterTwoSeconds) {
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
-  QPointer<tv::CSplashWnd> splash = tv::CSplashWnd::Current();
+  ASSERT_TRUE(run_->ShowSplashScreen(main_.get(), true));
+  QPointer<tv::CSplashWnd> splash = run_->Current();
   // A real event loop that blocks when idle, as the program's does.
   QEventLoop loop;
   QTimer poll;
   qint64 goneAfter = -1;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (!tv::CSplashWnd::Current()) {
+    if (!run_->Current()) {
       goneAfter = clock.elapsed();
       loop.quit();
     }
@@ -134,16 +135,16 @@ std::uint32_t g_fakeTicks = 0;
 std::uint32_t FakeTicks() { return g_fakeTicks; }
 
 TEST_F(Splash, IdleTimeIsAnUnsignedDifferenceThatSurvivesTheWrap) {
-  tv::CSplashWnd::SetTickSourceForTest(&FakeTicks);
+  run_ = std::make_unique<tv::SplashRun>(&FakeTicks);
   g_fakeTicks = 0xFFFFFC00u;  // 1024 ms before the counter wraps
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
-  EXPECT_EQ(tv::CSplashWnd::SplashTime(), 0xFFFFFC00u);
+  ASSERT_TRUE(run_->ShowSplashScreen(main_.get(), true));
+  EXPECT_EQ(run_->SplashTime(), 0xFFFFFC00u);
   g_fakeTicks = 0x000003D0u;  // 2000 ms later, past the wrap: not over yet
-  EXPECT_TRUE(tv::CSplashWnd::OnIdle());
-  EXPECT_NE(tv::CSplashWnd::Current(), nullptr);
+  EXPECT_TRUE(run_->OnIdle());
+  EXPECT_NE(run_->Current(), nullptr);
   g_fakeTicks = 0x000003D1u;  // 2001 ms
-  EXPECT_FALSE(tv::CSplashWnd::OnIdle());
-  EXPECT_EQ(tv::CSplashWnd::Current(), nullptr);
+  EXPECT_FALSE(run_->OnIdle());
+  EXPECT_EQ(run_->Current(), nullptr);
 
   EXPECT_FALSE(tv::SplashTimeOver(100, 2100));
   EXPECT_TRUE(tv::SplashTimeOver(100, 2101));
@@ -152,22 +153,22 @@ TEST_F(Splash, IdleTimeIsAnUnsignedDifferenceThatSurvivesTheWrap) {
 }
 
 TEST_F(Splash, NotShownForAutomationOrWhenMinimised) {
-  tv::CSplashWnd::SetTickSourceForTest(&FakeTicks);
+  run_ = std::make_unique<tv::SplashRun>(&FakeTicks);
   g_fakeTicks = 777;
-  EXPECT_FALSE(tv::CSplashWnd::ShowSplashScreen(main_.get(), false));
-  EXPECT_EQ(tv::CSplashWnd::Current(), nullptr);
-  EXPECT_EQ(tv::CSplashWnd::SplashTime(), 777u);  // the time is taken all the same
+  EXPECT_FALSE(run_->ShowSplashScreen(main_.get(), false));
+  EXPECT_EQ(run_->Current(), nullptr);
+  EXPECT_EQ(run_->SplashTime(), 777u);  // the time is taken all the same
 
-  tv::CSplashWnd::ResetForTest();
+  run_ = std::make_unique<tv::SplashRun>(&FakeTicks);  // the next run
   main_->setWindowState(Qt::WindowMinimized);
-  EXPECT_FALSE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
-  EXPECT_EQ(tv::CSplashWnd::Current(), nullptr);
+  EXPECT_FALSE(run_->ShowSplashScreen(main_.get(), true));
+  EXPECT_EQ(run_->Current(), nullptr);
   main_->setWindowState(Qt::WindowNoState);
 }
 
 TEST_F(Splash, ShowsTheVersionNoticeAndLegalWarning) {
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(main_.get(), true));
-  tv::CSplashWnd* splash = tv::CSplashWnd::Current();
+  ASSERT_TRUE(run_->ShowSplashScreen(main_.get(), true));
+  tv::CSplashWnd* splash = run_->Current();
   QSet<QString> texts;
   for (QLabel* label : splash->findChildren<QLabel*>()) texts.insert(label->text());
   EXPECT_TRUE(texts.contains(QStringLiteral("TVEdit32  Version 40.0")));
@@ -359,13 +360,12 @@ TEST(Screenshots, AboutSplashAndHelp) {
   main.setGeometry(60, 40, 1000, 720);
   main.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-  tv::CSplashWnd::ResetForTest();
-  ASSERT_TRUE(tv::CSplashWnd::ShowSplashScreen(&main, true));
+  tv::SplashRun splashRun;
+  ASSERT_TRUE(splashRun.ShowSplashScreen(&main, true));
   QTest::qWait(300);
-  if (tv::CSplashWnd::Current())
-    tv::CSplashWnd::Current()->grab().save(dir + QStringLiteral("/splash-window.png"));
+  if (splashRun.Current()) splashRun.Current()->grab().save(dir + QStringLiteral("/splash-window.png"));
   screenShot(QStringLiteral("splash.png"));
-  tv::CSplashWnd::HideSplashScreen();
+  splashRun.HideSplashScreen();
 
   tv::CAboutBox box(&main);
   box.show();

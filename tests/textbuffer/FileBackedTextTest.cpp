@@ -128,8 +128,7 @@ TEST(FileBackedText, ReadsAndLinesMatchTheSameBytesInMemory) {
 TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
   const std::string& file = bigReport();
   TempFile f(file);
-  TextBuffer fb, mem;
-  ASSERT_TRUE(openInto(fb, f));
+  TextBuffer mem;
   mem.setText(shown(file));
   const int64_t len = mem.length();
   struct Case {
@@ -158,7 +157,10 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
   // (each reading its own blocks past the cache).
   for (const Pos shareFrom : {Pos(32) << 20, Pos(100000)}) {
     SCOPED_TRACE(shareFrom);
-    TextBuffer::SearchOnTwoThreadsFromForTest(shareFrom);
+    TextBufferOptions options;
+    options.searchOnTwoThreadsFrom = shareFrom;
+    TextBuffer fb(options);
+    ASSERT_TRUE(openInto(fb, f));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.needle);
       for (const int64_t from : {int64_t(0), kBlock - 3, 17 * kBlock + 1, len / 2, len}) {
@@ -180,7 +182,6 @@ TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
       }
     }
   }
-  TextBuffer::SearchOnTwoThreadsFromForTest(Pos(32) << 20);
 }
 
 // A search through the whole file, either way, reads it past the cache: the
@@ -208,12 +209,13 @@ TEST(FileBackedText, SearchOnTwoThreadsFindsWhatTheMemoryTextFinds) {
   const std::vector<Pos> at = {kMiB - 5, 2 * kMiB - 1, 2 * kMiB + 40, 3 * kMiB, 4 * kMiB - 3};
   for (const Pos p : at) file.replace(static_cast<size_t>(p), 8, "NEEDLE\r\n");
   TempFile f(file);
-  TextBuffer fb, mem;
+  TextBufferOptions options;
+  options.searchOnTwoThreadsFrom = 4096;
+  TextBuffer fb(options), mem;
   ASSERT_TRUE(openInto(fb, f));
   mem.setText(shown(file));
   fb.waitForIndex();
   const Pos len = mem.length();
-  TextBuffer::SearchOnTwoThreadsFromForTest(4096);
   std::mt19937_64 rng(11);
   for (int k = 0; k < 60; ++k) {
     const Pos p = at[static_cast<size_t>(k) % at.size()];
@@ -225,7 +227,6 @@ TEST(FileBackedText, SearchOnTwoThreadsFindsWhatTheMemoryTextFinds) {
       EXPECT_EQ(fb.find(needle, to, 0, from), mem.find(needle, to, 0, from)) << from << " " << to;
     }
   }
-  TextBuffer::SearchOnTwoThreadsFromForTest(32 * kMiB);
 }
 
 // Find All's worker reads the file past the cache: the same hits as in memory,

@@ -500,14 +500,17 @@ TEST(LineFeedIndexTest, EntriesFarApartSwitchToWideStorage) {
 // goes (an undo that skipped the step would corrupt the text), the text counts
 // as modified, and editing goes on with a history of its own.
 TEST(TextBufferUndo, NoMemoryForTheHistoryDropsItInsteadOfAborting) {
-  tv::TextBuffer b;
+  bool memory = true;
+  tv::TextBufferOptions options;
+  options.historyMemory = [&memory] { return memory; };
+  tv::TextBuffer b(options);
   b.setText("alpha\nbeta\n");
   b.insert(0, "1", tv::EditKind::Other);
   ASSERT_TRUE(b.canUndo());
   b.setModified(false);
-  tv::TextBuffer::FailHistoryForTest(true);
+  memory = false;
   b.insert(1, "2", tv::EditKind::Other);
-  tv::TextBuffer::FailHistoryForTest(false);
+  memory = true;
   EXPECT_EQ(b.text(0, b.length()), "12alpha\nbeta\n");
   EXPECT_FALSE(b.canUndo());
   EXPECT_TRUE(b.isModified());

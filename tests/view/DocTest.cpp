@@ -337,8 +337,10 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
     QTest::keyClicks(ViewOf(doc), "edit");
     ASSERT_TRUE(doc->IsModified());
     messages.clear();
-    tv::SafeFileWriter::SetWriteFunctionForTest(c.write);
-    tv::SafeFileWriter::SetSyncFunctionForTest(c.sync);
+    tv::SafeFileWriter::FileCalls calls;
+    calls.write = c.write;
+    calls.sync = c.sync;
+    doc->SetSaveFileCalls(calls);
     host->prompts.saveAs = [&](QFileDialog& d) {
       d.setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
       d.selectFile(target);
@@ -353,8 +355,6 @@ TEST_F(ReportDoc, SaveAsOnAFullDiskKeepsTheTargetAndTheEdits) {
     });
     const bool saved = doc->DoSaveAs();
     host->prompts.saveAs = nullptr;
-    tv::SafeFileWriter::SetWriteFunctionForTest(nullptr);
-    tv::SafeFileWriter::SetSyncFunctionForTest(nullptr);
     EXPECT_FALSE(saved) << c.what;
     ASSERT_EQ(messages.size(), 1u) << c.what;
     EXPECT_TRUE(messages[0].text.startsWith("Unable to save")) << c.what;

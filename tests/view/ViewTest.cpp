@@ -365,9 +365,9 @@ TEST_F(ReportView, AnEditWithoutMemoryForUndoIsKeptAndSaysSo) {
   view->setSelection(0, 0);
   QTest::keyClicks(view, QStringLiteral("a"));
   ASSERT_TRUE(view->canUndo());
-  tv::TextBuffer::FailHistoryForTest(true);
+  view->buffer().setHistoryMemory([] { return false; });
   QTest::keyClicks(view, QStringLiteral("b"));
-  tv::TextBuffer::FailHistoryForTest(false);
+  view->buffer().setHistoryMemory(nullptr);
   QApplication::processEvents();
   EXPECT_EQ(view->textRange(0, 2), QByteArray("ab"));
   EXPECT_FALSE(view->canUndo());

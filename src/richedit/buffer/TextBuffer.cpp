@@ -43,7 +43,8 @@ CharFormat TextBuffer::Impl::initialDefault() {
   return f;
 }
 
-TextBuffer::TextBuffer() : d_(std::make_unique<Impl>(*this)) {}
+TextBuffer::TextBuffer() : TextBuffer(TextBufferOptions{}) {}
+TextBuffer::TextBuffer(TextBufferOptions options) : d_(std::make_unique<Impl>(*this, std::move(options))) {}
 TextBuffer::~TextBuffer() = default;
 
 // ---------------------------------------------------------------- loading

@@ -113,9 +113,21 @@ struct TextChange {
   bool loaded = false;      // a background load added `inserted` bytes at the end (not an edit)
 };
 
+// What the owner of a TextBuffer may set at its construction; the defaults are
+// the program's own. A test hands a buffer its own to reach a path that its
+// data alone would not (a second search thread, an undo record without memory).
+struct TextBufferOptions {
+  // A stretch of a file at least this long is searched on two threads.
+  Pos searchOnTwoThreadsFrom = Pos(32) << 20;
+  // Asked before an edit's undo record is kept: false acts as if no memory
+  // could be had for it. Null: there is.
+  std::function<bool()> historyMemory;
+};
+
 class TextBuffer {
  public:
   TextBuffer();
+  explicit TextBuffer(TextBufferOptions options);
   ~TextBuffer();
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
@@ -274,11 +286,9 @@ class TextBuffer {
   // True once (then false) after an edit whose undo record found no memory:
   // the edit stands, the history before it was dropped, the text is modified.
   bool takeHistoryDropped();
-  // Tests: while set, keeping an edit's undo record fails as if memory had run out.
-  static void FailHistoryForTest(bool fail);
-  // Tests: the length of a file's stretch from which a search shares the work
-  // with a second thread (32 MiB unless set).
-  static void SearchOnTwoThreadsFromForTest(Pos bytes);
+  // Replaces the options' historyMemory (a test of an edit without memory for
+  // its undo record, made through the view that shows this buffer).
+  void setHistoryMemory(std::function<bool()> historyMemory);
 
   // ---- Modified flag: set by edits; undo/redo back to the save point clears it.
   bool isModified() const;

@@ -219,18 +219,16 @@ void TextBuffer::Impl::apply(EditRecord& r, bool forward) {
   q.length_ += newLen - oldLen;
 }
 
-namespace {
-std::atomic<bool> failHistory{false};
-}  // namespace
-
-void TextBuffer::FailHistoryForTest(bool fail) { failHistory = fail; }
+void TextBuffer::setHistoryMemory(std::function<bool()> historyMemory) {
+  d_->options.historyMemory = std::move(historyMemory);
+}
 
 // The edit has been made; only its undo record is still to be kept. When
 // there is no memory for it the history goes (the text stays as edited and
 // counts as modified): an undo that skipped this step would corrupt the text.
 void TextBuffer::Impl::commit(EditRecord&& r, EditKind kind) {
   try {
-    if (failHistory.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (options.historyMemory && !options.historyMemory()) throw std::bad_alloc();
     commitRecord(std::move(r), kind);
   } catch (const std::bad_alloc&) {
     undo.clear();

@@ -61,7 +61,9 @@ struct UndoStep {
 };
 
 struct TextBuffer::Impl {
-  explicit Impl(TextBuffer& owner) : q(owner) { formats.push_back(initialDefault()); }
+  Impl(TextBuffer& owner, TextBufferOptions given) : q(owner), options(std::move(given)) {
+    formats.push_back(initialDefault());
+  }
   ~Impl() {
     stopLoader(true);  // no listener may hear of it: its owner may be half destroyed
     stopWorker();
@@ -70,6 +72,7 @@ struct TextBuffer::Impl {
   static CharFormat initialDefault();
 
   TextBuffer& q;
+  TextBufferOptions options;  // historyMemory may be replaced; the rest is fixed
 
   // ---- sources
   ByteBlock original;

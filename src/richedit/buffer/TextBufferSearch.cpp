@@ -24,9 +24,6 @@
 namespace tv {
 namespace {
 
-// From this many bytes on, a stretch of the file is searched on two threads.
-std::atomic<Pos> parallelFrom{Pos(32) << 20};
-
 // Windows start small (a match is often near) and double up to kWindow.
 constexpr Pos kFirstWindow = Pos(64) << 10;
 constexpr Pos kWindow = Pos(1) << 20;
@@ -103,7 +100,7 @@ struct Searcher {
                             : nd.findBackward(pieceBase(i) + a, b - a + m);
       return r >= 0 ? a + r : -1;
     }
-    if (mayShare && b - a >= parallelFrom.load(std::memory_order_relaxed)) return findInPieceOnTwo(i, a, b, forward);
+    if (mayShare && b - a >= d.options.searchOnTwoThreadsFrom) return findInPieceOnTwo(i, a, b, forward);
     Pos step = kFirstWindow;
     if (forward) {
       for (Pos s = a; s <= b; step = std::min(step * 2, kWindow)) {
@@ -364,7 +361,6 @@ class SpanCutter {
 
 }  // namespace
 
-void TextBuffer::SearchOnTwoThreadsFromForTest(Pos bytes) { parallelFrom = bytes; }
 
 Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limit) const {
   d_->takeLoaded(true);  // a search covers the whole text, as a user expects

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/AppSettings.h"
+#include "core/SettingsTable.h"
 
 namespace tv {
 

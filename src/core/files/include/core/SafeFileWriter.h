@@ -28,7 +28,19 @@ class SafeFileWriter {
   // been written for this long.
   static constexpr int kStaleSeconds = 15 * 60;
 
+  // The system calls a writer makes, each null for the system's own. A test
+  // hands the writer failing stand-ins (a disk that fills up, a flush that
+  // fails) or a file system without unnamed temporary files.
+  using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
+  using SyncFn = int (*)(int fd);
+  struct FileCalls {
+    WriteFn write = nullptr;         // write(2)
+    SyncFn sync = nullptr;           // fsync(2)
+    bool unnamedTemporaries = true;  // false: always a named temporary file
+  };
+
   SafeFileWriter() = default;
+  explicit SafeFileWriter(const FileCalls& calls) : m_calls(calls) {}
   // Discards an unfinished write (as Abort).
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
@@ -68,20 +80,12 @@ class SafeFileWriter {
   // The path that names an open descriptor's file (/proc/self/fd/N).
   static std::string LinkPath(int fd);
 
-  // Tests put failing stand-ins for write(2) and fsync(2) here (null: the
-  // system's own). Returns the previous ones.
-  using WriteFn = ssize_t (*)(int fd, const void* data, size_t size);
-  using SyncFn = int (*)(int fd);
-  static WriteFn SetWriteFunctionForTest(WriteFn fn);
-  static SyncFn SetSyncFunctionForTest(SyncFn fn);
-  // Tests: behave as on a file system without unnamed temporary files.
-  static void UseNamedTemporariesForTest(bool named);
-
  private:
   bool Fail(int error);
   bool OpenNamed();
   void Forget();
 
+  FileCalls m_calls;
   std::string m_target;
   std::string m_tempPath;
   int m_fd = -1;

@@ -12,6 +12,7 @@
 
 #include "core/DocPrefs.h"
 #include "core/RegistryStore.h"
+#include "core/SettingsTable.h"
 
 namespace tv {
 
@@ -25,77 +26,6 @@ inline constexpr int32_t kProductFilterSuiteVersion = 1999;  // set by the "A:" 
 // Texts of the application live in 260-byte buffers: at most this many characters.
 inline constexpr size_t kMaxTextChars = 259;
 
-// The values of the settings table, in the order LoadSettings reads them.
-enum class Setting : int {
-  kOrientation,         // PageSetup: 1 portrait, 2 landscape, 0 never set
-  kPrintCopies,         // Settings
-  kOpenChildMaximized,  // Settings: 0 or 1
-  kOpenReadOnly,        // Settings: 0 or 1
-  kOpenMaximized,       // Settings: 0 or 1
-  kMarginLeft,          // PageSetup: thousandths of an inch
-  kMarginTop,
-  kMarginRight,
-  kMarginBottom,
-  kSplitSize,           // Settings: megabytes
-  kFitToSheet,          // PageSetup: 1 fit a report page to its sheet (the default), 0 wrap
-  kParamDocOpenReadOnly,  // Settings: the one-run request of -R
-  kParamDocOrientation,   // PageSetup: the one-run request of -L
-  kCount
-};
-
-// One lasting value (HKEY_CURRENT_USER, REG_DWORD).
-struct SettingRow {
-  Setting id;
-  const char* key;   // kSettingsKey or kPageSetupKey
-  const char* name;  // the value's name
-  // The value the program takes when the read fails (absent, unreadable).
-  uint32_t fallback;
-  // What the program makes of a value that was read; null keeps it as stored.
-  // Out-of-range values are kept (a split size of 5 stays 5): the preferences
-  // sheet checks what it writes.
-  uint32_t (*check)(uint32_t stored);
-  // Whether the load writes the value back (so that it exists after the first
-  // run), or only reads it.
-  bool loadWritesBack;
-  // One-run requests of the command line: not loaded; the value the option
-  // writes, and the name of the owner tag written beside it (core/RunRequests.h).
-  uint32_t requestValue;
-  const char* owner;
-};
-
-// The settings table, indexed by Setting.
-const SettingRow& SettingOf(Setting id);
-const SettingRow* SettingRows();  // kCount rows
-
-// The values the program keeps in the framework's profile (core/Profile.h).
-enum class ProfileValue : int {
-  kWindowPos,  // "Settings": the main window's placement (text)
-  kOpenFolder, // "Settings": the folder File Open used last (text)
-  kWordWrap,   // "Settings"
-  kFontHeight, // "Font": the screen font, as a logical font
-  kFontWeight,
-  kFontItalic,
-  kFontUnderline,
-  kFontPitchAndFamily,
-  kFontCharSet,
-  kFontFaceName,  // text
-  kPreviewPages,  // "Settings": pages print preview shows side by side (0 or 1: one, 2: two)
-  kCount
-};
-
-struct ProfileRow {
-  ProfileValue id;
-  const char* section;
-  const char* entry;
-  int number;        // a number's default (when missing or not a number)
-  const char* text;  // a text's default; null for numbers
-  // A number read is kept within these (inclusive).
-  int min;
-  int max;
-};
-
-// The profile table, indexed by ProfileValue.
-const ProfileRow& ProfileOf(ProfileValue id);
 // A number of the profile: its default when missing, kept within its row's limits.
 int ReadProfileValue(ProfileValue id);
 bool WriteProfileValue(ProfileValue id, int value);

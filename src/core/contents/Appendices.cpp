@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/ContentsPasses.h"
+#include "ContentsPasses.h"
 
 namespace tv::contents {
 

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
-#include <iterator>
 #include <utility>
 
 namespace tv {
@@ -19,64 +17,6 @@ namespace {
 // Set while the load met a locked store: the defaults it then uses must not be
 // written back over the values it could not read.
 thread_local bool t_holdWrites = false;
-
-uint32_t OneIfSet(uint32_t v) { return v != 0 ? 1 : 0; }
-uint32_t HalfInchIfZero(uint32_t v) { return v == 0 ? 500 : v; }
-uint32_t HundredIfZero(uint32_t v) { return v == 0 ? 100 : v; }
-
-constexpr SettingRow kRows[] = {
-    {Setting::kOrientation, kPageSetupKey, "Orientation", 0, nullptr, false, 0, nullptr},
-    // A stored 0 stays 0: only a value that cannot be read gives 1.
-    {Setting::kPrintCopies, kSettingsKey, "PrintCopies", 1, nullptr, false, 0, nullptr},
-    {Setting::kOpenChildMaximized, kSettingsKey, "OpenChildMaximized", 0, OneIfSet, true, 0, nullptr},
-    {Setting::kOpenReadOnly, kSettingsKey, "OpenReadOnly", 0, OneIfSet, true, 0, nullptr},
-    {Setting::kOpenMaximized, kSettingsKey, "OpenMaximized", 0, OneIfSet, true, 0, nullptr},
-    {Setting::kMarginLeft, kPageSetupKey, "MarginLeft", 500, HalfInchIfZero, true, 0, nullptr},
-    {Setting::kMarginTop, kPageSetupKey, "MarginTop", 500, HalfInchIfZero, true, 0, nullptr},
-    {Setting::kMarginRight, kPageSetupKey, "MarginRight", 500, HalfInchIfZero, true, 0, nullptr},
-    {Setting::kMarginBottom, kPageSetupKey, "MarginBottom", 500, HalfInchIfZero, true, 0, nullptr},
-    {Setting::kSplitSize, kSettingsKey, "SplitSize", 100, HundredIfZero, true, 0, nullptr},
-    {Setting::kFitToSheet, kPageSetupKey, "FitToSheet", 1, OneIfSet, true, 0, nullptr},
-    {Setting::kParamDocOpenReadOnly, kSettingsKey, "ParamDocOpenReadOnly", 0, nullptr, false, 1,
-     "ParamDocOpenReadOnlyOwner"},
-    {Setting::kParamDocOrientation, kPageSetupKey, "ParamDocOrientation", 0, nullptr, false, 2,
-     "ParamDocOrientationOwner"},
-};
-static_assert(std::size(kRows) == static_cast<size_t>(Setting::kCount));
-
-constexpr bool RowsInOrder() {
-  for (size_t i = 0; i < std::size(kRows); ++i)
-    if (static_cast<size_t>(kRows[i].id) != i) return false;
-  return true;
-}
-static_assert(RowsInOrder(), "the settings table is indexed by Setting");
-
-constexpr int kAny = std::numeric_limits<int>::min();
-constexpr int kAll = std::numeric_limits<int>::max();
-
-constexpr ProfileRow kProfileRows[] = {
-    {ProfileValue::kWindowPos, "Settings", "WindowPos", 0, "", kAny, kAll},
-    {ProfileValue::kOpenFolder, "Settings", "OpenFolder", 0, "", kAny, kAll},
-    {ProfileValue::kWordWrap, "Settings", "WordWrap", 0, nullptr, kAny, kAll},
-    // The font dialog's weights go up to 1000; the height's limit depends on
-    // the screen, which the view knows.
-    {ProfileValue::kFontHeight, "Font", "Height", 14, nullptr, kAny, kAll},
-    {ProfileValue::kFontWeight, "Font", "Weight", 400, nullptr, 0, 1000},
-    {ProfileValue::kFontItalic, "Font", "Italic", 0, nullptr, kAny, kAll},
-    {ProfileValue::kFontUnderline, "Font", "Underline", 0, nullptr, kAny, kAll},
-    {ProfileValue::kFontPitchAndFamily, "Font", "PitchAndFamily", 0, nullptr, kAny, kAll},
-    {ProfileValue::kFontCharSet, "Font", "CharSet", 1, nullptr, kAny, kAll},
-    {ProfileValue::kFontFaceName, "Font", "FaceName", 0, "Courier New", kAny, kAll},
-    {ProfileValue::kPreviewPages, "Settings", "PreviewPages", 0, nullptr, kAny, kAll},
-};
-static_assert(std::size(kProfileRows) == static_cast<size_t>(ProfileValue::kCount));
-
-constexpr bool ProfileRowsInOrder() {
-  for (size_t i = 0; i < std::size(kProfileRows); ++i)
-    if (static_cast<size_t>(kProfileRows[i].id) != i) return false;
-  return true;
-}
-static_assert(ProfileRowsInOrder(), "the profile table is indexed by ProfileValue");
 
 bool IsRunRequest(const SettingRow& row) { return row.owner != nullptr; }
 
@@ -137,20 +77,16 @@ void CAppSettings::LoadSettings() {
   } release{this};
   // Every value is read before any is written back: when the store turns out
   // to be locked, none of the defaults goes over a value that was not read.
-  uint32_t values[static_cast<size_t>(Setting::kCount)] = {};
-  for (const SettingRow& row : kRows)
-    if (!IsRunRequest(row)) values[static_cast<size_t>(row.id)] = ReadSetting(row);
-  for (const SettingRow& row : kRows)
-    if (!IsRunRequest(row)) Hold(row.id, values[static_cast<size_t>(row.id)]);
-  for (const SettingRow& row : kRows)
-    if (row.loadWritesBack) WriteSetting(row, values[static_cast<size_t>(row.id)]);
+  const SettingRow* rows = SettingRows();
+  constexpr size_t kRowCount = static_cast<size_t>(Setting::kCount);
+  uint32_t values[kRowCount] = {};
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (!IsRunRequest(rows[i])) values[i] = ReadSetting(rows[i]);
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (!IsRunRequest(rows[i])) Hold(rows[i].id, values[i]);
+  for (size_t i = 0; i < kRowCount; ++i)
+    if (rows[i].loadWritesBack) WriteSetting(rows[i], values[i]);
 }
-
-const SettingRow& SettingOf(Setting id) { return kRows[static_cast<size_t>(id)]; }
-
-const SettingRow* SettingRows() { return kRows; }
-
-const ProfileRow& ProfileOf(ProfileValue id) { return kProfileRows[static_cast<size_t>(id)]; }
 
 int ReadProfileValue(ProfileValue id) {
   const ProfileRow& row = ProfileOf(id);

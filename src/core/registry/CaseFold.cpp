@@ -17,7 +17,7 @@ struct FoldRun {
 };
 
 constexpr FoldRun kRuns[] = {
-#include "core/CaseFoldTable.inc"
+#include "CaseFoldTable.inc"
 };
 
 void PutUtf8(char32_t cp, std::string* out) {

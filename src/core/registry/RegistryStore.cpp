@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "RegistryDb.h"
 #include "core/CaseFold.h"
-#include "core/RegistryDb.h"
 #include "core/RegistryKeys.h"
 
 namespace tv {

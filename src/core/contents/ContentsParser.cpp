@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/ContentsPasses.h"
+#include "ContentsPasses.h"
 #include "core/ReportFeed.h"
 
 namespace tv {

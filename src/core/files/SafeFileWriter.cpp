@@ -18,13 +18,6 @@ namespace tv {
 
 namespace {
 
-SafeFileWriter::WriteFn g_write = nullptr;
-SafeFileWriter::SyncFn g_sync = nullptr;
-std::atomic<bool> g_named{false};
-
-ssize_t DoWrite(int fd, const void* data, size_t size) { return g_write ? g_write(fd, data, size) : ::write(fd, data, size); }
-int DoSync(int fd) { return g_sync ? g_sync(fd) : ::fsync(fd); }
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -154,20 +147,6 @@ std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 SafeFileWriter::~SafeFileWriter() { Abort(); }
 
-SafeFileWriter::WriteFn SafeFileWriter::SetWriteFunctionForTest(WriteFn fn) {
-  WriteFn old = g_write;
-  g_write = fn;
-  return old;
-}
-
-SafeFileWriter::SyncFn SafeFileWriter::SetSyncFunctionForTest(SyncFn fn) {
-  SyncFn old = g_sync;
-  g_sync = fn;
-  return old;
-}
-
-void SafeFileWriter::UseNamedTemporariesForTest(bool named) { g_named = named; }
-
 std::string SafeFileWriter::WritePath() const {
   if (m_fd < 0) return {};
   return m_tempPath.empty() ? ProcPath(m_fd) : m_tempPath;
@@ -195,7 +174,7 @@ bool SafeFileWriter::Open(const std::string& targetPath) {
   // Beside the target: the rename stays on one file system.
   const std::string folder = FolderOf(m_target);
   RemoveStaleTemporaries(folder);
-  if (!g_named && (m_fd = OpenUnnamed(folder)) >= 0) return true;
+  if (m_calls.unnamedTemporaries && (m_fd = OpenUnnamed(folder)) >= 0) return true;
   // Not supported here, or the folder is refused: the named file says why.
   return OpenNamed();
 }
@@ -227,7 +206,7 @@ bool SafeFileWriter::OpenNamed() {
 bool SafeFileWriter::Write(const char* data, size_t size) {
   if (m_fd < 0) return Fail(m_error ? m_error : EBADF);
   while (size > 0) {
-    const ssize_t n = DoWrite(m_fd, data, size);
+    const ssize_t n = m_calls.write ? m_calls.write(m_fd, data, size) : ::write(m_fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail(errno);
@@ -255,7 +234,7 @@ bool SafeFileWriter::Commit() {
   }
   if (::fchmod(m_fd, mode) != 0) return Fail(errno);
   // Delayed allocation reports a full disk only here.
-  if (DoSync(m_fd) != 0) return Fail(errno);
+  if ((m_calls.sync ? m_calls.sync(m_fd) : ::fsync(m_fd)) != 0) return Fail(errno);
 
   // An unnamed file gets its name only now, whole and on the disk.
   bool inPlace = false;

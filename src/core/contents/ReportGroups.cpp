@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ContentsPasses.h"
+#include "ContentsPasses.h"
 
 namespace tv::contents {
 

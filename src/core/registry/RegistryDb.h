@@ -1,6 +1,6 @@
 // The SQLite side of the registry store, shared by its operations: one connection
 // per call (Store), statements with bound parameters only (Stmt), the key-path rules,
-// transactions, and the retry on a busy or damaged store file. Internal to src/core.
+// transactions, and the retry on a busy or damaged store file. Internal to the store (tvregistry).
 #pragma once
 
 #include <sqlite3.h>

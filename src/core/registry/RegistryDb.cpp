@@ -1,5 +1,5 @@
 // The SQLite side of the registry store.
-#include "core/RegistryDb.h"
+#include "RegistryDb.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ContentsPasses.h"
+#include "ContentsPasses.h"
 
 namespace tv::contents {
 
