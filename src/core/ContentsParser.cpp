@@ -60,13 +60,6 @@ bool CreatePieceFile(const std::string& base, std::string& note) {
   return false;
 }
 
-// The part of a path after its last '/': the kind and the base name come
-// from the file's own name, never from the folders above it.
-const char* FileNameOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
 int32_t NewEntry(SectionTableBuilder& doc) {
@@ -187,21 +180,15 @@ const char* ParseResultText(ParseResult code) {
   }
 }
 
-const char* FindInFileName(const char* path, const char* extension) {
-  return path ? ::strcasestr(contents::FileNameOf(path), extension) : nullptr;
-}
-
 std::string ReportBaseName(const char* path) {
-  const char* cut = FindInFileName(path, ".prp");
-  if (cut == nullptr) cut = FindInFileName(path, ".ccp");
-  if (cut == nullptr) return {};
-  return std::string(path, static_cast<std::size_t>(cut - path));
+  if (path == nullptr || !IsProjectKind(DocKindFromName(path))) return {};
+  return std::string(path, std::strlen(path) - 4);
 }
 
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path) { return ParseContents(doc, path, ParseHooks{}); }
 
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks) {
-  if (FindInFileName(path, ".prp") == nullptr && FindInFileName(path, ".ccp") == nullptr) return kParseBadName;
+  if (ReportBaseName(path).empty()) return kParseBadName;
   // A parse starts from an empty table, also when a table is parsed twice.
   doc.ClearEntries();
   doc.set_entryCount(0);

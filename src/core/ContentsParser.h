@@ -17,7 +17,7 @@ class ReportFeed;
 // Result codes of the parse (0 success). Every nonzero code ends the parse.
 enum ParseResultCode : int32_t {
   kParseOk = 0,
-  kParseBadName = 7,             // file name contains neither ".prp" nor ".ccp"
+  kParseBadName = 7,             // file name ends in neither ".prp" nor ".ccp"
   kParseNoFile = 8,              // report cannot be opened for reading
   kParseNoPieceFile = 9,         // piece file cannot be created
   kParseEofTitlePage = 10,
@@ -62,9 +62,8 @@ struct ParseHooks {
 };
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks);
 
-// The base name of a report path: the path cut before the first ".prp" of its
-// file name (the part after the last '/'), or, when there is none, before the
-// first ".ccp"; compared without regard to case. Empty when neither occurs.
+// The base name of a report path: the path without its ".prp" or ".ccp"
+// extension (DocKindFromName's rule). Empty for any other name.
 std::string ReportBaseName(const char* path);
 
 }  // namespace tv

@@ -1,6 +1,7 @@
 #include "docview/Document.h"
 
 #include "core/EditStream.h"
+#include "core/DocKind.h"
 #include "core/ReportFile.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
@@ -36,10 +37,10 @@ QString Document::OpenFailureReason(const FileError& error) {
   return reason;
 }
 
-bool Document::CheckOpenable(const QString& path) {
-  const QString reason = OpenFailure(path);
-  if (reason.isEmpty()) return true;
-  ShowOpenFailure(path, reason);
+bool Document::OpenReportOnce(const QString& path) {
+  m_openedReport = OpenReport(EncodePath(path).toStdString());
+  if (m_openedReport.ok()) return true;
+  ShowOpenFailure(path, OpenFailureReason(m_openedReport.error()));
   return false;
 }
 
@@ -116,7 +117,7 @@ bool Document::OnNewDocument() {
 }
 
 bool Document::OnOpenDocument(const QString& path) {
-  if (!CheckOpenable(path)) return false;
+  if (!OpenReportOnce(path)) return false;
   DeleteContents();
   SetModifiedFlag(false);
   return true;

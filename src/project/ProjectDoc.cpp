@@ -129,16 +129,12 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
   m_path = path;
-  // A FIFO would hold the parser in open() and a device would never end: such
-  // paths, and every other file that cannot be read, are refused with their
-  // reason before anything else opens them.
-  if (const QString reason = OpenFailure(path); !reason.isEmpty()) {
-    wait.Restore();
-    ShowOpenFailure(path, reason);
-    return false;
-  }
+  // The one open of the report: a FIFO, a device and every other file that
+  // cannot be read are refused here with their reason; the title, the parser
+  // and the view all read the descriptor it opened.
+  if (!OpenReportOnce(path)) return false;
 
-  m_table.kind = ProjectKindFromPath(cpath);
+  m_table.kind = DocKindFromName(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);
   if (!StartOpen(path)) return false;
   LiveReport::Hooks hooks;
@@ -153,8 +149,21 @@ bool CProjectDoc::StartOpen(const QString& path) {
   WaitCursor wait;
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
-  m_opened = FileIdentity::Of(path);
-  ReadReportTitle(m_table.info, cpath, m_table.kind);
+  // The open's descriptor (a reload opens the file anew). A file that cannot
+  // be opened, or a name without ".prp" or ".ccp", fails at once: no window.
+  OpenedReport opened = m_reloading ? OpenReport(native.toStdString()) : TakeOpenedReport();
+  if (!opened.ok()) {
+    wait.Restore();
+    ShowOpenFailure(path, OpenFailureReason(opened.error()));
+    return false;
+  }
+  m_opened = FileIdentity::OfOpenFile(opened.fd());
+  const struct stat status = opened.status();
+  m_feed = ReportFeed::Adopt(opened.release(), status, native.toStdString());
+  {
+    ReportReader title;
+    if (title.Open(m_feed, false)) ReadReportTitle(m_table.info, title, m_table.kind);
+  }
   m_table.contractStructure = 0;
   m_table.info.sectionCount = 0;
   m_table.info.pathName = native.toStdString();
@@ -162,15 +171,6 @@ bool CProjectDoc::StartOpen(const QString& path) {
 
   const DocumentDefaults defaults = Defaults();
   const int32_t splitSize = defaults.splitSizeMb;
-  FileError openError;
-  m_feed = ReportFeed::Open(cpath, &openError);
-  // A file that cannot be opened, or a name without ".prp" or ".ccp", fails
-  // the parse at once: no window.
-  if (!m_feed) {
-    wait.Restore();
-    ShowOpenFailure(path, OpenFailureReason(openError));
-    return false;
-  }
   if (ReportBaseName(cpath).empty()) {
     m_feed.reset();
     wait.Restore();
@@ -185,35 +185,26 @@ bool CProjectDoc::StartOpen(const QString& path) {
 
   m_nCurrentSection = 0;
   TextView* view = GetReportView();
-  // Outside split mode the view loads the whole file and the parser reads the
-  // blocks the load reads; in split mode the parser is the file's one reader.
+  // Outside split mode the view reads the file and the parser takes the
+  // blocks its index pass reads; in split mode the parser is the file's one
+  // reader and the view reads the section shown.
   const bool streamed = view != nullptr && m_table.splitMode == 0;
   if (streamed) m_feed->AttachStream();
   StartParse(native.toStdString(), streamed);
 
   if (view) {
     view->setUpdatesEnabled(false);
-    // The text is read from the file as it is shown (any size in bounded
-    // memory); the feed's stream is read on a thread of its own for the parser.
-    const int fd = streamed ? ::open(cpath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
-    if (streamed && view->openFile(fd, native.toStdString())) {
-      StartFeedPump();
-    } else if (streamed) {
-      StreamInOptions options;
-      options.sizeHint = m_feed->Size();
-      options.backgroundLoadFrom = kBackgroundLoadFrom;
+    if (streamed) {
+      // The text is read from the file as it is shown (any size in bounded
+      // memory), through a descriptor of its own on the one open file.
+      FileOpenOptions options;
       std::shared_ptr<ReportFeed> feed = m_feed;
-      options.releaseCookie = [feed](intptr_t) { feed->EndStream(); };
-      EditStream stream;
-      stream.cookie = reinterpret_cast<intptr_t>(m_feed.get());
-      stream.error = 0;
-      stream.callback = &ReportFeed::Stream;
-      view->streamIn(stream, options);
-      if (stream.error != 0) {
+      options.tap = [feed](int64_t pos, const char* raw, int64_t n) { feed->Take(pos, raw, n); };
+      if (!view->openFile(m_feed->Duplicate(), native.toStdString(), options)) {
         StopParse();
         view->setUpdatesEnabled(true);
         wait.Restore();
-        ShowLoadFailure(path, stream.error);
+        ShowLoadFailure(path, kStreamFail);
         return false;
       }
     } else {
@@ -358,31 +349,9 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
 void CProjectDoc::StopParse() {
   if (m_feed) m_feed->Cancel();
   if (m_parser.joinable()) m_parser.join();
-  if (m_pump.joinable()) m_pump.join();
 }
 
-void CProjectDoc::StartFeedPump() {
-  if (m_pump.joinable()) m_pump.join();  // a reload's pump follows the open's
-  std::shared_ptr<ReportFeed> feed = m_feed;
-  m_pumpDone = false;
-  m_pump = std::thread([this, feed] {
-    constexpr int32_t kBlock = 4 << 20;
-    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-    uint32_t error = 0;
-    for (;;) {
-      int32_t got = 0;
-      error = ReportFeed::Stream(reinterpret_cast<intptr_t>(feed.get()), block.get(), kBlock, &got);
-      if (error != 0 || got <= 0) break;
-    }
-    // The failure is heard before the parser learns that the stream ended.
-    if (error != 0 && !feed->Cancelled())
-      QMetaObject::invokeMethod(this, [this, error] { OnFeedPumpFailed(error); }, Qt::QueuedConnection);
-    feed->EndStream();
-    m_pumpDone.store(true, std::memory_order_release);
-  });
-}
-
-void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
+void CProjectDoc::OnReadFailed(uint32_t error) {
   if (m_failed) return;
   StopParse();
   m_failed = true;
@@ -457,7 +426,7 @@ void CProjectDoc::OnParseEnded() {
     // A read error of the feed fails the parse too, and may be heard here
     // before the feed's own report of it arrives: it is the load's failure.
     if (m_feed && m_feed->ReadErrno() != 0) {
-      OnFeedPumpFailed(kStreamFail);
+      OnReadFailed(kStreamFail);
       return;
     }
     // A report cut short under the parser fails its parse; the user is told
@@ -510,13 +479,13 @@ void CProjectDoc::OnParseEnded() {
 void CProjectDoc::OnProgressTick() {
   AppHost* host = AppHost::Instance();
   TextView* view = GetReportView();
-  const bool pumping = !m_pumpDone.load(std::memory_order_acquire);
-  const bool loading = (view && view->buffer().isLoading()) || pumping;
+  // Outside split mode the open has loaded the report once the view's index
+  // pass (the one read the parser shares) has read it all.
+  const bool indexing = view && m_table.splitMode == 0 && !view->buffer().isIndexComplete();
+  const bool loading = (view && view->buffer().isLoading()) || indexing;
   if (IsParsing() || loading) {
     const int64_t size = std::max<int64_t>(m_feed ? m_feed->Size() : 0, 1);
-    const int64_t loaded = m_pump.joinable() && m_feed ? m_feed->Streamed()
-                           : view && m_table.splitMode == 0 ? view->textLength()
-                                                            : 0;
+    const int64_t loaded = view && m_table.splitMode == 0 ? view->buffer().indexedBytes() : 0;
     const int64_t parsed = m_feed ? m_feed->ParsedUpTo() : 0;
     QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(m_path)));
     if (m_table.splitMode == 0) text += QStringLiteral(" %1% loaded,").arg(std::min<int64_t>(100, loaded * 100 / size));
@@ -535,7 +504,6 @@ void CProjectDoc::OnProgressTick() {
   m_openTask.reset();
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
-  if (m_pump.joinable()) m_pump.join();
   if (m_feed && m_feed->Changed()) {
     if (m_reloading && m_live) {
       // Written again while it was read: read it once more when it settles.

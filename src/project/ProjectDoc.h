@@ -129,10 +129,9 @@ class CProjectDoc : public Document, public ReportDocument {
   // The open failed: the user is told, and the window goes.
   void Fail(const QString& message);
   void ShowSection(int32_t index);
-  // Reads the feed's stream to its end on a thread of its own, so that the
-  // parser gets its blocks while the view reads the file on demand.
-  void StartFeedPump();
-  void OnFeedPumpFailed(uint32_t error);
+  // The report could not be read to its end while it opened: the user is
+  // told, and the window goes.
+  void OnReadFailed(uint32_t error);
   // The view found the report changed on disk after the open: tell the user.
   void OnReportFileChanged();
   // Reads the title, decides on split mode, starts the parse and the view's load.
@@ -143,8 +142,6 @@ class CProjectDoc : public Document, public ReportDocument {
   std::shared_ptr<ReportFeed> m_feed;
   std::shared_ptr<ParseJob> m_job;
   std::thread m_parser;
-  std::thread m_pump;
-  std::atomic<bool> m_pumpDone{true};
   QTimer* m_progress = nullptr;
   QString m_path;
   bool m_failed = false;

@@ -29,7 +29,7 @@ Lines With(Lines l, std::size_t lineNumber, const std::string& text) {
 }
 
 tv::ParseResult ParseFile(const std::string& path, tv::SectionTableBuilder& doc, int split = 0) {
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   doc.splitMode = split;
   return tv::ParseContents(doc, path.c_str());
 }
@@ -239,7 +239,7 @@ TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
       {"old.prp.d/old.prp", &plain, 4, "old.prp.d/old.1p"},
       {"UPPER.PRP", &plain, 4, "UPPER.1p"},
       {"Mixed.Ccp", &contract, 7, "Mixed.1p"},
-      {"R.prp.ccp", &contract, 7, "R.1p"},
+      {"R.prp.ccp", &contract, 7, "R.prp.1p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -258,7 +258,8 @@ TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
   EXPECT_EQ(tv::ReportBaseName("/runs/a.prp.d/R.ccp"), "/runs/a.prp.d/R");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.prp"), "/runs/PLANT");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.ccp"), "/runs/PLANT");
-  EXPECT_EQ(tv::ReportBaseName("/runs/R.PRP.old"), "/runs/R");
+  EXPECT_EQ(tv::ReportBaseName("/runs/R.PRP.old"), "");
+  EXPECT_EQ(tv::ReportBaseName("/runs/R.ccp.PRP"), "/runs/R.ccp");
   EXPECT_EQ(tv::ReportBaseName("/runs.prp/PLANT.txt"), "");
 }
 

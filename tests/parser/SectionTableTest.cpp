@@ -223,7 +223,7 @@ TEST(SplitMode, ShownTextsCoverTheWholeReport) {
     tvtest::WriteFile(path, r.bytes);
     tv::SectionTableBuilder plain;
     tv::SectionTableBuilder split;
-    plain.kind = split.kind = tv::ProjectKindFromPath(path.c_str());
+    plain.kind = split.kind = tv::DocKindFromName(path.c_str());
     split.splitMode = 1;
     ASSERT_EQ(tv::ParseContents(plain, path.c_str()), 0);
     ASSERT_EQ(tv::ParseContents(split, path.c_str()), 0);

@@ -53,7 +53,7 @@ int Usage(const char* synopsis) {
 
 // Title and parse, as the viewer's open does them.
 tv::ParseResult Parse(tv::SectionTableBuilder& doc, const char* path, bool split) {
-  doc.kind = tv::ProjectKindFromPath(path);
+  doc.kind = tv::DocKindFromName(path);
   doc.info.pathName = path;
   tv::ReadReportTitle(doc.info, path, doc.kind);
   doc.splitMode = split ? 1 : 0;
@@ -176,7 +176,7 @@ int RunTitle(int argc, char** argv) {
   const char* path = opt.operands[0];
   tv::ReportInfo info;
   tv::FileError error;
-  if (!tv::ReadReportTitle(info, path, tv::ProjectKindFromPath(path), &error)) {
+  if (!tv::ReadReportTitle(info, path, tv::DocKindFromName(path), &error)) {
     SayCannotOpen(error);
     return 1;
   }

@@ -636,8 +636,10 @@ void TextView::adoptBlock(ByteBlock block) {
   d_->afterReset();
 }
 
-bool TextView::openFile(int fd, const std::string& path) {
-  const bool ok = d_->buf.openFile(fd, path);
+bool TextView::openFile(int fd, const std::string& path) { return openFile(fd, path, FileOpenOptions{}); }
+
+bool TextView::openFile(int fd, const std::string& path, const FileOpenOptions& options) {
+  const bool ok = d_->buf.openFile(fd, path, options);
   d_->afterReset();
   return ok;
 }
