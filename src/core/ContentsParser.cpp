@@ -205,26 +205,16 @@ ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const Pars
 
   ReportReader main;
   if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path, &doc.openError))) return kParseNoFile;
-  // Split mode keeps the whole report as it is read: the section texts are
-  // cut from it when the table is complete, with no second read of the file.
-  DeliveredText all;
   contents::ParseContext ctx{doc, main, ReportBaseName(path), path, hooks.feed, &hooks};
   ParseResult rc = kParseOk;
-  // A report bigger than memory (split mode keeps all of it) is a failed
-  // parse like any other, never the end of the program.
+  // Memory that cannot be had is a failed parse like any other, never the
+  // end of the program.
   try {
-    if (doc.splitMode) {
-      all.Reserve(main.FileSize(), SectionTable::kMaxEntries + 1);
-      main.KeepDelivered(&all);
-    }
     rc = contents::ParseTitlePage(ctx);
     if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
     if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
-    if (rc == kParseOk && doc.splitMode) {
-      main.KeepRest();
-      main.KeepDelivered(nullptr);
-      doc.KeepShownTexts(main, all);
-    }
+    // Split mode: each section a range of the file, shown as any report is.
+    if (rc == kParseOk && doc.splitMode) doc.KeepShownRanges(main);
   } catch (const std::bad_alloc&) {
     rc = kParseOutOfMemory;
   }

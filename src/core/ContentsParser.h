@@ -35,7 +35,7 @@ enum ParseResultCode : int32_t {
   kParseEofInputStats = 22,
   kParseNoContentsReader = 23,
   kParseTooManySections = kTableFull,  // 24: AddEntry found the table full
-  kParseOutOfMemory = 25,        // memory for the table or the section texts ran out
+  kParseOutOfMemory = 25,        // memory for the table ran out
 };
 using ParseResult = int32_t;
 
@@ -43,7 +43,7 @@ using ParseResult = int32_t;
 const char* ParseResultText(ParseResult code);
 
 // Parses the report at `path` into `doc`; `doc.splitMode` must be set first
-// (split mode keeps the texts the view shows). On success the table holds the
+// (split mode gives each section the range of the file the view shows). On success the table holds the
 // sections; on failure it is cleared. Creates the empty piece file
 // "<base>.1p" beside the report, never through a symlink; an existing file or
 // symlink of that name is left untouched. Where the folder cannot be written

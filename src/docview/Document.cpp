@@ -11,7 +11,6 @@
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -20,14 +19,6 @@ namespace tv {
 QString SameFileKey(const QString& path) {
   const QString canonical = CanonicalPath(path);
   return canonical.isEmpty() ? AbsolutePath(path) : canonical;
-}
-
-QString Document::OpenFailure(const QString& path) {
-  FileError error;
-  const int fd = OpenReportFile(EncodePath(path).constData(), &error);
-  if (fd < 0) return OpenFailureReason(error);
-  ::close(fd);
-  return {};
 }
 
 QString Document::OpenFailureReason(const FileError& error) {

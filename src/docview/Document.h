@@ -60,16 +60,14 @@ class Document : public QObject, public CommandTarget {
   virtual bool OnOpenDocument(const QString& path);
   // The report the open opened (once; empty afterwards).
   OpenedReport TakeOpenedReport() { return std::move(m_openedReport); }
-  // Opens `path` as a report for this document; false (the user told why) when
-  // it cannot be. For documents that do not call OnOpenDocument's base.
+  // Opens `path` as a report for this document (never blocks, whatever the
+  // path names: a FIFO or a device is refused with its reason, as are a
+  // missing file, a folder, a loop of symbolic links); false (the user told
+  // why) when it cannot be. For documents that do not call OnOpenDocument's base.
   bool OpenReportOnce(const QString& path);
   // True while an open that returned true may still fail (work goes on
   // behind the window, which goes with a message if it does).
   virtual bool IsOpenPending() const { return false; }
-  // Why `path` cannot be opened as a report, or empty when it can: missing,
-  // a folder, not a regular file (a FIFO, a device), a loop of symbolic
-  // links, or unreadable (core/ReportFile.h). Never blocks, whatever the path names.
-  static QString OpenFailure(const QString& path);
   // The one message for a report that cannot be opened: the file and `reason`.
   static QString OpenFailureMessage(const QString& path, const QString& reason);
   static void ShowOpenFailure(const QString& path, const QString& reason);

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -65,6 +66,7 @@ CProjectDoc::~CProjectDoc() {
   if (m_nSlot >= 0) ProjectDocs().Release(m_nSlot);
   m_pDocPrefs.reset();
   m_table.ClearEntries();
+  if (m_sectionFd >= 0) ::close(m_sectionFd);
 }
 
 void CProjectDoc::RegisterCommands() {
@@ -98,29 +100,6 @@ struct CProjectDoc::ParseJob {
 };
 
 namespace {
-
-// The view's text of a split-mode section: a shared text handed to the
-// view's stream-in, given back when the stream is done.
-struct SectionStreamCookie {
-  std::shared_ptr<char[]> text;
-  int64_t length = 0;
-  int64_t pos = 0;
-};
-
-uint32_t StreamSectionText(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
-  auto* s = reinterpret_cast<SectionStreamCookie*>(cookie);
-  const int64_t n = s && s->text ? std::min<int64_t>(s->length - s->pos, std::max<int32_t>(size, 0)) : 0;
-  if (n > 0) {
-    std::memcpy(buffer, s->text.get() + s->pos, static_cast<std::size_t>(n));
-    s->pos += n;
-  }
-  if (delivered) *delivered = static_cast<int32_t>(std::max<int64_t>(n, 0));
-  return 0;
-}
-
-// A title page shown before the parse ends is read on the parser's thread;
-// a longer one waits for the parse.
-constexpr int64_t kEarlyTitlePageMax = int64_t(4) << 20;
 
 }  // namespace
 
@@ -158,6 +137,9 @@ bool CProjectDoc::StartOpen(const QString& path) {
     return false;
   }
   m_opened = FileIdentity::OfOpenFile(opened.fd());
+  // Split mode's sections are ranges of this open file, read when shown.
+  if (m_sectionFd >= 0) ::close(m_sectionFd);
+  m_sectionFd = ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
   const struct stat status = opened.status();
   m_feed = ReportFeed::Adopt(opened.release(), status, native.toStdString());
   {
@@ -268,7 +250,7 @@ bool CProjectDoc::ReloadFromDisk() {
   m_reloading = true;
   view->buffer().cancelLoad();
   m_feed.reset();
-  m_shownTitlePage.clear();
+  m_shownTitleEnd = -1;
   if (!StartOpen(m_path)) {
     m_reloading = false;
     m_restore.reset();
@@ -329,14 +311,9 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
     hooks.feed = job->feed;
     if (early) {
       // The title page is on screen long before a big report is parsed.
-      hooks.titlePageCut = [this, job](int64_t nextStart) {
-        if (nextStart <= 0 || nextStart > kEarlyTitlePageMax) return;
-        ReportReader reader;
-        if (!reader.Open(job->feed, false)) return;
-        std::string text(static_cast<std::size_t>(nextStart), '\0');
-        text.resize(static_cast<std::size_t>(reader.CopyText(0, nextStart, text.data())));
-        QMetaObject::invokeMethod(this, [this, text = std::move(text)] { OnTitlePageCut(text); },
-                                  Qt::QueuedConnection);
+      hooks.titlePageCut = [this](int64_t nextStart) {
+        if (nextStart <= 0) return;
+        QMetaObject::invokeMethod(this, [this, nextStart] { OnTitlePageCut(nextStart); }, Qt::QueuedConnection);
       };
     }
     job->result = ParseContents(job->table, path.c_str(), hooks);
@@ -406,12 +383,11 @@ void CProjectDoc::Fail(const QString& message) {
   OnCloseDocument();
 }
 
-void CProjectDoc::OnTitlePageCut(const std::string& text) {
+void CProjectDoc::OnTitlePageCut(int64_t end) {
   if (m_failed || !IsParsing()) return;
   TextView* view = GetReportView();
   if (!view || view->textLength() != 0) return;
-  view->setText(text);
-  m_shownTitlePage = text;
+  if (ShowFileRange(0, end)) m_shownTitleEnd = end;
 }
 
 void CProjectDoc::OnParseEnded() {
@@ -422,9 +398,15 @@ void CProjectDoc::OnParseEnded() {
   if (AppHost* host = AppHost::Instance(); host && !job->table.pieceFileNote.empty())
     host->WriteLog(job->table.pieceFileNote.c_str());
   if (job->result != kParseOk) {
-    if (TextView* view = GetReportView()) view->buffer().cancelLoad();
-    // A read error of the feed fails the parse too, and may be heard here
-    // before the feed's own report of it arrives: it is the load's failure.
+    TextView* shown = GetReportView();
+    if (shown) shown->buffer().cancelLoad();
+    // The load's own failure (no memory for the line index, a read error)
+    // ends the read the parser shares, and fails the parse with it: it is
+    // the load's failure that the user hears of.
+    if (shown && shown->buffer().loadError() != 0) {
+      OnReadFailed(shown->buffer().loadError());
+      return;
+    }
     if (m_feed && m_feed->ReadErrno() != 0) {
       OnReadFailed(kStreamFail);
       return;
@@ -459,11 +441,9 @@ void CProjectDoc::OnParseEnded() {
   m_table.Swap(job->table);
   if (m_table.splitMode != 0) {
     const SectionEntry* first = m_table.entry(0);
-    const bool same = first && first->text &&
-                      std::string_view(first->text.get(), static_cast<std::size_t>(first->textLength)) ==
-                          m_shownTitlePage;
+    const bool same = first && first->shown && first->shownBegin == 0 && first->textLength == m_shownTitleEnd;
     if (!same) ShowSection(0);
-    m_shownTitlePage.clear();
+    m_shownTitleEnd = -1;
   }
   if (m_reloading && m_table.splitMode != 0) {
     const int32_t k = FindSectionByTitlePath(m_reloadSection);
@@ -504,6 +484,11 @@ void CProjectDoc::OnProgressTick() {
   m_openTask.reset();
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
+  // A read that failed behind a parse that had ended: the report shown is not whole.
+  if (m_feed && m_feed->ReadErrno() != 0) {
+    OnReadFailed(kStreamFail);
+    return;
+  }
   if (m_feed && m_feed->Changed()) {
     if (m_reloading && m_live) {
       // Written again while it was read: read it once more when it settles.
@@ -520,25 +505,38 @@ void CProjectDoc::OnProgressTick() {
   if (view && view->buffer().sourceChange() != SourceChange::None) OnReportFileChanged();
 }
 
+bool CProjectDoc::ShowFileRange(int64_t begin, int64_t end) {
+  TextView* view = GetReportView();
+  if (!view) return false;
+  // A range of the one open file, read by the engine on demand as any report
+  // is: no copy, whatever the section's size; the first screen is read at once.
+  FileOpenOptions options;
+  options.begin = begin;
+  options.end = end;
+  const int fd = m_sectionFd >= 0 ? ::fcntl(m_sectionFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0 || !view->openFile(fd, EncodePath(m_path).toStdString(), options)) {
+    view->setText({});
+    return false;
+  }
+  return true;
+}
+
+bool CProjectDoc::OpenSectionBytes(int32_t index, TextView& into) const {
+  const SectionEntry* entry = m_table.entry(index);
+  const int fd = m_sectionFd >= 0 && entry ? ::fcntl(m_sectionFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0) return false;
+  FileOpenOptions options;
+  options.begin = entry->start;
+  options.end = std::max(entry->start, entry->end);
+  return into.openFile(fd, EncodePath(m_path).toStdString(), options);
+}
+
 void CProjectDoc::ShowSection(int32_t index) {
   TextView* view = GetReportView();
   const SectionEntry* entry = m_table.entry(index);
   if (!view) return;
-  auto* cookie = new SectionStreamCookie;
-  if (entry && entry->text) {
-    cookie->text = entry->text;
-    cookie->length = entry->textLength;
-  }
-  StreamInOptions options;
-  options.sizeHint = cookie->length;
-  // A big section shows its first screen at once and the rest arrives behind it.
-  options.backgroundLoadFrom = kBackgroundLoadFrom;
-  options.releaseCookie = [](intptr_t c) { delete reinterpret_cast<SectionStreamCookie*>(c); };
-  EditStream stream;
-  stream.cookie = reinterpret_cast<intptr_t>(cookie);
-  stream.error = 0;
-  stream.callback = &StreamSectionText;
-  view->streamIn(stream, options);
+  if (entry && entry->shown) ShowFileRange(entry->shownBegin, entry->shownBegin + entry->textLength);
+  else view->setText({});
   view->setModified(false);
   view->setReadOnly(m_pDocPrefs->IsReadOnly());
   view->lineScroll(-view->firstVisibleLine());

@@ -111,6 +111,9 @@ class CProjectDoc : public Document, public ReportDocument {
   // scrolls to its first line; a big section goes on arriving in the
   // background. False when the index is not a section.
   bool StreamSectionIntoView(int32_t index);
+  // Split mode: opens section `index`'s own bytes (start..end, which may run
+  // past what is shown for it) as the text of `into`, from the open report.
+  bool OpenSectionBytes(int32_t index, TextView& into) const;
 
  signals:
   // The parse ended with a table: the contents pane fills its tree.
@@ -121,7 +124,10 @@ class CProjectDoc : public Document, public ReportDocument {
   void RegisterCommands();
   void StartParse(const std::string& path, bool streamed);
   void StopParse();
-  void OnTitlePageCut(const std::string& text);
+  // Split mode: the title page, bytes [0, end), shown before the parse ends.
+  void OnTitlePageCut(int64_t end);
+  // Shows bytes [begin, end) of the report in the report view.
+  bool ShowFileRange(int64_t begin, int64_t end);
   void OnParseEnded();
   void OnProgressTick();
   // The open's progress (status bar task and message) ends: before a failure is told.
@@ -145,7 +151,8 @@ class CProjectDoc : public Document, public ReportDocument {
   QTimer* m_progress = nullptr;
   QString m_path;
   bool m_failed = false;
-  std::string m_shownTitlePage;  // split mode: what the view shows before the parse ends
+  int64_t m_shownTitleEnd = -1;  // split mode: the title page shown before the parse ended
+  int m_sectionFd = -1;          // split mode: the open report, whose ranges the sections are
   std::unique_ptr<CDocPrefs> m_pDocPrefs;
   int32_t m_nSlot = -1;
   int32_t m_nCurrentSection = 0;

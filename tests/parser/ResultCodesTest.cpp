@@ -157,20 +157,15 @@ TEST(ResultCodes, FullTableGives24) {
   EXPECT_EQ(ParseFile(dir.File("fits.ccp"), doc), 0);
 }
 
-// Running out of memory while the section texts are kept ends the parse with
-// its own code and a cleared table; the next parse works again.
-TEST(ResultCodes, OutOfMemoryGives25) {
+// Split mode holds no section text: a split parse needs no more memory than
+// any other, and running out of memory keeps its own message.
+TEST(ResultCodes, SplitModeKeepsNoTextAndOutOfMemoryHasItsMessage) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("a.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
   tv::SectionTableBuilder doc;
-  tv::SectionTable::FailShownTextsForTest(true);
-  const tv::ParseResult rc = ParseFile(path, doc, 1);
-  tv::SectionTable::FailShownTextsForTest(false);
-  EXPECT_EQ(rc, 25);
-  ExpectCleared(doc);
-  EXPECT_STREQ(tv::ParseResultText(25), "Can not split up project! Not enough memory.");
   EXPECT_EQ(ParseFile(path, doc, 1), 0);
+  EXPECT_STREQ(tv::ParseResultText(25), "Can not split up project! Not enough memory.");
 }
 
 // Files that are no reports: a result code, and no file but the piece file.

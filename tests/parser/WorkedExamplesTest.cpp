@@ -40,7 +40,7 @@ void ExpectTable(const tv::SectionTable& doc, const std::vector<ExpectedEntry>& 
     EXPECT_EQ(e->level, want[i].level);
     EXPECT_EQ(e->start, want[i].start);
     EXPECT_EQ(e->end, want[i].end);
-    EXPECT_EQ(e->text, nullptr);
+    EXPECT_FALSE(e->shown);
   }
 }
 
