@@ -32,7 +32,7 @@ void Check(bool ok) {
 
 void ParseAs(const std::string& path, const std::string& bytes, int split) {
   tv::SectionTableBuilder doc;
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   doc.splitMode = split;
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);
   const tv::ParseResult rc = tv::ParseContents(doc, path.c_str());

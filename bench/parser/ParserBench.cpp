@@ -60,7 +60,7 @@ Sample InChild(Work work) {
 
 int Parse(const std::string& path, bool split) {
   tv::SectionTableBuilder doc;
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   doc.splitMode = split ? 1 : 0;
   const tv::ParseResult rc = tv::ParseContents(doc, path.c_str());
   return rc == 0 && doc.entryCount() > 0 ? 0 : 1;

@@ -12,7 +12,7 @@
 // report's section is a big text to show). Each case runs in a child process
 // so that its peak resident memory can be read as well.
 //
-//   project_bench [--runs N] [--sizes MB,MB,...] [--dir DIR]
+//   project_bench [--runs N] [--sizes MB,MB,...] [--groups 40|4] [--dir DIR]
 #include "ReportGenerator.h"
 
 #include "core/AppSettings.h"
@@ -332,6 +332,7 @@ bool EnsureReport(const std::string& path, int64_t bytes, int groups) {
 int main(int argc, char** argv) {
   std::string dir = TV_BENCH_DATA_DIR;
   std::vector<int> sizes = {100, 1024};
+  std::vector<int> shapes = {40, 4};
   int runs = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -339,6 +340,8 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--dir" && i + 1 < argc) {
       dir = argv[++i];
+    } else if (a == "--groups" && i + 1 < argc) {
+      shapes = {std::max(1, std::atoi(argv[++i]))};
     } else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
       std::string list = argv[++i];
@@ -348,7 +351,7 @@ int main(int argc, char** argv) {
         p = c == std::string::npos ? list.size() : c + 1;
       }
     } else {
-      std::fprintf(stderr, "usage: project_bench [--runs N] [--sizes MB,MB,...] [--dir DIR]\n");
+      std::fprintf(stderr, "usage: project_bench [--runs N] [--sizes MB,MB,...] [--groups 40|4] [--dir DIR]\n");
       return 2;
     }
   }
@@ -362,7 +365,7 @@ int main(int argc, char** argv) {
   for (int mb : sizes) {
     // Many small sections (40 report groups), then few big ones (4 groups: a
     // quarter of the report each, tens of MB from the 100 MB report on).
-    for (const int groups : {40, 4}) {
+    for (const int groups : shapes) {
       const bool bigSections = groups < 40;
       const std::string path =
           dir + "/project-" + std::to_string(mb) + "m" + (bigSections ? "-" + std::to_string(groups) + "-groups" : "") + ".prp";

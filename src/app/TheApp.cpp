@@ -24,7 +24,7 @@
 #include "doc/REDoc.h"
 #include "print/PrintREDoc.h"
 #include "project/ProjectDoc.h"
-#include "core/StreamInBlock.h"
+#include "core/DocKind.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/TextView.h"
 #include "prefs/PSPrefs.h"
@@ -49,8 +49,6 @@
 #include <clocale>
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv {
@@ -456,24 +454,12 @@ bool CTheApp::ProcessShellCommand(CCommandLineInfo& record) {
 
 namespace {
 
-// The whole file as the viewer loads it (byte k of the file is character k),
-// for a project report in split mode, whose view holds one section at a time.
+// The whole report as the viewer shows it (byte k of the file is character
+// k), for a project report in split mode, whose view holds one section at a
+// time: opened and read as every report is, from the file on demand.
 bool LoadWholeReport(const QString& path, TextBuffer& text) {
-  const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  EditStream stream{static_cast<intptr_t>(fd), 0, StreamInBlock};
-  StreamInOptions options;
-  options.sizeHint = st.st_size;
-  options.backgroundIndexFrom = INT64_MAX;  // only printed, never navigated by line
-  text.streamIn(stream, options);
-  ::close(fd);
-  return stream.error == 0 && text.loadError() == 0;
+  OpenedReport opened = OpenReport(EncodePath(path).toStdString());
+  return opened.ok() && text.openFile(opened.release(), EncodePath(path).toStdString());
 }
 
 }  // namespace

@@ -69,22 +69,21 @@ bool CREDoc::OnOpenDocument(const QString& path) {
 
 bool CREDoc::LoadFile(const QString& path, bool reload) {
   WaitCursor wait;
-  const QByteArray native = EncodePath(path);
-  // Never blocks: a FIFO put in the file's place since the check opens at once,
-  // and fails the regular-file test. A reload that fails is the watcher's to
-  // handle; a first open says why.
-  FileError error;
-  const int fd = OpenReportFile(native.constData(), &error);
-  if (fd < 0) {
+  // The first load takes the descriptor the open opened and the kind it read
+  // from it; a reload opens the file anew. Never blocks: a FIFO put in the
+  // file's place opens at once and fails the regular-file test. A reload that
+  // fails is the watcher's to handle; a first open says why.
+  OpenedReport opened = reload ? OpenReport(EncodePath(path).toStdString()) : TakeOpenedReport();
+  if (!opened.ok()) {
     if (!reload) {
       wait.Restore();
-      ShowOpenFailure(path, OpenFailureReason(error));
+      ShowOpenFailure(path, OpenFailureReason(opened.error()));
     }
     return false;
   }
-  const FileIdentity identity = FileIdentity::OfOpenFile(fd);
-
-  const DocKind kind = GetDocKindFromFile(native.toStdString(), nullptr);
+  const FileIdentity identity = FileIdentity::OfOpenFile(opened.fd());
+  const DocKind kind = opened.kind();
+  const int fd = opened.release();
   m_nDocKind = kind == DOCKIND_TEXT ? 0 : 1;
   // Only a file that starts with "{\rtf" is read as rich text; the other kinds
   // no converter turns into text show their bytes.

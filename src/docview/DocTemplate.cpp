@@ -1,7 +1,9 @@
 #include "docview/DocTemplate.h"
 
+#include "core/DocKind.h"
 #include "docview/ChildFrame.h"
 #include "docview/DocManager.h"
+#include "docview/FilePath.h"
 #include "docview/Document.h"
 #include "docview/View.h"
 
@@ -22,7 +24,8 @@ QString DocTemplate::GetDocString(DocStringIndex index) const {
 
 bool DocTemplate::MatchesExtension(const QString& path) const {
   const QString ext = GetExtension();
-  return !ext.isEmpty() && path.endsWith(ext, Qt::CaseInsensitive);
+  // The same name rule as the kind of the report and of its contents.
+  return NameHasExtension(EncodePath(path).toStdString(), EncodePath(ext).toStdString());
 }
 
 Document* DocTemplate::CreateNewDocument() const { return m_newDocument ? m_newDocument() : nullptr; }

@@ -1,6 +1,7 @@
 #include "docview/Document.h"
 
 #include "core/EditStream.h"
+#include "core/DocKind.h"
 #include "core/ReportFile.h"
 #include "docview/ChildFrame.h"
 #include "docview/CommandIds.h"
@@ -10,7 +11,6 @@
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -21,14 +21,6 @@ QString SameFileKey(const QString& path) {
   return canonical.isEmpty() ? AbsolutePath(path) : canonical;
 }
 
-QString Document::OpenFailure(const QString& path) {
-  FileError error;
-  const int fd = OpenReportFile(EncodePath(path).constData(), &error);
-  if (fd < 0) return OpenFailureReason(error);
-  ::close(fd);
-  return {};
-}
-
 QString Document::OpenFailureReason(const FileError& error) {
   // A line of its own in the message: a sentence.
   QString reason = QString::fromLocal8Bit(error.reason.c_str());
@@ -36,10 +28,10 @@ QString Document::OpenFailureReason(const FileError& error) {
   return reason;
 }
 
-bool Document::CheckOpenable(const QString& path) {
-  const QString reason = OpenFailure(path);
-  if (reason.isEmpty()) return true;
-  ShowOpenFailure(path, reason);
+bool Document::OpenReportOnce(const QString& path) {
+  m_openedReport = OpenReport(EncodePath(path).toStdString());
+  if (m_openedReport.ok()) return true;
+  ShowOpenFailure(path, OpenFailureReason(m_openedReport.error()));
   return false;
 }
 
@@ -117,7 +109,7 @@ bool Document::OnNewDocument() {
 }
 
 bool Document::OnOpenDocument(const QString& path) {
-  if (!CheckOpenable(path)) return false;
+  if (!OpenReportOnce(path)) return false;
   DeleteContents();
   SetModifiedFlag(false);
   return true;

@@ -3,6 +3,7 @@
 // created by their template and destroyed when their last frame closes.
 #pragma once
 
+#include "core/DocKind.h"
 #include "docview/CommandTarget.h"
 
 #include <QObject>
@@ -52,19 +53,21 @@ class Document : public QObject, public CommandTarget {
 
   // A new, empty document: empties the contents and clears the modified flag.
   virtual bool OnNewDocument();
-  // Opens the file: checks that it can be read (a failure is reported to the
-  // user in the platform's words and returns false), empties the contents and
-  // clears the modified flag. Derived classes load the file after calling it.
+  // Opens the file once (OpenReport: the descriptor and the kind; a failure
+  // is reported to the user in the platform's words and returns false),
+  // empties the contents and clears the modified flag. Derived classes load
+  // the file from TakeOpenedReport() after calling it, never opening it again.
   virtual bool OnOpenDocument(const QString& path);
+  // The report the open opened (once; empty afterwards).
+  OpenedReport TakeOpenedReport() { return std::move(m_openedReport); }
+  // Opens `path` as a report for this document (never blocks, whatever the
+  // path names: a FIFO or a device is refused with its reason, as are a
+  // missing file, a folder, a loop of symbolic links); false (the user told
+  // why) when it cannot be. For documents that do not call OnOpenDocument's base.
+  bool OpenReportOnce(const QString& path);
   // True while an open that returned true may still fail (work goes on
   // behind the window, which goes with a message if it does).
   virtual bool IsOpenPending() const { return false; }
-  // Why `path` cannot be opened as a report, or empty when it can: missing,
-  // a folder, not a regular file (a FIFO, a device), a loop of symbolic
-  // links, or unreadable (core/ReportFile.h). Never blocks, whatever the path names.
-  static QString OpenFailure(const QString& path);
-  // OpenFailure, with the failure shown to the user; true when it can be opened.
-  static bool CheckOpenable(const QString& path);
   // The one message for a report that cannot be opened: the file and `reason`.
   static QString OpenFailureMessage(const QString& path, const QString& reason);
   static void ShowOpenFailure(const QString& path, const QString& reason);
@@ -98,6 +101,7 @@ class Document : public QObject, public CommandTarget {
 
  private:
   friend class DocTemplate;
+  OpenedReport m_openedReport;
   QString m_strPathName;
   QString m_strTitle;
   bool m_bModified = false;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -54,6 +55,7 @@ CProjectDoc::~CProjectDoc() {
   // The slot stays used; only the section stream must not find this table again.
   if (m_nSlot >= 0) ProjectDocs().Release(m_nSlot);
   m_table.ClearEntries();
+  if (m_sectionFd >= 0) ::close(m_sectionFd);
 }
 
 // What the parse thread and the document share; the thread owns its table
@@ -66,29 +68,6 @@ struct CProjectDoc::ParseJob {
 
 namespace {
 
-// The view's text of a split-mode section: a shared text handed to the
-// view's stream-in, given back when the stream is done.
-struct SectionStreamCookie {
-  std::shared_ptr<char[]> text;
-  int64_t length = 0;
-  int64_t pos = 0;
-};
-
-uint32_t StreamSectionText(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
-  auto* s = reinterpret_cast<SectionStreamCookie*>(cookie);
-  const int64_t n = s && s->text ? std::min<int64_t>(s->length - s->pos, std::max<int32_t>(size, 0)) : 0;
-  if (n > 0) {
-    std::memcpy(buffer, s->text.get() + s->pos, static_cast<std::size_t>(n));
-    s->pos += n;
-  }
-  if (delivered) *delivered = static_cast<int32_t>(std::max<int64_t>(n, 0));
-  return 0;
-}
-
-// A title page shown before the parse ends is read on the parser's thread;
-// a longer one waits for the parse.
-constexpr int64_t kEarlyTitlePageMax = int64_t(4) << 20;
-
 }  // namespace
 
 bool CProjectDoc::OnOpenDocument(const QString& path) {
@@ -96,16 +75,12 @@ bool CProjectDoc::OnOpenDocument(const QString& path) {
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
   SetOpenedPath(path);
-  // A FIFO would hold the parser in open() and a device would never end: such
-  // paths, and every other file that cannot be read, are refused with their
-  // reason before anything else opens them.
-  if (const QString reason = OpenFailure(path); !reason.isEmpty()) {
-    wait.Restore();
-    ShowOpenFailure(path, reason);
-    return false;
-  }
+  // The one open of the report: a FIFO, a device and every other file that
+  // cannot be read are refused here with their reason; the title, the parser
+  // and the view all read the descriptor it opened.
+  if (!OpenReportOnce(path)) return false;
 
-  m_table.kind = ProjectKindFromPath(cpath);
+  m_table.kind = DocKindFromName(cpath);
   m_nSlot = ProjectDocs().Register(&m_table);
   if (!StartOpen(path)) return false;
   WatchFile();
@@ -116,23 +91,30 @@ bool CProjectDoc::StartOpen(const QString& path) {
   WaitCursor wait;
   const QByteArray native = EncodePath(path);
   const char* cpath = native.constData();
-  m_opened = FileIdentity::Of(path);
-  ReadReportTitle(m_table.info, cpath, m_table.kind);
+  // The open's descriptor (a reload opens the file anew). A file that cannot
+  // be opened, or a name without ".prp" or ".ccp", fails at once: no window.
+  OpenedReport opened = m_reloading ? OpenReport(native.toStdString()) : TakeOpenedReport();
+  if (!opened.ok()) {
+    wait.Restore();
+    ShowOpenFailure(path, OpenFailureReason(opened.error()));
+    return false;
+  }
+  m_opened = FileIdentity::OfOpenFile(opened.fd());
+  // Split mode's sections are ranges of this open file, read when shown.
+  if (m_sectionFd >= 0) ::close(m_sectionFd);
+  m_sectionFd = ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
+  const struct stat status = opened.status();
+  m_feed = ReportFeed::Adopt(opened.release(), status, native.toStdString());
+  {
+    ReportReader title;
+    if (title.Open(m_feed, false)) ReadReportTitle(m_table.info, title, m_table.kind);
+  }
   m_table.contractStructure = 0;
   m_table.info.sectionCount = 0;
   m_table.info.pathName = native.toStdString();
 
   const DocumentDefaults defaults = Defaults();
   const int32_t splitSize = defaults.splitSizeMb;
-  FileError openError;
-  m_feed = ReportFeed::Open(cpath, &openError);
-  // A file that cannot be opened, or a name without ".prp" or ".ccp", fails
-  // the parse at once: no window.
-  if (!m_feed) {
-    wait.Restore();
-    ShowOpenFailure(path, OpenFailureReason(openError));
-    return false;
-  }
   if (ReportBaseName(cpath).empty()) {
     m_feed.reset();
     wait.Restore();
@@ -147,35 +129,26 @@ bool CProjectDoc::StartOpen(const QString& path) {
 
   m_nCurrentSection = 0;
   TextView* view = ReportView();
-  // Outside split mode the view loads the whole file and the parser reads the
-  // blocks the load reads; in split mode the parser is the file's one reader.
+  // Outside split mode the text reads the file and the parser takes the
+  // blocks its index pass reads; in split mode the parser is the file's one
+  // reader and the text is the section shown.
   const bool streamed = view != nullptr && m_table.splitMode == 0;
   if (streamed) m_feed->AttachStream();
   StartParse(native.toStdString(), streamed);
 
   if (view) {
     view->setUpdatesEnabled(false);
-    // The text is read from the file as it is shown (any size in bounded
-    // memory); the feed's stream is read on a thread of its own for the parser.
-    const int fd = streamed ? ::open(cpath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
-    if (streamed && Text().openFile(fd, native.toStdString())) {
-      StartFeedPump();
-    } else if (streamed) {
-      StreamInOptions options;
-      options.sizeHint = m_feed->Size();
-      options.backgroundLoadFrom = kBackgroundLoadFrom;
+    if (streamed) {
+      // The text is read from the file as it is shown (any size in bounded
+      // memory), through a descriptor of its own on the one open file.
+      FileOpenOptions options;
       std::shared_ptr<ReportFeed> feed = m_feed;
-      options.releaseCookie = [feed](intptr_t) { feed->EndStream(); };
-      EditStream stream;
-      stream.cookie = reinterpret_cast<intptr_t>(m_feed.get());
-      stream.error = 0;
-      stream.callback = &ReportFeed::Stream;
-      Text().streamIn(stream, options);
-      if (stream.error != 0) {
+      options.tap = [feed](int64_t pos, const char* raw, int64_t n) { feed->Take(pos, raw, n); };
+      if (!Text().openFile(m_feed->Duplicate(), native.toStdString(), options)) {
         StopParse();
         view->setUpdatesEnabled(true);
         wait.Restore();
-        ShowLoadFailure(path, stream.error);
+        ShowLoadFailure(path, kStreamFail);
         return false;
       }
     } else {
@@ -227,7 +200,7 @@ bool CProjectDoc::LoadAgain() {
   m_reloadSection = IsSplitMode() ? SectionTitlePath(m_nCurrentSection) : QStringList();
   m_reloading = true;
   m_feed.reset();
-  m_shownTitlePage.clear();
+  m_shownTitleEnd = -1;
   if (!StartOpen(GetReportPath())) {
     m_reloading = false;
     return false;
@@ -271,14 +244,9 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
     hooks.feed = job->feed;
     if (early) {
       // The title page is on screen long before a big report is parsed.
-      hooks.titlePageCut = [this, job](int64_t nextStart) {
-        if (nextStart <= 0 || nextStart > kEarlyTitlePageMax) return;
-        ReportReader reader;
-        if (!reader.Open(job->feed, false)) return;
-        std::string text(static_cast<std::size_t>(nextStart), '\0');
-        text.resize(static_cast<std::size_t>(reader.CopyText(0, nextStart, text.data())));
-        QMetaObject::invokeMethod(this, [this, text = std::move(text)] { OnTitlePageCut(text); },
-                                  Qt::QueuedConnection);
+      hooks.titlePageCut = [this](int64_t nextStart) {
+        if (nextStart <= 0) return;
+        QMetaObject::invokeMethod(this, [this, nextStart] { OnTitlePageCut(nextStart); }, Qt::QueuedConnection);
       };
     }
     job->result = ParseContents(job->table, path.c_str(), hooks);
@@ -291,31 +259,9 @@ void CProjectDoc::StartParse(const std::string& path, bool streamed) {
 void CProjectDoc::StopParse() {
   if (m_feed) m_feed->Cancel();
   if (m_parser.joinable()) m_parser.join();
-  if (m_pump.joinable()) m_pump.join();
 }
 
-void CProjectDoc::StartFeedPump() {
-  if (m_pump.joinable()) m_pump.join();  // a reload's pump follows the open's
-  std::shared_ptr<ReportFeed> feed = m_feed;
-  m_pumpDone = false;
-  m_pump = std::thread([this, feed] {
-    constexpr int32_t kBlock = 4 << 20;
-    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-    uint32_t error = 0;
-    for (;;) {
-      int32_t got = 0;
-      error = ReportFeed::Stream(reinterpret_cast<intptr_t>(feed.get()), block.get(), kBlock, &got);
-      if (error != 0 || got <= 0) break;
-    }
-    // The failure is heard before the parser learns that the stream ended.
-    if (error != 0 && !feed->Cancelled())
-      QMetaObject::invokeMethod(this, [this, error] { OnFeedPumpFailed(error); }, Qt::QueuedConnection);
-    feed->EndStream();
-    m_pumpDone.store(true, std::memory_order_release);
-  });
-}
-
-void CProjectDoc::OnFeedPumpFailed(uint32_t error) {
+void CProjectDoc::OnReadFailed(uint32_t error) {
   if (m_failed) return;
   StopParse();
   m_failed = true;
@@ -350,12 +296,11 @@ void CProjectDoc::Fail(const QString& message) {
   OnCloseDocument();
 }
 
-void CProjectDoc::OnTitlePageCut(const std::string& text) {
+void CProjectDoc::OnTitlePageCut(int64_t end) {
   if (m_failed || !IsParsing()) return;
   TextView* view = ReportView();
   if (!view || view->textLength() != 0) return;
-  Text().setText(text);
-  m_shownTitlePage = text;
+  if (ShowFileRange(0, end)) m_shownTitleEnd = end;
 }
 
 void CProjectDoc::OnParseEnded() {
@@ -367,10 +312,15 @@ void CProjectDoc::OnParseEnded() {
     host->WriteLog(job->table.pieceFileNote.c_str());
   if (job->result != kParseOk) {
     Text().cancelLoad();
-    // A read error of the feed fails the parse too, and may be heard here
-    // before the feed's own report of it arrives: it is the load's failure.
+    // The load's own failure (no memory for the line index, a read error)
+    // ends the read the parser shares, and fails the parse with it: it is
+    // the load's failure that the user hears of.
+    if (Text().loadError() != 0) {
+      OnReadFailed(Text().loadError());
+      return;
+    }
     if (m_feed && m_feed->ReadErrno() != 0) {
-      OnFeedPumpFailed(kStreamFail);
+      OnReadFailed(kStreamFail);
       return;
     }
     // A report cut short under the parser fails its parse; the user is told
@@ -403,11 +353,9 @@ void CProjectDoc::OnParseEnded() {
   m_table.Swap(job->table);
   if (m_table.splitMode != 0) {
     const SectionEntry* first = m_table.entry(0);
-    const bool same = first && first->text &&
-                      std::string_view(first->text.get(), static_cast<std::size_t>(first->textLength)) ==
-                          m_shownTitlePage;
+    const bool same = first && first->shown && first->shownBegin == 0 && first->textLength == m_shownTitleEnd;
     if (!same) ShowSection(0);
-    m_shownTitlePage.clear();
+    m_shownTitleEnd = -1;
   }
   if (m_reloading && m_table.splitMode != 0) {
     const int32_t k = FindSectionByTitlePath(m_reloadSection);
@@ -423,13 +371,13 @@ void CProjectDoc::OnParseEnded() {
 void CProjectDoc::OnProgressTick() {
   AppHost* host = AppHost::Instance();
   TextView* view = ReportView();
-  const bool pumping = !m_pumpDone.load(std::memory_order_acquire);
-  const bool loading = (view && view->buffer().isLoading()) || pumping;
+  // Outside split mode the open has loaded the report once the text's index
+  // pass (the one read the parser shares) has read it all.
+  const bool indexing = view && m_table.splitMode == 0 && !Text().isIndexComplete();
+  const bool loading = (view && Text().isLoading()) || indexing;
   if (IsParsing() || loading) {
     const int64_t size = std::max<int64_t>(m_feed ? m_feed->Size() : 0, 1);
-    const int64_t loaded = m_pump.joinable() && m_feed ? m_feed->Streamed()
-                           : view && m_table.splitMode == 0 ? view->textLength()
-                                                            : 0;
+    const int64_t loaded = view && m_table.splitMode == 0 ? Text().indexedBytes() : 0;
     const int64_t parsed = m_feed ? m_feed->ParsedUpTo() : 0;
     QString text = QStringLiteral("Opening %1:").arg(DisplayPath(FileNameOf(GetReportPath())));
     if (m_table.splitMode == 0) text += QStringLiteral(" %1% loaded,").arg(std::min<int64_t>(100, loaded * 100 / size));
@@ -448,7 +396,11 @@ void CProjectDoc::OnProgressTick() {
   m_openTask.reset();
   if (host) host->SetMessageText(QString());
   if (m_failed) return;
-  if (m_pump.joinable()) m_pump.join();
+  // A read that failed behind a parse that had ended: the report shown is not whole.
+  if (m_feed && m_feed->ReadErrno() != 0) {
+    OnReadFailed(kStreamFail);
+    return;
+  }
   if (m_feed && m_feed->Changed()) {
     if (m_reloading && Live()) {
       // Written again while it was read: read it once more when it settles.
@@ -465,25 +417,37 @@ void CProjectDoc::OnProgressTick() {
   FileLoaded(m_opened);
 }
 
+bool CProjectDoc::ShowFileRange(int64_t begin, int64_t end) {
+  if (!ReportView()) return false;
+  // A range of the one open file, read by the engine on demand as any report
+  // is: no copy, whatever the section's size; the first screen is read at once.
+  FileOpenOptions options;
+  options.begin = begin;
+  options.end = end;
+  const int fd = m_sectionFd >= 0 ? ::fcntl(m_sectionFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0 || !Text().openFile(fd, EncodePath(GetReportPath()).toStdString(), options)) {
+    Text().setText({});
+    return false;
+  }
+  return true;
+}
+
+bool CProjectDoc::OpenSectionBytes(int32_t index, TextView& into) const {
+  const SectionEntry* entry = m_table.entry(index);
+  const int fd = m_sectionFd >= 0 && entry ? ::fcntl(m_sectionFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0) return false;
+  FileOpenOptions options;
+  options.begin = entry->start;
+  options.end = std::max(entry->start, entry->end);
+  return into.openFile(fd, EncodePath(GetReportPath()).toStdString(), options);
+}
+
 void CProjectDoc::ShowSection(int32_t index) {
   TextView* view = ReportView();
   const SectionEntry* entry = m_table.entry(index);
   if (!view) return;
-  auto* cookie = new SectionStreamCookie;
-  if (entry && entry->text) {
-    cookie->text = entry->text;
-    cookie->length = entry->textLength;
-  }
-  StreamInOptions options;
-  options.sizeHint = cookie->length;
-  // A big section shows its first screen at once and the rest arrives behind it.
-  options.backgroundLoadFrom = kBackgroundLoadFrom;
-  options.releaseCookie = [](intptr_t c) { delete reinterpret_cast<SectionStreamCookie*>(c); };
-  EditStream stream;
-  stream.cookie = reinterpret_cast<intptr_t>(cookie);
-  stream.error = 0;
-  stream.callback = &StreamSectionText;
-  Text().streamIn(stream, options);
+  if (entry && entry->shown) ShowFileRange(entry->shownBegin, entry->shownBegin + entry->textLength);
+  else Text().setText({});
   view->setModified(false);
   view->setReadOnly(GetDocPrefs()->IsReadOnly());
   view->lineScroll(-view->firstVisibleLine());

@@ -91,6 +91,9 @@ class CProjectDoc : public ReportDocument {
   // scrolls to its first line; a big section goes on arriving in the
   // background. False when the index is not a section.
   bool StreamSectionIntoView(int32_t index);
+  // Split mode: opens section `index`'s own bytes (start..end, which may run
+  // past what is shown for it) as the text of `into`, from the open report.
+  bool OpenSectionBytes(int32_t index, TextView& into) const;
 
  signals:
   // The parse ended with a table: the contents pane fills its tree.
@@ -109,7 +112,10 @@ class CProjectDoc : public ReportDocument {
   void RegisterCommands();
   void StartParse(const std::string& path, bool streamed);
   void StopParse();
-  void OnTitlePageCut(const std::string& text);
+  // Split mode: the title page, bytes [0, end), shown before the parse ends.
+  void OnTitlePageCut(int64_t end);
+  // Shows bytes [begin, end) of the report in the report view.
+  bool ShowFileRange(int64_t begin, int64_t end);
   void OnParseEnded();
   void OnProgressTick();
   // The open's progress (status bar task and message) ends: before a failure is told.
@@ -117,10 +123,9 @@ class CProjectDoc : public ReportDocument {
   // The open failed: the user is told, and the window goes.
   void Fail(const QString& message);
   void ShowSection(int32_t index);
-  // Reads the feed's stream to its end on a thread of its own, so that the
-  // parser gets its blocks while the view reads the file on demand.
-  void StartFeedPump();
-  void OnFeedPumpFailed(uint32_t error);
+  // The report could not be read to its end while it opened: the user is
+  // told, and the window goes.
+  void OnReadFailed(uint32_t error);
   // Reads the title, decides on split mode, starts the parse and the view's load.
   bool StartOpen(const QString& path);
 
@@ -128,11 +133,10 @@ class CProjectDoc : public ReportDocument {
   std::shared_ptr<ReportFeed> m_feed;
   std::shared_ptr<ParseJob> m_job;
   std::thread m_parser;
-  std::thread m_pump;
-  std::atomic<bool> m_pumpDone{true};
   QTimer* m_progress = nullptr;
   bool m_failed = false;
-  std::string m_shownTitlePage;  // split mode: what the view shows before the parse ends
+  int64_t m_shownTitleEnd = -1;  // split mode: the title page shown before the parse ended
+  int m_sectionFd = -1;          // split mode: the open report, whose ranges the sections are
   int32_t m_nSlot = -1;
   int32_t m_nCurrentSection = 0;
   std::unique_ptr<ProgressTask> m_openTask;

@@ -292,7 +292,7 @@ void CContentsForm::PrintSection(QTreeWidgetItem* item) {
     // prints what the whole report would.
     TextView own;
     own.setFont(view->font());
-    own.setText(doc->Table().SectionText(d - 1));
+    if (!doc->OpenSectionBytes(d - 1, own)) return;
     own.setSelection(0, own.textLength());
     PrinterHook()(own, *doc->GetDocPrefs());
     return;

@@ -307,9 +307,9 @@ TEST_F(AppTest, LogoutAsksAboutUnsavedEditsLikeClose) {
 }  // namespace
 
 // A report bigger than the memory the program may have (its address space
-// capped in the child, as `ulimit -v` does): a report read from its file on
-// demand opens; the kinds that hold a whole report in memory get their
-// message and the program goes on, never aborting. The report is sparse: a project report
+// capped in the child, as `ulimit -v` does): every report is read from its
+// file on demand, split or not, so it opens, or (a project report without
+// contents) gets its message, and the program goes on, never aborting. The report is sparse: a project report
 // with gigabytes of nothing behind it, which costs no disk.
 TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -323,7 +323,7 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     uint32_t splitSizeMb;
     const char* expect;
   } cases[] = {
-      {"big.prp", 100, "not enough memory"},     // split: the parser keeps the whole report
+      {"big.prp", 100, "Unable to split"},       // split: sections are ranges of the file, nothing held
       {"whole.prp", 100000, "Unable to split"},  // not split: the view reads it on demand; no contents in it
       {"big.srp", 100, nullptr},  // read from the file as it is shown: it opens
   };

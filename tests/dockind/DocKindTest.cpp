@@ -118,6 +118,42 @@ TEST_F(DocKindTest, EmptyFilesGoByTheirName) {
   for (const auto& c : cases) EXPECT_EQ(Kind(Write(c.name, "")), c.kind) << c.name;
 }
 
+// One name rule for every place that asks: the names below are the ones a
+// "contains" test and an "ends with" test would tell apart. The project kind,
+// the base name of the piece file and the kind of an empty file must agree.
+TEST_F(DocKindTest, NamesGoByTheirLastExtensionOnly) {
+  const struct {
+    const char* name;
+    tv::DocKind kind;
+  } cases[] = {
+      {"/r/a.prp.ccp", tv::DOCKIND_CCPROJECT},  {"/r/a.ccp.prp", tv::DOCKIND_PROJECT},
+      {"/r/R.PRP.old", tv::DOCKIND_TEXT},       {"/r/a.prp.txt", tv::DOCKIND_TEXT},
+      {"/runs.ccp.d/plant.prp", tv::DOCKIND_PROJECT}, {"/r.prp/notes.txt", tv::DOCKIND_TEXT},
+      {"/r/x.rtf.srp", tv::DOCKIND_SCAN},       {"/r/x.srp.rtf", tv::DOCKIND_RICHTEXT},
+      {"/r/Plant.cCp", tv::DOCKIND_CCPROJECT},  {"PLANT.prp", tv::DOCKIND_PROJECT},
+      {"a.prpx", tv::DOCKIND_TEXT},             {".prp", tv::DOCKIND_PROJECT},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tv::DocKindFromName(c.name), c.kind) << c.name;
+    // An empty file goes by the same rule (its .rtf aside: no bytes, no rich text).
+    const std::string name(c.name);
+    const tv::DocKind empty = Kind(Write(name.substr(name.rfind('/') + 1), ""));
+    EXPECT_EQ(empty, c.kind == tv::DOCKIND_RICHTEXT ? tv::DOCKIND_TEXT : c.kind) << c.name;
+  }
+  // The descriptor the kind was read from is the one handed on.
+  const std::string report = Write("held.prp", "\f  REPORT\r\n");
+  tv::OpenedReport opened = tv::OpenReport(report);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(opened.kind(), tv::DOCKIND_TEXT);  // bytes decide for a file with bytes
+  EXPECT_EQ(opened.size(), 11);
+  ASSERT_EQ(::unlink(report.c_str()), 0);
+  char first = 0;
+  EXPECT_EQ(::pread(opened.fd(), &first, 1, 0), 1);
+  EXPECT_EQ(first, '\f');
+  EXPECT_FALSE(tv::OpenReport(report).ok());
+  EXPECT_EQ(tv::OpenReport(report).error().errorNumber, ENOENT);
+}
+
 TEST_F(DocKindTest, ContentDecidesForFilesWithBytes) {
   const struct {
     const char* what;

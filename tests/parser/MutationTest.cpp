@@ -41,7 +41,7 @@ void Mutate(std::string& s, std::mt19937& rng) {
 
 void CheckParse(const std::string& path, const std::string& bytes, int split, int& successes) {
   tv::SectionTableBuilder doc;
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   doc.splitMode = split;
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);
   const tv::ParseResult rc = tv::ParseContents(doc, path.c_str());

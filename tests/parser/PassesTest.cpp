@@ -19,7 +19,7 @@ Parsed ParseBytes(const tvtest::ScratchDir& dir, const char* name, const std::st
   const std::string path = dir.File(name);
   tvtest::WriteFile(path, bytes);
   Parsed p{0, std::make_unique<tv::SectionTableBuilder>()};
-  p.doc->kind = tv::ProjectKindFromPath(path.c_str());
+  p.doc->kind = tv::DocKindFromName(path.c_str());
   p.rc = tv::ParseContents(*p.doc, path.c_str());
   return p;
 }

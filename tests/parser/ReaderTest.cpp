@@ -268,25 +268,13 @@ TEST(ReadReportTitle, Cases) {
     const std::string path = dir.File(c.file);
     tvtest::WriteFile(path, c.bytes);
     tv::ReportInfo info;
-    tv::ReadReportTitle(info, path.c_str(), tv::ProjectKindFromPath(path.c_str()));
+    tv::ReadReportTitle(info, path.c_str(), tv::DocKindFromName(path.c_str()));
     EXPECT_STREQ(info.title, c.title) << c.name;
   }
   tv::ReportInfo kept;
   std::snprintf(kept.title, sizeof kept.title, "OLD");
   tv::ReadReportTitle(kept, dir.File("missing.prp").c_str(), tv::DOCKIND_PROJECT);
   EXPECT_STREQ(kept.title, "OLD");
-}
-
-TEST(ProjectKindFromPath, Cases) {
-  const struct {
-    const char* path;
-    int32_t kind;
-  } cases[] = {{"/r/PLANT.ccp", tv::DOCKIND_CCPROJECT},      {"/r/PLANT.prp", tv::DOCKIND_PROJECT},
-               {"/r.prp/PLANT.ccp", tv::DOCKIND_CCPROJECT},  {"/r/PLANT.rtf", tv::DOCKIND_RICHTEXT},
-               {"/r/PLANT.PRP", tv::DOCKIND_PROJECT},        {"/r/Plant.cCp", tv::DOCKIND_CCPROJECT},
-               {"/runs.ccp.d/plant.prp", tv::DOCKIND_PROJECT}, {"/r.prp/notes.txt", tv::DOCKIND_TEXT},
-               {"PLANT.prp", tv::DOCKIND_PROJECT},           {"/r/a.prp.ccp", tv::DOCKIND_CCPROJECT}};
-  for (const auto& c : cases) EXPECT_EQ(tv::ProjectKindFromPath(c.path), c.kind) << c.path;
 }
 
 TEST(StreamInBlock, KeepsEveryByteInPlace) {

@@ -29,7 +29,7 @@ Lines With(Lines l, std::size_t lineNumber, const std::string& text) {
 }
 
 tv::ParseResult ParseFile(const std::string& path, tv::SectionTableBuilder& doc, int split = 0) {
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   doc.splitMode = split;
   return tv::ParseContents(doc, path.c_str());
 }
@@ -157,20 +157,15 @@ TEST(ResultCodes, FullTableGives24) {
   EXPECT_EQ(ParseFile(dir.File("fits.ccp"), doc), 0);
 }
 
-// Running out of memory while the section texts are kept ends the parse with
-// its own code and a cleared table; the next parse works again.
-TEST(ResultCodes, OutOfMemoryGives25) {
+// Split mode holds no section text: a split parse needs no more memory than
+// any other, and running out of memory keeps its own message.
+TEST(ResultCodes, SplitModeKeepsNoTextAndOutOfMemoryHasItsMessage) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("a.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(tvtest::PlainExampleLines()));
   tv::SectionTableBuilder doc;
-  tv::SectionTable::FailShownTextsForTest(true);
-  const tv::ParseResult rc = ParseFile(path, doc, 1);
-  tv::SectionTable::FailShownTextsForTest(false);
-  EXPECT_EQ(rc, 25);
-  ExpectCleared(doc);
-  EXPECT_STREQ(tv::ParseResultText(25), "Can not split up project! Not enough memory.");
   EXPECT_EQ(ParseFile(path, doc, 1), 0);
+  EXPECT_STREQ(tv::ParseResultText(25), "Can not split up project! Not enough memory.");
 }
 
 // Files that are no reports: a result code, and no file but the piece file.
@@ -239,7 +234,7 @@ TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
       {"old.prp.d/old.prp", &plain, 4, "old.prp.d/old.1p"},
       {"UPPER.PRP", &plain, 4, "UPPER.1p"},
       {"Mixed.Ccp", &contract, 7, "Mixed.1p"},
-      {"R.prp.ccp", &contract, 7, "R.1p"},
+      {"R.prp.ccp", &contract, 7, "R.prp.1p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -258,7 +253,8 @@ TEST(FileNames, KindAndBaseNameFromTheFileNameAlone) {
   EXPECT_EQ(tv::ReportBaseName("/runs/a.prp.d/R.ccp"), "/runs/a.prp.d/R");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.prp"), "/runs/PLANT");
   EXPECT_EQ(tv::ReportBaseName("/runs/PLANT.ccp"), "/runs/PLANT");
-  EXPECT_EQ(tv::ReportBaseName("/runs/R.PRP.old"), "/runs/R");
+  EXPECT_EQ(tv::ReportBaseName("/runs/R.PRP.old"), "");
+  EXPECT_EQ(tv::ReportBaseName("/runs/R.ccp.PRP"), "/runs/R.ccp");
   EXPECT_EQ(tv::ReportBaseName("/runs.prp/PLANT.txt"), "");
 }
 

@@ -27,7 +27,7 @@ TEST(SectionTable, EntriesTitlesAndLimits) {
   EXPECT_EQ(e->start, 0);
   EXPECT_EQ(e->end, 0);
   EXPECT_EQ(e->level, 0);
-  EXPECT_EQ(e->text, nullptr);
+  EXPECT_FALSE(e->shown);
   // Titles go to the entries in creation order, whatever entry is current.
   doc.set_currentEntry(1);
   doc.SetEntryTitle(1, std::string(70, 'T').c_str());
@@ -49,35 +49,36 @@ TEST(SectionTable, EntriesTitlesAndLimits) {
   EXPECT_EQ(doc.groupName(120), "");
 }
 
-// What split mode shows for each ended section: from the start of the line
-// holding its start to the next section's line start (the file's end for the
-// last), CR LF pairs delivered as LF; where its own bytes lie in that text.
-TEST(SplitMode, ShownTextsRunFromLineStartToTheNextSection) {
+// What split mode shows for each ended section: the file from the start of
+// the line holding its start to the next section's line start (the file's
+// end for the last); where its own bytes lie in that range.
+TEST(SplitMode, ShownRangesRunFromLineStartToTheNextSection) {
   tvtest::ScratchDir dir;
   const std::string path = dir.File("s.prp");
-  tvtest::WriteFile(path, "AB\r\nCD\r\nE\r\nZ");  // lines start at 0, 4, 8, 11
+  tvtest::WriteFile(path, "AB\r\nCD\r\nE\r\nZ");  // lines start at 0, 4, 8, 11; 12 bytes
   struct Range {
     int64_t start, end;
   };
   struct Expect {
-    const char* shown;  // null: no text (never ended)
-    int64_t offset, length;
+    bool shown;  // false: no range (never ended)
+    int64_t begin, length, offset, own, tail;
   };
   struct Case {
     const char* name;
     std::vector<Range> ranges;  // start < 0: a heading, never ended
     std::vector<Expect> expect;
   } cases[] = {
-      {"one section of 9 bytes shows the whole file", {{0, 9}}, {{"AB\nCD\nE\nZ", 0, 7}}},
+      {"one section of 9 bytes shows the whole file", {{0, 9}}, {{true, 0, 12, 0, 9, 0}}},
       {"the next section starts mid-line: cut at its line start",
        {{0, 9}, {5, 12}},
-       {{"AB\n", 0, 3}, {"CD\nE\nZ", 1, 5}}},
-      {"two sections on one line share the text, a heading shows nothing",
+       {{true, 0, 4, 0, 4, 5}, {true, 4, 8, 1, 7, 0}}},
+      {"two sections on one line share the range, a heading shows nothing",
        {{0, 2}, {-1, 0}, {4, 6}, {6, 8}, {11, 12}},
-       {{"AB\n", 0, 2}, {nullptr, 0, 0}, {"CD\nE\n", 0, 2}, {"CD\nE\n", 2, 1}, {"Z", 0, 1}}},
+       {{true, 0, 4, 0, 2, 0}, {false, 0, 0, 0, 0, 0}, {true, 4, 7, 0, 2, 0}, {true, 4, 7, 2, 2, 0},
+        {true, 11, 1, 0, 1, 0}}},
       {"an end before the start and gaps between sections",
        {{0, 1}, {9, 3}},
-       {{"AB\nCD\n", 0, 1}, {"E\nZ", 1, 0}}},
+       {{true, 0, 8, 0, 1, 0}, {true, 8, 4, 1, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,25 +95,18 @@ TEST(SplitMode, ShownTextsRunFromLineStartToTheNextSection) {
       doc.EndEntry(in, 0);
     }
     ASSERT_TRUE(in.Seek(7));
-    // The whole file as the parser's read keeps it.
-    tv::DeliveredText all;
-    ASSERT_TRUE(all.Reserve(in.FileSize(), tv::SectionTable::kMaxEntries + 1));
-    in.KeepDelivered(&all);
-    in.KeepRest();
-    in.KeepDelivered(nullptr);
-    doc.KeepShownTexts(in, all);
+    doc.KeepShownRanges(in);
     EXPECT_EQ(in.Tell(), 7);
     for (std::size_t i = 0; i < c.expect.size(); ++i) {
       const tv::SectionEntry* e = doc.entry(static_cast<int32_t>(i));
-      if (c.expect[i].shown == nullptr) {
-        EXPECT_EQ(e->text, nullptr) << i;
-        continue;
-      }
-      ASSERT_NE(e->text, nullptr) << i;
-      EXPECT_EQ(std::string(e->text.get(), static_cast<std::size_t>(e->textLength)), c.expect[i].shown) << i;
-      EXPECT_EQ(e->text[static_cast<std::size_t>(e->textLength)], '\0') << i;
-      EXPECT_EQ(e->sectionOffset, c.expect[i].offset) << i;
-      EXPECT_EQ(e->sectionLength, c.expect[i].length) << i;
+      const Expect& x = c.expect[i];
+      EXPECT_EQ(e->shown, x.shown) << i;
+      if (!x.shown) continue;
+      EXPECT_EQ(e->shownBegin, x.begin) << i;
+      EXPECT_EQ(e->textLength, x.length) << i;
+      EXPECT_EQ(e->sectionOffset, x.offset) << i;
+      EXPECT_EQ(e->sectionLength, x.own) << i;
+      EXPECT_EQ(e->sectionTail, x.tail) << i;
     }
   }
 }
@@ -128,43 +122,6 @@ TEST(SplitMode, Decision) {
   for (const Case& c : cases)
     EXPECT_EQ(tv::DecideSplitMode(c.size, c.splitMb), c.split) << c.size << " " << c.splitMb;
   EXPECT_EQ(tv::DecideSplitMode("/nonexistent/file.prp", 0), 0);
-}
-
-TEST(SplitMode, StreamSectionDeliversAndRewinds) {
-  tv::ProjectDocs().Clear();
-  tv::SectionTableBuilder other;
-  tv::SectionTableBuilder doc;
-  ASSERT_EQ(tv::ProjectDocs().Register(&other), 0);
-  const int32_t slot = tv::ProjectDocs().Register(&doc);
-  ASSERT_EQ(slot, 1);
-  ASSERT_EQ(doc.AddEntry(), 0);
-  ASSERT_EQ(doc.AddEntry(), 0);
-  tv::SectionEntry* e = doc.entry(1);
-  e->text = std::make_unique<char[]>(5001);
-  std::memset(e->text.get(), 'x', 5000);
-  e->textLength = 5000;
-  std::vector<uint8_t> buf(4096);
-  for (int round = 0; round < 2; ++round) {
-    int32_t got = -1;
-    EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 1), buf.data(), 4096, &got), 0u);
-    EXPECT_EQ(got, 4096);
-    EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 1), buf.data(), 4096, &got), 0u);
-    EXPECT_EQ(got, 904);
-    EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 1), buf.data(), 4096, &got), 0u);
-    EXPECT_EQ(got, 0);
-    EXPECT_EQ(e->streamPos, 0);
-  }
-  // A section without text, an unknown entry, a released slot: empty.
-  int32_t got = -1;
-  EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 0), buf.data(), 4096, &got), 0u);
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 7), buf.data(), 4096, &got), 0u);
-  EXPECT_EQ(got, 0);
-  tv::ProjectDocs().Release(slot);
-  EXPECT_EQ(tv::StreamSection(tv::SectionCookie(slot, 1), buf.data(), 4096, &got), 0u);
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(tv::ProjectDocs().count(), 2);  // the slot stays used
-  tv::ProjectDocs().Clear();
 }
 
 TEST(ProjectDocTable, SlotsAreNeverReusedAndTheTableGrows) {
@@ -223,7 +180,7 @@ TEST(SplitMode, ShownTextsCoverTheWholeReport) {
     tvtest::WriteFile(path, r.bytes);
     tv::SectionTableBuilder plain;
     tv::SectionTableBuilder split;
-    plain.kind = split.kind = tv::ProjectKindFromPath(path.c_str());
+    plain.kind = split.kind = tv::DocKindFromName(path.c_str());
     split.splitMode = 1;
     ASSERT_EQ(tv::ParseContents(plain, path.c_str()), 0);
     ASSERT_EQ(tv::ParseContents(split, path.c_str()), 0);
@@ -233,7 +190,7 @@ TEST(SplitMode, ShownTextsCoverTheWholeReport) {
       EXPECT_EQ(e->start, plain.entry(i)->start);
       EXPECT_EQ(e->end, plain.entry(i)->end);
       EXPECT_STREQ(split.EntryTitle(i), plain.EntryTitle(i));
-      if (e->text == nullptr) {
+      if (!e->shown) {
         EXPECT_EQ(e->end, 0) << i;  // headings are never ended and show nothing
       }
     }

@@ -56,12 +56,13 @@ TEST(Tvreport, ContentsTsvOfTheWorkedExamples) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ExpectedTsv("PROJECT REPORT", tvtest::ContractExampleTable(), {}));
 
-  // Split mode: each entry line followed by the length of the text the view
-  // shows for it and where the section's own bytes lie in that text. The
-  // title page shows the contents heading's page-start line too (0 .. 103).
+  // Split mode: each entry line followed by the length of the range of the
+  // file the view shows for it and where the section's own bytes lie in that
+  // range. The title page shows the contents heading's page-start line too
+  // (0 .. 103).
   r = Tool("contents --split --tsv " + prp);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("entry\t0\t0\t0\t65\tTitle page\ntext\t0\t99\t0\t62\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entry\t0\t0\t0\t65\tTitle page\ntext\t0\t103\t0\t65\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("entry\t11\t0\t0\t0\tPIPING GROUP\ntext\t11\t0\t0\t0\n"), std::string::npos) << r.out;
 
   r = Tool("contents " + prp);
@@ -79,12 +80,22 @@ TEST(Tvreport, SectionsTitleAndStatuses) {
   EXPECT_EQ(r.out, bytes.substr(611, 643 - 611));
   // Split mode shows from the section's first line to the next section: the
   // ".05" page with "  VALVES" belongs to the equipment list.
+  // The range is the file's own bytes: the text shown, its CR LF line ends
+  // read as the engine reads any report.
+  const auto shown = [](std::string raw) {
+    std::string out;
+    for (std::size_t k = 0; k < raw.size(); ++k)
+      if (!(raw[k] == '\r' && k + 1 < raw.size() && raw[k + 1] == '\n')) out += raw[k];
+    return out;
+  };
   r = Tool("section --split " + prp + " 12");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n");
+  EXPECT_EQ(shown(r.out), "  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n");
+  EXPECT_NE(bytes.find(r.out), std::string::npos);
   r = Tool("section --split " + prp + " 13");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\fPIPING GROUP   11.06\n  COSTS\n\fAPPENDICES\n\n\n");
+  EXPECT_EQ(shown(r.out), "\fPIPING GROUP   11.06\n  COSTS\n\fAPPENDICES\n\n\n");
+  EXPECT_NE(bytes.find(r.out), std::string::npos);
   EXPECT_EQ(Tool("section " + prp + " 17").status, 2);
   EXPECT_EQ(Tool("section " + prp + " x").status, 2);
 

@@ -1,6 +1,8 @@
 // The two worked examples reproduced byte for byte: offsets, titles, levels,
 // the report title, the group names and the piece file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
@@ -38,7 +40,7 @@ void ExpectTable(const tv::SectionTable& doc, const std::vector<ExpectedEntry>& 
     EXPECT_EQ(e->level, want[i].level);
     EXPECT_EQ(e->start, want[i].start);
     EXPECT_EQ(e->end, want[i].end);
-    EXPECT_EQ(e->text, nullptr);
+    EXPECT_FALSE(e->shown);
   }
 }
 
@@ -55,7 +57,7 @@ TEST(WorkedExamples, ReportWithoutContractStructure) {
   const std::string path = dir.File("PLANT.prp");
   tvtest::WriteFile(path, tvtest::JoinLines(lines));
   tv::SectionTableBuilder doc;
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   ASSERT_EQ(doc.kind, 4);
   tv::ReadReportTitle(doc.info, path.c_str(), doc.kind);
   EXPECT_STREQ(doc.info.title, "ACME PLANT DESIGN");
@@ -82,7 +84,7 @@ TEST(WorkedExamples, ReportWithContractStructure) {
   const std::string path = dir.File("PLANT.ccp");
   tvtest::WriteFile(path, tvtest::JoinLines(lines));
   tv::SectionTableBuilder doc;
-  doc.kind = tv::ProjectKindFromPath(path.c_str());
+  doc.kind = tv::DocKindFromName(path.c_str());
   ASSERT_EQ(doc.kind, 7);
   ASSERT_EQ(tv::ParseContents(doc, path.c_str()), 0);
   ExpectTable(doc, tvtest::ContractExampleTable());
@@ -95,10 +97,10 @@ TEST(WorkedExamples, ReportWithContractStructure) {
 
 namespace {
 
-// Parsed through the view's loader's read (the parser takes the blocks the
-// stream reads, on another thread) a report gives the table a parse of the
-// file gives, the stream delivers what StreamInBlock would, and the file is
-// read once: nothing read again, however the parser lags behind or runs ahead.
+// Parsed through the engine's read (the parser takes the blocks the index
+// pass reads, on another thread) a report gives the table a parse of the file
+// gives, and the file is read once: nothing read again, however the parser
+// lags behind or runs ahead.
 TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
   tvtest::ScratchDir dir;
   tv::ReportFeed::LimitsForTest(64 * 1024, 256 * 1024);
@@ -110,23 +112,25 @@ TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
     const std::string bytes = tvtest::JoinLines(lines);
     tvtest::WriteFile(path, bytes);
     tv::SectionTableBuilder expected;
-    expected.kind = tv::ProjectKindFromPath(path.c_str());
+    expected.kind = tv::DocKindFromName(path.c_str());
     ASSERT_EQ(tv::ParseContents(expected, path.c_str()), 0);
 
     std::shared_ptr<tv::ReportFeed> feed = tv::ReportFeed::Open(path.c_str());
     ASSERT_NE(feed, nullptr);
     feed->AttachStream();
-    std::string streamed;
+    // The engine's index pass, as the feed hears it: the file's blocks in order.
     std::thread loader([&] {
-      std::vector<uint8_t> block(64 * 1024);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      std::vector<char> block(64 * 1024);
+      int64_t at = 0;
       for (;;) {
-        int32_t got = 0;
-        if (tv::ReportFeed::Stream(reinterpret_cast<intptr_t>(feed.get()), block.data(), 64 * 1024, &got) != 0 ||
-            got <= 0)
-          break;
-        streamed.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(got));
+        const ssize_t got = ::pread(fd, block.data(), block.size(), at);
+        if (got <= 0) break;
+        feed->Take(at, block.data(), got);
+        at += got;
       }
-      feed->EndStream();
+      feed->Take(at, nullptr, 0);
+      ::close(fd);
     });
     tv::SectionTableBuilder doc;
     doc.kind = expected.kind;
@@ -141,10 +145,6 @@ TEST(WorkedExamples, ParsedThroughTheLoadersReadTheTableIsTheSame) {
       EXPECT_EQ(doc.entry(i)->level, expected.entry(i)->level) << i;
       EXPECT_STREQ(doc.EntryTitle(i), expected.EntryTitle(i)) << i;
     }
-    std::string view = bytes;  // each CR of a CR LF pair (or last in a block) a blank
-    for (std::size_t k = 0; k < view.size(); ++k)
-      if (view[k] == '\r' && (k + 1 == view.size() || view[k + 1] == '\n' || (k + 1) % (64 * 1024) == 0)) view[k] = ' ';
-    EXPECT_EQ(streamed, view);
     EXPECT_EQ(feed->BytesReadAgain(), 0);
     EXPECT_FALSE(feed->Changed());
   }

@@ -85,7 +85,7 @@ TEST_F(PdfCommand, WholeReportOnePagePerFormFeedWithItsLines) {
 TEST_F(PdfCommand, SectionPrintsExactlyItsBytes) {
   auto doc = std::make_unique<tv::SectionTableBuilder>();
   const std::string path = report_.toStdString();
-  doc->kind = tv::ProjectKindFromPath(path.c_str());
+  doc->kind = tv::DocKindFromName(path.c_str());
   doc->info.pathName = path;
   tv::ReadReportTitle(doc->info, path.c_str(), doc->kind);
   ASSERT_EQ(tv::ParseContents(*doc, path.c_str()), tv::kParseOk);

@@ -152,19 +152,19 @@ TEST_F(ProjectFixture, SplitModeStreamsTheChosenSectionFromItsBeginningEachTime)
   for (int round = 0; round < 2; ++round) {
     DoubleClick(pane, ItemOf(pane, QStringLiteral("Units of measure data")));
     const QByteArray text = view->textRange(0, -1);
-    EXPECT_TRUE(text.startsWith("APPENDIX A\n\nUNITS OF MEASURE DATA SHEET\n")) << round;
-    EXPECT_EQ(text.size(), 1320 - 660 - 15) << round;  // fifteen CR LF line ends became LF
+    // The file's bytes 660 to its end, each CR of a CR LF line end a blank.
+    EXPECT_TRUE(text.startsWith("APPENDIX A \n \nUNITS OF MEASURE DATA SHEET \n")) << round;
+    EXPECT_EQ(text.size(), 1320 - 660) << round;
     EXPECT_EQ(view->firstVisibleLine(), 0) << round;
     EXPECT_EQ(doc->CurrentSection(), 14) << round;
-    EXPECT_EQ(doc->Table().entry(14)->streamPos, 0) << round;
   }
   // A section shows on to the next one: the page-start line between them,
   // which no section's range holds, is not lost.
   DoubleClick(pane, ItemOf(pane, QStringLiteral("COA summary")));
-  EXPECT_EQ(view->textRange(0, -1), QByteArray("  COA\n\fREPORT GROUPS   2\n"));
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("  COA \n\fREPORT GROUPS   2 \n"));
   DoubleClick(pane, ItemOf(pane, QStringLiteral("Equipment List")));
   EXPECT_EQ(view->textRange(0, -1),
-            QByteArray("  PUMPS\n  COMPRESSORS\n  EXCHANGERS\n\fPIPING GROUP   11.05\n  VALVES\n"));
+            QByteArray("  PUMPS \n  COMPRESSORS \n  EXCHANGERS \n\fPIPING GROUP   11.05 \n  VALVES \n"));
   // A group heading has no text: the view becomes empty.
   doc->TableForTest().entry(12)->level = 0;
   doc->TableForTest().entry(13)->level = 0;
@@ -226,8 +226,8 @@ TEST_F(ProjectFixture, SplitModePrintsOnlyTheSectionsOwnBytes) {
   const tv::CContentsForm::SectionPrinter standard = KeepPrinted(printed);
   pane->Tree()->setCurrentItem(ItemOf(pane, QStringLiteral("Master summary")));
   EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
-  EXPECT_EQ(printed, QByteArray("  TOTAL\n"));
-  EXPECT_EQ(ViewOf(doc)->textRange(0, -1), QByteArray("  TOTAL\n\fPROJECT DATA SHEET   1.01\n"));
+  EXPECT_EQ(printed, QByteArray("  TOTAL \n"));
+  EXPECT_EQ(ViewOf(doc)->textRange(0, -1), QByteArray("  TOTAL \n\fPROJECT DATA SHEET   1.01 \n"));
   tv::CContentsForm::SetSectionPrinter(standard);
 }
 
@@ -335,8 +335,8 @@ TEST_F(ProjectFixture, PrintFromTheReportViewPrintsWhatItShows) {
 
 // Print on a section, from its menu or the pane's Print command: the Print
 // dialog offers the selection (chosen), and the paper holds that section's
-// pages and nothing else, in split mode too, also once the file on disk has
-// been cut short.
+// pages and nothing else, in split mode too; once the file on disk has been
+// cut short, nothing reaches the paper and the user hears why.
 TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
   const std::string bytes = tvtest::JoinLines(tvtest::PlainExampleLines());
   const tvtest::ExpectedEntry* units = nullptr;
@@ -367,20 +367,16 @@ TEST_F(ProjectFixture, SectionPrintPutsThatSectionsPagesOnPaper) {
     EXPECT_EQ(offered, QAbstractPrintDialog::Selection) << split;
     EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected)) << split;
     EXPECT_TRUE(messages.empty()) << split;
-    // The report cut short on disk after its open. Split mode holds the
-    // section's text as it was read and prints it as before; the whole report
-    // is read from the file as it prints, so the job ends, writes nothing and
-    // says which file changed.
+    // The report cut short on disk after its open. The section, split or
+    // not, is read from the file as it prints, so the job ends, writes
+    // nothing and says which file changed.
     ASSERT_EQ(::truncate(QFile::encodeName(doc->GetReportPath()).constData(), 100), 0);
     QFile::remove(pdf);
     EXPECT_TRUE(pane->OnCmdMsg(tv::cmd::kFilePrint));
-    if (split) {
-      EXPECT_EQ(Unindented(tvtest::PdfPageTexts(pdf)), Unindented(expected));
-      EXPECT_TRUE(messages.empty());
-    } else {
+    {
       EXPECT_FALSE(QFile::exists(pdf));
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_TRUE(messages[0].text.contains(QStringLiteral("W.prp"))) << messages[0].text.toStdString();
+      EXPECT_TRUE(messages[0].text.contains(doc->GetReportPath())) << messages[0].text.toStdString();
       EXPECT_TRUE(messages[0].text.contains(QStringLiteral("shortened"))) << messages[0].text.toStdString();
     }
     messages.clear();

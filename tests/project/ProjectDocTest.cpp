@@ -1,13 +1,17 @@
 // The project document's open: title, table, the view's text, read-only,
 // split mode, the parse-failure message, the pending title and orientation.
+#include "OpenCount.h"
 #include "ProjectFixture.h"
 
 #include "core/DocKind.h"
 #include "core/DocPrefs.h"
 #include "core/ReportFeed.h"
+#include "doc/REDoc.h"
 #include "progress/ProgressTask.h"
 #include "richedit/buffer/LineFeedIndex.h"
+#include "view/REFrame.h"
 
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QThread>
@@ -167,19 +171,20 @@ TEST_F(ProjectFixture, PendingTitleNamesOnlyTheFirstDocument) {
   EXPECT_FALSE(host->settings->HasPendingTitle());
 }
 
-TEST_F(ProjectFixture, SplitModeShowsTheTitlePageFromMemory) {
+TEST_F(ProjectFixture, SplitModeShowsTheTitlePageFromTheFile) {
   host->settings->SetSplitSize(0);  // every non-empty report is split
   tv::CProjectDoc* doc = Open(WriteExample());
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->IsSplitMode());
   EXPECT_EQ(doc->CurrentSection(), 0);
   tv::CProjectView* view = ViewOf(doc);
-  // Section texts keep the parser's line ends: CR LF arrives as LF. The title
-  // page runs on to the contents, so its heading line is shown too.
-  EXPECT_EQ(view->textRange(0, -1), QByteArray("REPORT SYSTEM\n   LICENSED FOR USE BY:\n      ACME PLANT DESIGN\n"
-                                               "\fT A B L E    O F    C O N T E N T S\n"));
+  // A section is a range of the file, shown as every report is: the CR of a
+  // CR LF line end reads as a blank. The title page runs on to the contents,
+  // so its heading line is shown too.
+  EXPECT_EQ(view->textRange(0, -1), QByteArray("REPORT SYSTEM \n   LICENSED FOR USE BY: \n      ACME PLANT DESIGN \n"
+                                               "\fT A B L E    O F    C O N T E N T S \n"));
   EXPECT_TRUE(view->isReadOnly());
-  EXPECT_EQ(doc->Table().entry(0)->streamPos, 0);  // ready to be streamed again
+  EXPECT_TRUE(view->buffer().isFileBacked());  // read on demand, never held
 }
 
 TEST_F(ProjectFixture, OrientationFromTheOneRunRequestWhateverTheApplicationHas) {
@@ -355,6 +360,47 @@ TEST_F(ProjectFixture, AReportChangedDuringTheOpenIsReported) {
   }
 }
 
+// An open opens the report file once: the kind, the title, the parser, the
+// view and (split mode) every section shown read that one open file. Counted
+// by the kernel, for the report document and the project document, a report
+// small enough to be indexed at once and one indexed behind the window.
+TEST_F(ProjectFixture, EveryOpenOpensTheFileOnce) {
+  tv::DocTemplate report(3, QStringLiteral("\nUntitled\n\nScan Reports (*.srp)\n.srp\nTVEdit32.Scan.Document\nTVEdit32 Scan Document"),
+                         [] { return new tv::CREDoc; }, [] { return new tv::CREFrame; },
+                         [](QWidget* p) -> tv::View* { return new tv::CProjectView(p); });
+  const std::string small = tvtest::JoinLines(tvtest::PlainExampleLines());
+  const std::string big = BigExample(400000);
+  const struct {
+    const char* name;
+    const std::string* bytes;
+    int split;  // -1: the report document
+  } cases[] = {{"SMALL.srp", &small, -1}, {"BIG.srp", &big, -1}, {"SMALL.prp", &small, 100},
+               {"BIG.prp", &big, 100},    {"SPLIT.prp", &small, 0}, {"BIGSPLIT.prp", &big, 0}};
+  for (const auto& c : cases) {
+    const QString path = WriteFile(QString::fromLatin1(c.name), *c.bytes);
+    tv::Document* doc = nullptr;
+    const int opens = tvtest::CountOpens(QFile::encodeName(path).toStdString(), [&] {
+      if (c.split < 0) {
+        doc = report.OpenDocumentFile(path, host->area, false);
+        if (auto* shown = doc ? dynamic_cast<tv::CREDoc*>(doc)->ReportView() : nullptr) shown->buffer().waitForIndex();
+        return;
+      }
+      host->settings->SetSplitSize(c.split);
+      tv::CProjectDoc* project = Open(path);
+      doc = project;
+      if (!project) return;
+      ViewOf(project)->buffer().waitForIndex();
+      // Every section shown is a range of the open file, not another open.
+      for (int32_t k = 0; c.split == 0 && k < project->Table().entryCount(); ++k) project->StreamSectionIntoView(k);
+    });
+    ASSERT_NE(doc, nullptr) << c.name;
+    EXPECT_EQ(opens, 1) << c.name;
+    doc->OnCloseDocument();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A read error of the load (at its first block, or behind the first screen)
 // is the document's one message; the window does not stay with part of the text.
 TEST_F(ProjectFixture, AReadErrorDuringTheLoadIsReported) {
@@ -372,8 +418,8 @@ TEST_F(ProjectFixture, AReadErrorDuringTheLoadIsReported) {
   }
 }
 
-// Split mode: a chosen big section arrives in the background, the whole of it.
-TEST_F(ProjectFixture, ABigSectionArrivesWholeBehindItsFirstScreen) {
+// Split mode: a chosen big section is the file's range, read on demand.
+TEST_F(ProjectFixture, ABigSectionIsReadFromTheFileOnDemand) {
   host->settings->SetSplitSize(0);
   tv::CProjectDoc* doc = Open(WriteFile(QStringLiteral("BIGSPLIT.prp"), BigExample(400000)));
   ASSERT_NE(doc, nullptr);
@@ -383,11 +429,17 @@ TEST_F(ProjectFixture, ABigSectionArrivesWholeBehindItsFirstScreen) {
   ASSERT_GT(entry->textLength, int64_t(16) << 20);
   ASSERT_TRUE(doc->StreamSectionIntoView(last));
   tv::CProjectView* view = ViewOf(doc);
-  EXPECT_LT(view->textLength(), entry->textLength);  // the first screen; the rest comes behind it
-  view->buffer().waitForLoad();
+  EXPECT_TRUE(view->buffer().isFileBacked());
   EXPECT_EQ(view->textLength(), entry->textLength);
-  EXPECT_EQ(view->textRange(view->textLength() - 10, -1).toStdString(),
-            std::string(entry->text.get() + entry->textLength - 10, 10));
+  QFile in(doc->GetReportPath());
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray file = in.readAll();
+  QByteArray tail = file.mid(entry->shownBegin + entry->textLength - 10, 10);
+  for (qsizetype k = 0; k + 1 < tail.size(); ++k)
+    if (tail[k] == '\r' && tail[k + 1] == '\n') tail[k] = ' ';
+  if (tail.endsWith('\r')) tail[tail.size() - 1] = ' ';
+  EXPECT_EQ(view->textRange(view->textLength() - 10, -1), tail);
+  EXPECT_EQ(view->textRange(0, 10), file.mid(entry->shownBegin, 10).replace('\r', ' '));
   EXPECT_EQ(doc->CurrentSection(), last);
 }
 

@@ -125,6 +125,67 @@ TEST(FileBackedText, ReadsAndLinesMatchTheSameBytesInMemory) {
   EXPECT_LE(fb.overheadBytes() - mem.overheadBytes(), kCache + (int64_t(1) << 20)) << "the cache is bounded";
 }
 
+// A range of a file is a text like the file's: the same bytes with the
+// same line-end rule, a CR at the range's end blank when the file's next
+// byte is an LF; the file's own size is what a change is measured against.
+TEST(FileBackedText, ARangeOfTheFileIsTheTextOfThoseBytes) {
+  const std::string& file = bigReport();
+  TempFile f(file);
+  const int64_t size = static_cast<int64_t>(file.size());
+  // A CR LF pair cut between its CR and its LF, inside the cache's blocks.
+  const int64_t cut = static_cast<int64_t>(file.find("\r\n", 3 * kBlock + 17)) + 1;
+  const struct {
+    int64_t begin, end;
+  } cases[] = {{0, size}, {kBlock + 5, cut}, {cut, size}, {cut - 1, cut + 1}, {7, 7}, {size - 3, -1}};
+  for (const auto& c : cases) {
+    const int64_t end = c.end < 0 ? size : c.end;
+    TextBuffer b;
+    FileOpenOptions options;
+    options.cacheBytes = kCache;
+    options.begin = c.begin;
+    options.end = c.end;
+    ASSERT_TRUE(b.openFile(f.open(), f.path, options)) << c.begin;
+    b.waitForIndex();
+    const std::string want = shown(file).substr(static_cast<size_t>(c.begin), static_cast<size_t>(end - c.begin));
+    ASSERT_EQ(b.length(), end - c.begin) << c.begin;
+    EXPECT_TRUE(b.text(0, b.length()) == want) << c.begin << ".." << end;
+    TextBuffer mem;
+    mem.setText(want);
+    mem.waitForIndex();
+    EXPECT_EQ(b.lineCount(), mem.lineCount()) << c.begin;
+    EXPECT_EQ(b.pageCount(), mem.pageCount()) << c.begin;
+    EXPECT_EQ(b.checkSource(), SourceChange::None) << c.begin;
+  }
+}
+
+// The index pass hands every block it reads to whoever reads along, once, in
+// order, and says when it is done: a small text read where it is opened and
+// a big one read on the worker.
+TEST(FileBackedText, TheIndexPassHandsOnEveryBlockItReads) {
+  for (const int64_t bytes : {int64_t(5000), 33 * kBlock + 12345}) {
+    const std::string file = report(bytes);
+    TempFile f(file);
+    std::string heard;
+    int ends = 0;
+    bool inOrder = true;
+    TextBuffer b;
+    FileOpenOptions options;
+    options.tap = [&](int64_t pos, const char* raw, int64_t n) {
+      if (n == 0) {
+        ++ends;
+        return;
+      }
+      inOrder = inOrder && pos == static_cast<int64_t>(heard.size());
+      heard.append(raw, static_cast<size_t>(n));
+    };
+    ASSERT_TRUE(b.openFile(f.open(), f.path, options));
+    b.waitForIndex();
+    EXPECT_TRUE(inOrder) << bytes;
+    EXPECT_TRUE(heard == file) << bytes;  // as stored: no line-end rule
+    EXPECT_EQ(ends, 1) << bytes;
+  }
+}
+
 TEST(FileBackedText, SearchFindsWhatTheMemoryTextFinds) {
   const std::string& file = bigReport();
   TempFile f(file);

@@ -53,7 +53,7 @@ int Usage(const char* synopsis) {
 
 // Title and parse, as the viewer's open does them.
 tv::ParseResult Parse(tv::SectionTableBuilder& doc, const char* path, bool split) {
-  doc.kind = tv::ProjectKindFromPath(path);
+  doc.kind = tv::DocKindFromName(path);
   doc.info.pathName = path;
   tv::ReadReportTitle(doc.info, path, doc.kind);
   doc.splitMode = split ? 1 : 0;
@@ -80,10 +80,10 @@ void PrintTsv(const tv::SectionTable& doc, tv::ParseResult rc) {
     if (e == nullptr) continue;
     std::printf("entry\t%d\t%d\t%" PRId64 "\t%" PRId64 "\t%s\n", i, e->level, e->start, e->end,
                 Cell(i < doc.titledCount() ? doc.EntryTitle(i) : "").c_str());
-    // Split mode: the length of the text the view shows, and where the
-    // section's own bytes lie in it.
+    // Split mode: the length of the range of the file the view shows, and
+    // where the section's own bytes lie in it.
     if (doc.splitMode)
-      std::printf("text\t%d\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n", i, e->text ? e->textLength : 0,
+      std::printf("text\t%d\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n", i, e->shown ? e->textLength : 0,
                   e->sectionOffset, e->sectionLength);
   }
   for (int32_t k = 0; k < doc.groupNameCount(); ++k)
@@ -104,7 +104,7 @@ void PrintReadable(const tv::SectionTable& doc) {
     } else {
       std::printf("%4d %-52s %12" PRId64 " .. %-12" PRId64 " %12" PRId64 " bytes", i, label, e->start,
                   e->end, e->end - e->start);
-      if (doc.splitMode) std::printf("  (%" PRId64 " shown)", e->text ? e->textLength : 0);
+      if (doc.splitMode) std::printf("  (%" PRId64 " shown)", e->shown ? e->textLength : 0);
       std::printf("\n");
     }
   }
@@ -176,7 +176,7 @@ int RunTitle(int argc, char** argv) {
   const char* path = opt.operands[0];
   tv::ReportInfo info;
   tv::FileError error;
-  if (!tv::ReadReportTitle(info, path, tv::ProjectKindFromPath(path), &error)) {
+  if (!tv::ReadReportTitle(info, path, tv::DocKindFromName(path), &error)) {
     SayCannotOpen(error);
     return 1;
   }
@@ -206,16 +206,17 @@ int RunSection(int argc, char** argv) {
     return 2;
   }
   bool ok = true;
-  if (opt.split) {
-    if (e->text) ok = WriteAll(e->text.get(), static_cast<std::size_t>(e->textLength));
-  } else if (e->end > e->start) {
+  // Split mode: the range of the file the view shows for the section.
+  const int64_t from = opt.split ? e->shownBegin : e->start;
+  const int64_t to = opt.split ? (e->shown ? e->shownBegin + e->textLength : from) : e->end;
+  if (to > from) {
     tv::FileError error;
     const int fd = tv::OpenReportFile(path, &error);
     if (fd < 0) {
       SayCannotOpen(error);
       return 1;
     }
-    ok = CopyRange(path, fd, e->start, e->end);
+    ok = CopyRange(path, fd, from, to);
     ::close(fd);
   }
   if (std::fflush(stdout) != 0) ok = false;

@@ -18,12 +18,14 @@
 
 #include "Commands.h"
 #include "core/ContentsParser.h"
+#include "core/DocKind.h"
 #include "core/DocPrefs.h"
+#include "core/ReportFeed.h"
+#include "core/ReportReader.h"
 #include "core/ReportFile.h"
 #include "core/ReportTitle.h"
 #include "core/SectionTable.h"
 #include "core/StreamInBlock.h"
-#include "core/DocKind.h"
 #include "print/DevModePrinter.h"
 #include "print/PrintCore.h"
 #include "print/PrintJob.h"
@@ -63,44 +65,65 @@ bool ParseMargins(const char* s, tv::Rect& out) {
   return true;
 }
 
-// Rich text is printed formatted, as the viewer prints it: a file the viewer
-// reads as rich text (it starts with "{\rtf") goes through the rich-text
-// reader, whose stream and format runs then feed the engine. Null for the
-// other kinds, whose bytes are the text.
-std::shared_ptr<tv::RtfStreamIn> RichTextSource(const char* path, int fd, tv::StreamInOptions& options,
-                                                tv::EditStream& stream) {
-  if (tv::GetDocKindFromFile(path, nullptr) != tv::DOCKIND_RICHTEXT) return nullptr;
+// Rich text is printed formatted, as the viewer prints it: the rich-text
+// reader's stream and format runs feed the engine (held in memory, as the
+// viewer holds rich text). False (with the reason) when it cannot be read.
+bool LoadRichText(const char* path, int fd, int64_t size, tv::TextBuffer& text) {
   tv::EditStream source;
   source.cookie = fd;
   source.callback = &tv::StreamInFileBytes;  // a CR LF inside markup is no text at all
   auto reader = std::make_shared<tv::RtfStreamIn>(source);
+  tv::StreamInOptions options;
+  options.sizeHint = size;
+  options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
   options.formatRuns = reader;
   options.prefault = false;
-  stream = reader->stream();
-  return reader;
-}
-
-// Loads the file as the viewer does: byte k of the file is character k. Says
-// why when it cannot.
-bool LoadReport(const char* path, tv::TextBuffer& text) {
-  // A FIFO or device named by mistake is refused, not waited on.
-  tv::FileError error;
-  struct stat st {};
-  const int fd = tv::OpenReportFile(path, &error, &st);
-  if (fd < 0) {
-    SayCannotOpen(error);
-    return false;
-  }
-  tv::EditStream stream{static_cast<intptr_t>(fd), 0, tv::StreamInBlock};
-  tv::StreamInOptions options;
-  options.sizeHint = st.st_size;
-  options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
-  const std::shared_ptr<tv::RtfStreamIn> rich = RichTextSource(path, fd, options, stream);
+  tv::EditStream stream = reader->stream();
   text.streamIn(stream, options);
-  ::close(fd);
   if (stream.error != 0)
     std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, tv::StreamErrorText(stream.error));
   return stream.error == 0;
+}
+
+// Opens the report as the viewer does (the one open, byte k of the file is
+// character k, read from the file on demand: a report of any size prints in
+// bounded memory). With `feed` (a section is asked for) the contents parser
+// reads the blocks the engine's index pass reads, not the file again, and
+// the title is read into `contents` first. Says why when it cannot.
+bool LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::ReportFeed>* feed,
+                tv::SectionTableBuilder* contents) {
+  // A FIFO or device named by mistake is refused, not waited on.
+  tv::OpenedReport opened = tv::OpenReport(path);
+  if (!opened.ok()) {
+    SayCannotOpen(opened.error());
+    return false;
+  }
+  if (opened.kind() == tv::DOCKIND_RICHTEXT) {
+    const bool read = LoadRichText(path, opened.fd(), opened.size(), text);
+    opened.reset();
+    return read;
+  }
+  tv::FileOpenOptions options;
+  if (feed) {
+    const int own = ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+      std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, std::strerror(errno));
+      return false;
+    }
+    *feed = tv::ReportFeed::Adopt(own, opened.status(), path);
+    if (contents) {
+      tv::ReportReader title;
+      if (title.Open(*feed, false)) tv::ReadReportTitle(contents->info, title, contents->kind);
+    }
+    (*feed)->AttachStream();
+    std::shared_ptr<tv::ReportFeed> shared = *feed;
+    options.tap = [shared](int64_t pos, const char* raw, int64_t n) { shared->Take(pos, raw, n); };
+  }
+  if (!text.openFile(opened.release(), path, options)) {
+    std::fprintf(stderr, "tvreport: cannot read \"%s\"\n", path);
+    return false;
+  }
+  return true;
 }
 
 // Reports are laid out for the typewriter face at 10 points: about 60 lines
@@ -168,15 +191,20 @@ int RunPdf(int argc, char** argv) {
   QGuiApplication app(qargc, qargv);
 
   auto text = std::make_unique<tv::TextBuffer>();
-  if (!LoadReport(report, *text)) return 1;
+  std::shared_ptr<tv::ReportFeed> feed;
+  std::unique_ptr<tv::SectionTableBuilder> doc;
+  if (section >= 0) {
+    doc = std::make_unique<tv::SectionTableBuilder>();
+    doc->kind = tv::DocKindFromName(report);
+    doc->info.pathName = report;
+  }
+  if (!LoadReport(report, *text, doc ? &feed : nullptr, doc.get())) return 1;
   UseTypewriterFace(*text);
   tv::PrintRange range{0, text->length()};
-  if (section >= 0) {
-    auto doc = std::make_unique<tv::SectionTableBuilder>();
-    doc->kind = tv::ProjectKindFromPath(report);
-    doc->info.pathName = report;
-    tv::ReadReportTitle(doc->info, report, doc->kind);
-    const tv::ParseResult rc = tv::ParseContents(*doc, report);
+  if (doc) {
+    tv::ParseHooks hooks;
+    hooks.feed = feed;
+    const tv::ParseResult rc = tv::ParseContents(*doc, report, hooks);
     if (rc != tv::kParseOk) {
       SayParseFailed(report, *doc, rc);
       return 1;

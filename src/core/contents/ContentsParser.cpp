@@ -60,13 +60,6 @@ bool CreatePieceFile(const std::string& base, std::string& note) {
   return false;
 }
 
-// The part of a path after its last '/': the kind and the base name come
-// from the file's own name, never from the folders above it.
-const char* FileNameOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
 int32_t NewEntry(SectionTableBuilder& doc) {
@@ -187,21 +180,15 @@ const char* ParseResultText(ParseResult code) {
   }
 }
 
-const char* FindInFileName(const char* path, const char* extension) {
-  return path ? ::strcasestr(contents::FileNameOf(path), extension) : nullptr;
-}
-
 std::string ReportBaseName(const char* path) {
-  const char* cut = FindInFileName(path, ".prp");
-  if (cut == nullptr) cut = FindInFileName(path, ".ccp");
-  if (cut == nullptr) return {};
-  return std::string(path, static_cast<std::size_t>(cut - path));
+  if (path == nullptr || !IsProjectKind(DocKindFromName(path))) return {};
+  return std::string(path, std::strlen(path) - 4);
 }
 
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path) { return ParseContents(doc, path, ParseHooks{}); }
 
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks) {
-  if (FindInFileName(path, ".prp") == nullptr && FindInFileName(path, ".ccp") == nullptr) return kParseBadName;
+  if (ReportBaseName(path).empty()) return kParseBadName;
   // A parse starts from an empty table, also when a table is parsed twice.
   doc.ClearEntries();
   doc.set_entryCount(0);
@@ -218,26 +205,16 @@ ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const Pars
 
   ReportReader main;
   if (!(hooks.feed ? main.Open(hooks.feed, true) : main.Open(path, &doc.openError))) return kParseNoFile;
-  // Split mode keeps the whole report as it is read: the section texts are
-  // cut from it when the table is complete, with no second read of the file.
-  DeliveredText all;
   contents::ParseContext ctx{doc, main, ReportBaseName(path), path, hooks.feed, &hooks};
   ParseResult rc = kParseOk;
-  // A report bigger than memory (split mode keeps all of it) is a failed
-  // parse like any other, never the end of the program.
+  // Memory that cannot be had is a failed parse like any other, never the
+  // end of the program.
   try {
-    if (doc.splitMode) {
-      all.Reserve(main.FileSize(), SectionTable::kMaxEntries + 1);
-      main.KeepDelivered(&all);
-    }
     rc = contents::ParseTitlePage(ctx);
     if (rc == kParseOk) rc = contents::ParseReportGroups(ctx);
     if (rc == kParseOk) rc = contents::ParseAppendices(ctx);
-    if (rc == kParseOk && doc.splitMode) {
-      main.KeepRest();
-      main.KeepDelivered(nullptr);
-      doc.KeepShownTexts(main, all);
-    }
+    // Split mode: each section a range of the file, shown as any report is.
+    if (rc == kParseOk && doc.splitMode) doc.KeepShownRanges(main);
   } catch (const std::bad_alloc&) {
     rc = kParseOutOfMemory;
   }

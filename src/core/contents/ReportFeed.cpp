@@ -10,9 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/EditStream.h"
 #include "core/ReportFile.h"
-#include "core/StreamInBlock.h"
 
 namespace tv {
 
@@ -41,6 +39,10 @@ std::shared_ptr<ReportFeed> ReportFeed::Open(const char* path, FileError* error)
   struct stat st {};
   const int fd = OpenReportFile(path, error, &st);
   if (fd < 0) return nullptr;
+  return Adopt(fd, st, path);
+}
+
+std::shared_ptr<ReportFeed> ReportFeed::Adopt(int fd, const struct stat& st, const std::string& path) {
   std::shared_ptr<ReportFeed> feed(new ReportFeed);
   feed->fd_ = fd;
   feed->path_ = path;
@@ -55,6 +57,8 @@ std::shared_ptr<ReportFeed> ReportFeed::Open(const char* path, FileError* error)
   return feed;
 }
 
+int ReportFeed::Duplicate() const { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }
+
 ReportFeed::~ReportFeed() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -64,45 +68,34 @@ void ReportFeed::AttachStream() {
   stream_ = true;
 }
 
-uint32_t ReportFeed::Stream(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered) {
-  if (delivered) *delivered = 0;
-  auto* feed = reinterpret_cast<ReportFeed*>(cookie);
-  if (feed == nullptr) return kStreamFail;
-  if (size <= 0 || buffer == nullptr) return 0;
-  return feed->ReadBlock(buffer, size, delivered);
-}
-
-uint32_t ReportFeed::ReadBlock(uint8_t* buffer, int32_t size, int32_t* delivered) {
-  if (cancel_.load(std::memory_order_relaxed)) {
+void ReportFeed::Take(int64_t offset, const char* raw, int64_t n) {
+  if (raw == nullptr || n <= 0 || cancel_.load(std::memory_order_relaxed)) {
     EndStream();
-    return kStreamFail;
+    return;
   }
-  ssize_t got;
   const int64_t failFrom = failReadsFrom.load(std::memory_order_relaxed);
-  if (failFrom >= 0 && readPos_ + size > failFrom) {
-    got = -1;
-    errno = failReadsErrno.load(std::memory_order_relaxed);
-  } else {
-    do {
-      got = ::read(fd_, buffer, static_cast<std::size_t>(size));
-    } while (got < 0 && errno == EINTR);
-  }
-  if (got < 0) {
-    readErrno_ = errno;
+  if (failFrom >= 0 && offset + n > failFrom) {
+    readErrno_ = failReadsErrno.load(std::memory_order_relaxed);
     EndStream();
-    return kStreamFail;
+    return;
   }
-  if (got > 0) Keep(buffer, static_cast<std::size_t>(got), readPos_);
-  readPos_ += got;
   {
     std::lock_guard<std::mutex> g(mutex_);
+    // Blocks come in file order; one that is not the next (a pass started
+    // again) ends what the parser can trust.
+    if (ended_ || offset != readPos_) {
+      ended_ = true;
+      cv_.notify_all();
+      return;
+    }
+  }
+  Keep(reinterpret_cast<const uint8_t*>(raw), static_cast<std::size_t>(n), offset);
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    readPos_ = offset + n;
     streamed_.store(readPos_, std::memory_order_release);
-    if (got == 0) ended_ = true;
   }
   cv_.notify_all();
-  BlankLineEndCRs(buffer, static_cast<std::size_t>(got));
-  if (delivered) *delivered = static_cast<int32_t>(got);
-  return 0;
 }
 
 void ReportFeed::Keep(const uint8_t* data, std::size_t size, int64_t offset) {

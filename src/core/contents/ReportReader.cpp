@@ -8,7 +8,6 @@
 #include "core/ReportFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,101 +103,6 @@ bool ReportReader::Seek(int64_t offset) {
   return true;
 }
 
-void ReportReader::KeepUpTo(int64_t end, bool atEnd) {
-  // Bytes a forward move skipped are read for the text first.
-  if (keep_->FileEnd() < bufStart_) {
-    auto gap = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    while (keep_->FileEnd() < bufStart_) {
-      const int64_t at = keep_->FileEnd();
-      const auto want = static_cast<std::size_t>(std::min<int64_t>(bufStart_ - at + 1, kBlockSize));
-      const std::size_t got = ReadBytes(gap.get(), want, at);
-      if (got == 0) return;
-      keep_->Append(gap.get(), got, at, got < want);
-      if (keep_->FileEnd() == at) return;
-    }
-  }
-  const int64_t from = keep_->FileEnd();
-  if (end > from && from >= bufStart_)
-    keep_->Append(buf_.get() + (from - bufStart_), static_cast<std::size_t>(end - from), from, atEnd);
-}
-
-void ReportReader::KeepRest() {
-  if (!keep_ || !IsOpen()) return;
-  auto chunk = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  for (;;) {
-    const int64_t at = keep_->FileEnd();
-    const std::size_t got = ReadBytes(chunk.get(), kBlockSize, at);
-    keep_->Append(chunk.get(), got, at, got < kBlockSize);
-    if (got < kBlockSize || keep_->FileEnd() == at) break;
-  }
-}
-
-bool DeliveredText::Reserve(int64_t fileSize, int64_t spare) {
-  capacity_ = std::max<int64_t>(fileSize, 0) + std::max<int64_t>(spare, 1);
-  block_.reset(std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity_)).release(),
-               std::default_delete<char[]>());
-  // The whole report is held here. Fresh memory is paid for page by page on
-  // first touch; a large text asks for huge pages so that a gigabyte report
-  // costs hundreds of faults instead of a quarter million.
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  const auto first = (reinterpret_cast<std::uintptr_t>(block_.get()) + kHuge - 1) & ~(kHuge - 1);
-  const auto last = (reinterpret_cast<std::uintptr_t>(block_.get()) + static_cast<std::size_t>(capacity_)) & ~(kHuge - 1);
-  if (last > first + kHuge) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  length_ = 0;
-  fileEnd_ = 0;
-  checkpoints_.assign(1, {0, 0});
-  checkpoints_.reserve(static_cast<std::size_t>(fileSize / kCheckpointEvery + 2));
-  return true;
-}
-
-void DeliveredText::Append(const char* raw, std::size_t n, int64_t offset, bool atEnd) {
-  if (offset != fileEnd_ || n == 0) return;
-  if (!atEnd && raw[n - 1] == '\r') --n;  // its LF may come with the next bytes
-  const char* r = raw;
-  const char* const end = raw + n;
-  char* const base = block_.get();
-  // The text never outgrows its block: a file that grew while it was read is
-  // reported by the open, not kept beyond the size it had.
-  const int64_t room = capacity_ - 1;
-  while (r < end) {
-    const int64_t fileAt = offset + (r - raw);
-    // A checkpoint at every multiple of kCheckpointEvery of the file.
-    const int64_t next = (fileAt / kCheckpointEvery + 1) * kCheckpointEvery;
-    if (fileAt % kCheckpointEvery == 0 && checkpoints_.back().first != fileAt) checkpoints_.emplace_back(fileAt, length_);
-    const char* stop = std::min(end, r + (next - fileAt));
-    while (r < stop) {
-      const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<std::size_t>(stop - r)));
-      const char* runEnd = cr ? cr : stop;
-      const int64_t copy = std::min<int64_t>(runEnd - r, room - length_);
-      if (copy > 0) std::memcpy(base + length_, r, static_cast<std::size_t>(copy));
-      length_ += std::max<int64_t>(copy, 0);
-      r = runEnd;
-      if (cr == nullptr) break;
-      // A CR before an LF is not delivered; the byte after the last one here
-      // is in the next bytes (held back above unless at the end).
-      const bool dropped = cr + 1 < end && cr[1] == '\n';
-      if (!dropped && length_ < room) base[length_++] = '\r';
-      r = cr + 1;
-    }
-  }
-  fileEnd_ = offset + static_cast<int64_t>(n);
-}
-
-int64_t DeliveredText::TextOffsetOf(int64_t offset, ReportReader& raw) const {
-  offset = std::clamp<int64_t>(offset, 0, fileEnd_);
-  auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), std::make_pair(offset, INT64_MAX));
-  const auto [fileAt, textAt] = *(it - 1);
-  // The CRs dropped between the checkpoint and `offset`: those followed by an
-  // LF in the file (the byte after `offset` decides for a CR just before it).
-  const auto n = static_cast<std::size_t>(offset - fileAt);
-  std::vector<char> bytes(n + 1);
-  const std::size_t got = raw.ReadRaw(bytes.data(), n + 1, fileAt);
-  int64_t dropped = 0;
-  for (std::size_t i = 0; i + 1 < got && i < n; ++i)
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') ++dropped;
-  return std::min(textAt + static_cast<int64_t>(n) - dropped, length_);
-}
-
 std::size_t ReportReader::ReadBytes(char* out, std::size_t count, int64_t offset) {
   return feed_ ? feed_->ReadAt(out, count, offset) : ReadAt(fd_, out, count, offset);
 }
@@ -209,7 +113,6 @@ bool ReportReader::Fill(int64_t offset) {
   if (feed_ && releaseBehind_) feed_->Release(from);
   bufLen_ = ReadBytes(buf_.get(), capacity_, from);
   bufAtEnd_ = bufLen_ < capacity_;
-  if (keep_) KeepUpTo(bufStart_ + static_cast<int64_t>(bufLen_), bufAtEnd_);
   return bufLen_ > static_cast<std::size_t>(offset - from);
 }
 

@@ -32,39 +32,33 @@ void TakeTitle(ReportInfo& info, const ReportLine& line) {
 
 }  // namespace
 
-int32_t ProjectKindFromPath(const char* path) {
-  if (path == nullptr) return DOCKIND_TEXT;
-  // The file's own name decides: a folder such as "runs.ccp.d" says nothing.
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash ? slash + 1 : path;
-  if (::strcasestr(name, ".ccp")) return DOCKIND_CCPROJECT;
-  if (::strcasestr(name, ".prp")) return DOCKIND_PROJECT;
-  if (::strcasestr(name, ".rtf")) return DOCKIND_RICHTEXT;
-  return DOCKIND_TEXT;
-}
-
 bool ReadReportTitle(ReportInfo& info, const char* path, int32_t kind, FileError* error) {
   ReportReader in;
   if (!in.Open(path, error)) return false;
+  ReadReportTitle(info, in, kind);
+  return true;
+}
+
+void ReadReportTitle(ReportInfo& info, ReportReader& in, int32_t kind) {
   ReportLine line;
   if (kind == DOCKIND_RICHTEXT || kind == DOCKIND_PROJECT) {
-    if (!in.ReadLine(line, kTitleLineChars)) return true;
+    if (!in.ReadLine(line, kTitleLineChars)) return;
     for (;;) {
-      if (line.hitEnd) return true;
+      if (line.hitEnd) return;
       if (ContainsText(line.text, static_cast<std::size_t>(line.size), "LICENSED FOR USE")) {
         if (in.ReadLine(line, kTitleLineChars)) TakeTitle(info, line);
-        return true;
+        return;
       }
-      if (!in.ReadLine(line, kTitleLineChars)) return true;
+      if (!in.ReadLine(line, kTitleLineChars)) return;
     }
   }
   for (;;) {
-    if (!in.ReadLine(line, kTitleLineChars)) return true;
+    if (!in.ReadLine(line, kTitleLineChars)) return;
     line.size = static_cast<int32_t>(TrimmedLength(line.text, static_cast<std::size_t>(line.size)));
     line.lf = false;
     if (line.size == 0 || line.text[0] == '\f') continue;
     TakeTitle(info, line);
-    return true;
+    return;
   }
 }
 

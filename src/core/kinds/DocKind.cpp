@@ -48,27 +48,19 @@ DocKind Fail(FileError* error, int errorNumber, const std::string& path) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+constexpr struct {
+  const char* ext;
+  DocKind kind;
+} kReportExtensions[] = {{".srp", DOCKIND_SCAN},     {".irp", DOCKIND_ITEM},   {".drp", DOCKIND_DATABASE},
+                         {".prp", DOCKIND_PROJECT},  {".cci", DOCKIND_CCITEM}, {".ccp", DOCKIND_CCPROJECT}};
 
 // The kind an empty file takes from the last four characters of its name, or
 // nothing to let the content tests decide.
 std::optional<DocKind> KindOfEmptyFile(const std::string& path) {
-  const std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : path;
+  const std::string_view tail = std::string_view(path).substr(path.size() > 4 ? path.size() - 4 : 0);
   if (tail.empty() || tail[0] != '.') return DOCKIND_TEXT;
-  static const struct {
-    const char* ext;
-    DocKind kind;
-  } kExtensions[] = {{".srp", DOCKIND_SCAN}, {".irp", DOCKIND_ITEM},     {".drp", DOCKIND_DATABASE},
-                     {".prp", DOCKIND_PROJECT}, {".cci", DOCKIND_CCITEM}, {".ccp", DOCKIND_CCPROJECT}};
-  for (const auto& e : kExtensions) {
-    if (EqualsNoCase(tail, e.ext)) return e.kind;
-  }
+  for (const auto& e : kReportExtensions)
+    if (NameHasExtension(path, e.ext)) return e.kind;
   return std::nullopt;
 }
 
@@ -113,26 +105,73 @@ bool AskConverter(const char* library, const std::string& path, const std::strin
 
 }  // namespace
 
+bool NameHasExtension(std::string_view path, std::string_view extension) {
+  if (extension.empty() || path.size() < extension.size()) return false;
+  const std::string_view tail = path.substr(path.size() - extension.size());
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (AsciiLower(tail[i]) != AsciiLower(extension[i])) return false;
+  return true;
+}
+
+DocKind DocKindFromName(std::string_view path) {
+  for (const auto& e : kReportExtensions)
+    if (NameHasExtension(path, e.ext)) return e.kind;
+  return NameHasExtension(path, ".rtf") ? DOCKIND_RICHTEXT : DOCKIND_TEXT;
+}
+
+OpenedReport& OpenedReport::operator=(OpenedReport&& o) noexcept {
+  if (this == &o) return *this;
+  reset();
+  fd_ = o.fd_;
+  o.fd_ = -1;
+  path_ = std::move(o.path_);
+  st_ = o.st_;
+  kind_ = o.kind_;
+  error_ = std::move(o.error_);
+  return *this;
+}
+
+int OpenedReport::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void OpenedReport::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+OpenedReport OpenReport(const std::string& path, const std::string& converterFolder) {
+  OpenedReport r;
+  r.path_ = path;
+  // A zero byte would make the system open (and a converter test) another file.
+  if (path.empty()) {
+    Fail(&r.error_, ENOENT, path);
+    return r;
+  }
+  if (path.find('\0') != std::string::npos) {
+    Fail(&r.error_, EINVAL, path);
+    return r;
+  }
+  r.fd_ = OpenReportFile(path.c_str(), &r.error_, &r.st_);
+  if (r.fd_ >= 0) r.kind_ = GetDocKind(r.fd_, r.st_, path, converterFolder);
+  return r;
+}
+
 DocKind GetDocKindFromFile(const std::string& path, FileError* error,
                            const std::string& converterFolder) {
-  if (error) *error = FileError();
-  // A zero byte would make the system open (and a converter test) another file.
-  if (path.empty()) return Fail(error, ENOENT, path);
-  if (path.find('\0') != std::string::npos) return Fail(error, EINVAL, path);
+  OpenedReport r = OpenReport(path, converterFolder);
+  if (error) *error = r.error();
+  return r.ok() ? r.kind() : DOCKIND_NONE;
+}
 
-  struct stat st {};
-  const int fd = OpenReportFile(path.c_str(), error, &st);
-  if (fd < 0) return DOCKIND_NONE;
-
+DocKind GetDocKind(int fd, const struct stat& st, const std::string& path, const std::string& converterFolder) {
   if (st.st_size == 0) {
-    if (const std::optional<DocKind> byName = KindOfEmptyFile(path)) {
-      close(fd);
-      return *byName;
-    }
+    if (const std::optional<DocKind> byName = KindOfEmptyFile(path)) return *byName;
   }
 
   const Head head = ReadHead(fd);
-  close(fd);
 
   static const unsigned char kRtf[] = {'{', '\\', 'r', 't', 'f'};
   static const unsigned char kWord2[] = {0xDB, 0xA5, 0x2D, 0x00};

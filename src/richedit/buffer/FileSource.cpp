@@ -34,7 +34,8 @@ const char* SourceChangeWords(SourceChange c) {
   return "";
 }
 
-std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t cacheBytes) {
+std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t cacheBytes, int64_t begin,
+                                             int64_t end) {
   struct stat st {};
   if (fd < 0) return nullptr;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -44,7 +45,9 @@ std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t c
   std::unique_ptr<FileSource> s(new FileSource);
   s->fd_ = fd;
   s->path_ = std::move(path);
-  s->size_ = st.st_size;
+  s->fileSize_ = st.st_size;
+  s->base_ = std::clamp<int64_t>(begin, 0, s->fileSize_);
+  s->size_ = (end < 0 ? s->fileSize_ : std::clamp<int64_t>(end, s->base_, s->fileSize_)) - s->base_;
   s->dev_ = st.st_dev;
   s->ino_ = st.st_ino;
   s->mtimeSec_ = st.st_mtim.tv_sec;
@@ -52,7 +55,7 @@ std::unique_ptr<FileSource> FileSource::Open(int fd, std::string path, int64_t c
   s->slots_.resize(static_cast<size_t>(std::clamp<int64_t>(cacheBytes / kBlock, 2, 1 << 16)));
   const int64_t blocks = (s->size_ + kBlock - 1) / kBlock;
   s->sums_ = std::make_unique<uint64_t[]>(static_cast<size_t>(std::max<int64_t>(blocks, 1)));
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fd, s->base_, s->size_, POSIX_FADV_SEQUENTIAL);
   return s;
 }
 
@@ -116,8 +119,8 @@ void FileSource::statCheck(bool withPath) {
     markChanged(SourceChange::ReadError);
     return;
   }
-  if (st.st_size < size_) markChanged(SourceChange::Truncated);
-  else if (st.st_size > size_) markChanged(SourceChange::Grown);
+  if (st.st_size < fileSize_) markChanged(SourceChange::Truncated);
+  else if (st.st_size > fileSize_) markChanged(SourceChange::Grown);
   else if (st.st_mtim.tv_sec != mtimeSec_ || st.st_mtim.tv_nsec != mtimeNsec_) markChanged(SourceChange::Modified);
   if (!withPath) return;
   struct stat named {};
@@ -136,7 +139,7 @@ SourceChange FileSource::check() {
 int64_t FileSource::readRaw(int64_t pos, int64_t n, char* out) {
   int64_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd_, out + got, static_cast<size_t>(n - got), pos + got);
+    const ssize_t r = ::pread(fd_, out + got, static_cast<size_t>(n - got), base_ + pos + got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       markChanged(SourceChange::ReadError);
@@ -187,9 +190,9 @@ int64_t FileSource::readShown(int64_t pos, int64_t n, char* out, uint64_t* rawSu
   }
   if (out[got - 1] == '\r') {
     char next = 0;
-    if (pos + got >= size_)
+    if (base_ + pos + got >= fileSize_)
       out[got - 1] = ' ';  // a CR last in the file ends its line
-    else if (::pread(fd_, &next, 1, pos + got) == 1 && next == '\n')
+    else if (::pread(fd_, &next, 1, base_ + pos + got) == 1 && next == '\n')
       out[got - 1] = ' ';
   }
   return got;

@@ -56,13 +56,18 @@ class FileSource {
   // Takes over `fd` (closed by the source, also on failure). Null when it is
   // no regular file. `path` is the name it was opened by. At most
   // `cacheBytes` (two blocks at least) are held.
-  static std::unique_ptr<FileSource> Open(int fd, std::string path, int64_t cacheBytes = kDefaultCacheBytes);
+  // Only the bytes [begin, end) of the file are the text when given (end -1:
+  // to the file's end; both clamped to the file), position 0 being `begin`.
+  static std::unique_ptr<FileSource> Open(int fd, std::string path, int64_t cacheBytes = kDefaultCacheBytes,
+                                          int64_t begin = 0, int64_t end = -1);
   ~FileSource();
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
-  // The file's size when opened: the text's length.
+  // The text's length: the file's size when opened, or the range's.
   int64_t size() const { return size_; }
+  // Where the text starts in the file.
+  int64_t begin() const { return base_; }
   // The name it was opened by.
   const std::string& path() const { return path_; }
 
@@ -145,6 +150,8 @@ class FileSource {
   int fd_ = -1;
   std::string path_;
   int64_t size_ = 0;
+  int64_t base_ = 0;      // file offset of text position 0
+  int64_t fileSize_ = 0;  // the whole file's size when opened
   uint64_t dev_ = 0, ino_ = 0;
   int64_t mtimeSec_ = 0, mtimeNsec_ = 0;
   std::atomic<SourceChange> change_{SourceChange::None};

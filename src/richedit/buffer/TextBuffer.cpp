@@ -57,6 +57,7 @@ void TextBuffer::Impl::resetForLoad() {
   loadErr = 0;
   original = ByteBlock();
   file.reset();
+  fileTap = nullptr;
   indexStopped = false;
   origLf.clear();
   origFf.clear();
@@ -118,14 +119,21 @@ void TextBuffer::adoptBlock(ByteBlock block) {
 }
 
 bool TextBuffer::openFile(int fd, std::string path, int64_t cacheBytes) {
+  FileOpenOptions options;
+  options.cacheBytes = cacheBytes;
+  return openFile(fd, std::move(path), options);
+}
+
+bool TextBuffer::openFile(int fd, std::string path, const FileOpenOptions& options) {
   d_->resetForLoad();
-  d_->file = FileSource::Open(fd, std::move(path), cacheBytes);
+  d_->file = FileSource::Open(fd, std::move(path), options.cacheBytes, options.begin, options.end);
+  d_->fileTap = d_->file ? options.tap : FileReadTap();
   const Pos size = d_->file ? d_->file->size() : 0;
   d_->streamed = size;
   d_->streamDone = true;
   if (size >= kAdoptBackgroundFrom) {
     d_->startWorker();
-  } else if (size > 0) {
+  } else if (d_->file) {
     // A small file is indexed where it is opened, as a small block is.
     const auto slice = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kScanSlice));
     try {
@@ -136,6 +144,7 @@ bool TextBuffer::openFile(int fd, std::string path, int64_t cacheBytes) {
     } catch (const std::bad_alloc&) {
       d_->recordLoadError(kStreamOutOfMemory);
     }
+    if (d_->fileTap) d_->fileTap(d_->indexed.load(), nullptr, 0);
   }
   d_->finishLoad(size);
   return d_->file != nullptr;
@@ -458,6 +467,9 @@ void TextBuffer::Impl::workerRun() {
     pos = end;
     indexed.store(pos, std::memory_order_release);
   }
+  // The pass is over (not merely paused): whoever reads along hears its end.
+  if (file && fileTap && (indexStopped.load(std::memory_order_acquire) || pos >= file->size()))
+    fileTap(pos, nullptr, 0);
 }
 
 // Reads [pos, end) of the file into `buf`, indexes it and records its block
@@ -471,6 +483,7 @@ bool TextBuffer::Impl::indexFileSlice(Pos pos, Pos end, char* buf) {
   }
   origLf.scan(buf, got, pos, &origFf);
   file->recordSums(pos, buf, got);
+  if (fileTap) fileTap(pos, buf, got);
   return true;
 }
 

@@ -124,6 +124,24 @@ struct TextBufferOptions {
   std::function<bool()> historyMemory;
 };
 
+// Hears every block of a file-backed text that the index pass reads: the
+// bytes as stored (no line-end rule), in file order, positions counted in the
+// text. Called on the thread that reads them (the index worker, or the opener
+// for a small file); once more with n 0 when the pass has read the whole text
+// or stopped short (the file changed under it). Lets a second reader of the
+// same file (the contents parser) take its bytes from this one read.
+using FileReadTap = std::function<void(int64_t pos, const char* raw, int64_t n)>;
+
+// How openFile takes a file.
+struct FileOpenOptions {
+  int64_t cacheBytes = FileSource::kDefaultCacheBytes;
+  // The text is the file's bytes [begin, end) (end -1: to the file's end); a
+  // range read as any file is: a section of a report shown on its own.
+  int64_t begin = 0;
+  int64_t end = -1;
+  FileReadTap tap;
+};
+
 class TextBuffer {
  public:
   TextBuffer();
@@ -147,6 +165,7 @@ class TextBuffer {
   // `cacheBytes` of the file are held at a time. False (fd closed, the text
   // empty) when fd is no regular file.
   bool openFile(int fd, std::string path, int64_t cacheBytes = FileSource::kDefaultCacheBytes);
+  bool openFile(int fd, std::string path, const FileOpenOptions& options);
   // True while the original text is read from a file.
   bool isFileBacked() const;
   // What happened to that file since it was opened (None for other texts).

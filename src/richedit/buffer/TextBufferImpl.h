@@ -77,6 +77,7 @@ struct TextBuffer::Impl {
   // ---- sources
   ByteBlock original;
   std::unique_ptr<FileSource> file;  // set: the original text is this file, read on demand
+  FileReadTap fileTap;               // hears the index pass's reads of the file
   LineFeedIndex origLf;
   LineFeedIndex origFf{false};  // form feeds, found in the same pass as the LFs
   std::string add;

@@ -659,9 +659,11 @@ void TextView::adoptBlock(ByteBlock block) {
   d_->afterReset();
 }
 
-bool TextView::openFile(int fd, const std::string& path) {
+bool TextView::openFile(int fd, const std::string& path) { return openFile(fd, path, FileOpenOptions{}); }
+
+bool TextView::openFile(int fd, const std::string& path, const FileOpenOptions& options) {
   d_->ownReset = true;
-  const bool ok = d_->buf().openFile(fd, path);
+  const bool ok = d_->buf().openFile(fd, path, options);
   d_->ownReset = false;
   d_->afterReset();
   return ok;

@@ -109,6 +109,8 @@ class TextView : public QAbstractScrollArea {
   // sourceChanged tells when reading it finds the file changed.
   // False (the text empty) when fd is no regular file.
   bool openFile(int fd, const std::string& path);
+  // The same with a range of the file, or a reader along the index pass.
+  bool openFile(int fd, const std::string& path, const FileOpenOptions& options);
 
   int64_t textLength() const;                          // EM_GETTEXTLENGTHEX (GTL_NUMCHARS)
   QByteArray textRange(int64_t min, int64_t max) const;  // EM_GETTEXTRANGE (bytes; max -1 = end)

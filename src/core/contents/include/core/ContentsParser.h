@@ -17,7 +17,7 @@ class ReportFeed;
 // Result codes of the parse (0 success). Every nonzero code ends the parse.
 enum ParseResultCode : int32_t {
   kParseOk = 0,
-  kParseBadName = 7,             // file name contains neither ".prp" nor ".ccp"
+  kParseBadName = 7,             // file name ends in neither ".prp" nor ".ccp"
   kParseNoFile = 8,              // report cannot be opened for reading
   kParseNoPieceFile = 9,         // piece file cannot be created
   kParseEofTitlePage = 10,
@@ -35,7 +35,7 @@ enum ParseResultCode : int32_t {
   kParseEofInputStats = 22,
   kParseNoContentsReader = 23,
   kParseTooManySections = kTableFull,  // 24: AddEntry found the table full
-  kParseOutOfMemory = 25,        // memory for the table or the section texts ran out
+  kParseOutOfMemory = 25,        // memory for the table ran out
 };
 using ParseResult = int32_t;
 
@@ -43,7 +43,7 @@ using ParseResult = int32_t;
 const char* ParseResultText(ParseResult code);
 
 // Parses the report at `path` into `doc`; `doc.splitMode` must be set first
-// (split mode keeps the texts the view shows). On success the table holds the
+// (split mode gives each section the range of the file the view shows). On success the table holds the
 // sections; on failure it is cleared. Creates the empty piece file
 // "<base>.1p" beside the report, never through a symlink; an existing file or
 // symlink of that name is left untouched. Where the folder cannot be written
@@ -62,9 +62,8 @@ struct ParseHooks {
 };
 ParseResult ParseContents(SectionTableBuilder& doc, const char* path, const ParseHooks& hooks);
 
-// The base name of a report path: the path cut before the first ".prp" of its
-// file name (the part after the last '/'), or, when there is none, before the
-// first ".ccp"; compared without regard to case. Empty when neither occurs.
+// The base name of a report path: the path without its ".prp" or ".ccp"
+// extension (DocKindFromName's rule). Empty for any other name.
 std::string ReportBaseName(const char* path);
 
 }  // namespace tv

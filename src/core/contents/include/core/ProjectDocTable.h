@@ -33,7 +33,7 @@ class ProjectDocTable {
   std::vector<SectionTable*> slots_;
 };
 
-// The application's one table, used by StreamSection to find a section.
+// The application's one table: every project document registers its sections here.
 ProjectDocTable& ProjectDocs();
 
 }  // namespace tv

@@ -1,11 +1,11 @@
-// One read of a report file shared by the view's stream-in and the contents
-// parser. The view's loader pulls the file through Stream() (the stream-in
-// callback, StreamInBlock's line-end rule); every block it reads is also kept,
-// as read, for the parser, which takes its bytes with ReadAt() instead of
-// reading the file a second time. The parser waits where the loader has not
-// arrived yet; bytes it no longer needs are let go (the first megabytes, which
-// the table-of-contents reader comes back to, stay). When the loader runs far
-// ahead it waits for the parser, so that memory stays bounded.
+// One read of a report file shared by the text engine and the contents
+// parser. The engine's index pass reads the file block by block; every block
+// it reads is handed to Take() and kept, as read, for the parser, which takes
+// its bytes with ReadAt() instead of reading the file a second time. The
+// parser waits where the index pass has not arrived yet; bytes it no longer
+// needs are let go (the first megabytes, which the table-of-contents reader
+// comes back to, stay). When the pass runs far ahead it waits for the
+// parser, so that memory stays bounded.
 //
 // Without a stream (split mode reads the file for the parser alone) ReadAt()
 // reads the file directly.
@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace tv {
 
 struct FileError;
@@ -43,22 +45,29 @@ class ReportFeed {
   // when it cannot be opened or is no regular file, with the reason in
   // `error` when given.
   static std::shared_ptr<ReportFeed> Open(const char* path, FileError* error = nullptr);
+  // Takes over `fd`, a regular file opened as `path` whose status was `st`
+  // (the report document's one open).
+  static std::shared_ptr<ReportFeed> Adopt(int fd, const struct stat& st, const std::string& path);
   ~ReportFeed();
   ReportFeed(const ReportFeed&) = delete;
   ReportFeed& operator=(const ReportFeed&) = delete;
 
+  // A descriptor of its own on the same open file (not a second open: the
+  // same file whatever happens to its name), or -1.
+  int Duplicate() const;
   // The file's size when opened.
   int64_t Size() const { return size_; }
   const std::string& Path() const { return path_; }
 
-  // The stream-in callback (cookie: the ReportFeed). Reads the next block of
-  // the file, keeps a copy for the parser while it reads, and hands the block
-  // on with each CR of a CR LF pair (or last in the block) made a blank.
-  static uint32_t Stream(intptr_t cookie, uint8_t* buffer, int32_t size, int32_t* delivered);
+  // The reader's side: the bytes [offset, offset + n) of the file as stored,
+  // in file order, as the reader (the engine's index pass) read them; n 0 (or
+  // raw null) when it read no further, which ends the stream. May wait for
+  // the parser (never on the thread that opened the feed).
+  void Take(int64_t offset, const char* raw, int64_t n);
   // The stream is read no more (it ended, failed or was cancelled): a parser
   // waiting for bytes takes the end of what arrived as the end of the file.
   void EndStream();
-  // True once a stream-in reads through Stream(); set before the parser starts.
+  // True once a reader hands its blocks to Take(); set before the parser starts.
   void AttachStream();
 
   // Parser side: copies up to `count` bytes of the file at `offset` to `out`,
@@ -88,12 +97,11 @@ class ReportFeed {
   // ended) a stream that delivered another number of bytes than its size.
   bool Changed() const;
 
-  // Tests: the stream's read fails with this errno from the given byte on (-1: never).
+  // Tests: the stream fails with this errno from the given byte on (-1: never).
   static void FailReadsFromForTest(int64_t offset, int error);
 
  private:
   ReportFeed() = default;
-  uint32_t ReadBlock(uint8_t* buffer, int32_t size, int32_t* delivered);
   void Keep(const uint8_t* data, std::size_t size, int64_t offset);
   std::size_t CopyKept(char* out, std::size_t count, int64_t offset) const;  // under mutex_
   std::size_t ReadFile(char* out, std::size_t count, int64_t offset);
@@ -117,7 +125,7 @@ class ReportFeed {
   std::deque<Block> kept_;     // in file order
   int64_t keptBytes_ = 0;      // beyond the front
   int64_t released_ = 0;       // the parser needs nothing before this
-  bool stream_ = false;        // a stream-in reads through Stream()
+  bool stream_ = false;        // a reader hands its blocks to Take()
   bool ended_ = false;         // the stream ended
   bool reading_ = true;        // the parser still reads
   int waiting_ = 0;            // parser reads waiting for the stream

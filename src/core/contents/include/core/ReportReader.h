@@ -14,8 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace tv {
 
@@ -36,42 +34,6 @@ struct ReportLine {
   bool IsPageStart() const { return size > 0 && text[0] == '\f'; }
   // Delivered character i (0 <= i < Length()), the LF included.
   char At(int32_t i) const { return i < size ? text[i] : '\n'; }
-};
-
-class ReportReader;
-
-// Split mode: everything a reader reads of a report, once, in file order and
-// with the line-end rule (the text the view shows for the whole report), so
-// that the section texts are cut from the parser's own read instead of a
-// second one. Offsets of the file map to offsets of the text through
-// checkpoints every few kilobytes.
-class DeliveredText {
- public:
-  static constexpr int64_t kCheckpointEvery = 4 * 1024;
-
-  // Room for `fileSize` bytes and `spare` more; false when the memory cannot be had.
-  bool Reserve(int64_t fileSize, int64_t spare);
-  // Takes the file's bytes [offset, offset + n), which must start at FileEnd().
-  // A CR last in them is held back (its LF may follow) unless `atEnd`.
-  void Append(const char* raw, std::size_t n, int64_t offset, bool atEnd);
-  // The file offset up to which everything has been taken.
-  int64_t FileEnd() const { return fileEnd_; }
-  // The offset in the text of file offset `offset` (the bytes before it that
-  // the text holds); reads a few kilobytes of the file through `raw`.
-  int64_t TextOffsetOf(int64_t offset, ReportReader& raw) const;
-
-  char* data() const { return block_.get(); }
-  int64_t length() const { return length_; }
-  int64_t capacity() const { return capacity_; }
-  // The block, for texts that share it.
-  const std::shared_ptr<char[]>& block() const { return block_; }
-
- private:
-  std::shared_ptr<char[]> block_;
-  int64_t capacity_ = 0;
-  int64_t length_ = 0;
-  int64_t fileEnd_ = 0;
-  std::vector<std::pair<int64_t, int64_t>> checkpoints_;  // (file offset, text offset)
 };
 
 class ReportReader {
@@ -123,11 +85,6 @@ class ReportReader {
 
   // Copies the file's bytes at `offset` as stored (no line-end rule); the count copied.
   std::size_t ReadRaw(char* out, std::size_t count, int64_t offset) { return ReadBytes(out, count, offset); }
-  // From now on every byte this reader reads goes into `text` as well (and
-  // bytes it skips are read for it); null stops that.
-  void KeepDelivered(DeliveredText* text) { keep_ = text; }
-  // Reads what the reader has not read yet up to the end of the file into the kept text.
-  void KeepRest();
 
   // The file's size when opened (bytes), 0 when closed.
   int64_t FileSize() const { return size_; }
@@ -140,8 +97,6 @@ class ReportReader {
   int fd_ = -1;
   std::shared_ptr<ReportFeed> feed_;
   bool releaseBehind_ = false;
-  DeliveredText* keep_ = nullptr;
-  void KeepUpTo(int64_t end, bool atEnd);
   int64_t size_ = 0;
   int64_t pos_ = 0;          // logical reading position
   std::unique_ptr<char[]> buf_;

@@ -1,5 +1,4 @@
-// The title reader of a report file (the root of the contents tree) and the
-// document kind a project report's path gives.
+// The title reader of a report file (the root of the contents tree).
 #pragma once
 
 #include <cstdint>
@@ -10,12 +9,6 @@ namespace tv {
 
 struct FileError;
 
-// The document kind the project document's open derives from a path:
-// DOCKIND_CCPROJECT when its file name (the part after the last '/') contains
-// ".ccp", else DOCKIND_PROJECT for ".prp", else DOCKIND_RICHTEXT for ".rtf",
-// else DOCKIND_TEXT; compared without regard to case.
-int32_t ProjectKindFromPath(const char* path);
-
 // Finds the report's title and stores it (at most 63 characters) in
 // `info.title`. DOCKIND_RICHTEXT and DOCKIND_PROJECT: the line after the one
 // containing "LICENSED FOR USE"; any other kind: the first line with content.
@@ -23,5 +16,8 @@ int32_t ProjectKindFromPath(const char* path);
 // found. False only when the file cannot be opened, with the reason in
 // `error` when given. `path` not null.
 bool ReadReportTitle(ReportInfo& info, const char* path, int32_t kind, FileError* error = nullptr);
+// The same from a reader already open (at its start): a report opened once
+// is not opened again for its title.
+void ReadReportTitle(ReportInfo& info, ReportReader& in, int32_t kind);
 
 }  // namespace tv

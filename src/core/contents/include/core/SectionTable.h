@@ -1,5 +1,5 @@
 // The section table of a project report: what the contents parser records
-// about each section (byte range, depth, title, split-mode text), the report
+// about each section (byte range, depth, title, split-mode range), the report
 // title and group names shown above it, and the parser's state. One table per
 // project document; nothing here is process-wide.
 #pragma once
@@ -15,7 +15,6 @@
 
 namespace tv {
 
-class DeliveredText;
 class ReportReader;
 
 // Result code of `AddEntry` when the table already holds kMaxEntries entries.
@@ -27,24 +26,23 @@ struct SectionEntry {
   int64_t end = 0;      // just past the last byte; 0 until set
   int32_t level = 0;    // 0 = under the report title, 1 = under the level-0 item before it
   bool ended = false;   // EndEntry placed `end` (group headings are never ended)
-  // Split mode only: what the view shows for the section, as the reader
-  // delivers it (CR LF line ends become LF), zero-terminated; null when not
-  // kept. It runs from the start of the line that holds `start` to the line
-  // start of the next section in file order (the file's end for the last), so
-  // that every byte of the report is shown by some section. Sections that
-  // start on the same line share one text.
-  std::shared_ptr<char[]> text;
-  int64_t textLength = 0;   // bytes in `text` before its terminator (may hold zero bytes)
-  int64_t streamPos = 0;    // bytes of `text` already streamed to the view
-  // Where the section's own bytes start..end lie in `text` (for printing the
-  // section alone), cut to the text.
+  // Split mode only: what the view shows for the section, a range of the
+  // file read on demand as any report is (never a copy held here). It runs
+  // from the start of the line that holds `start` to the line start of the
+  // next section in file order (the file's end for the last), so that every
+  // byte of the report is shown by some section. Sections that start on the
+  // same line share one range.
+  bool shown = false;       // a range was given (ended entries only)
+  int64_t shownBegin = 0;   // file offset of the range's first byte
+  int64_t textLength = 0;   // bytes in the range (may be zero)
+  // Where the section's own bytes start..end lie in the range (for printing
+  // the section alone), cut to the range.
   int64_t sectionOffset = 0;
   int64_t sectionLength = 0;
-  // Bytes of the section that lie in the texts after its own: a section may
+  // Bytes of the section that lie in the ranges after its own: a section may
   // end past the first line of the next one (the page-start form feed of the
   // next page, or more where the report's line ends are LF alone).
   int64_t sectionTail = 0;
-  int32_t textIndex = -1;  // which of the table's shown texts `text` is
 };
 
 // What the contents pane shows above the sections.
@@ -68,12 +66,7 @@ class SectionTable {
   // document's in one step, at the address the section stream knows.
   void Swap(SectionTable& other) noexcept;
 
-  // Tests: while set, KeepShownTexts fails as if memory had run out.
-  static void FailShownTextsForTest(bool fail);
-  // Split mode: entry i's own bytes start..end with the line-end rule, taken
-  // from the kept texts (printing a section prints these, not what is shown).
-  std::string SectionText(int32_t i) const;
-  // Frees every entry and its text and empties the slots; counters keep their values.
+  // Frees every entry and empties the slots; counters keep their values.
   void ClearEntries();
 
   // Read access.
@@ -92,7 +85,7 @@ class SectionTable {
   ReportInfo info;
   int32_t kind = DOCKIND_PROJECT;  // document kind set by the open (DOCKIND_PROJECT, DOCKIND_CCPROJECT, ...)
   int32_t contractStructure = 0;  // 1: front matter with a contract structure
-  int32_t splitMode = 0;          // 1: EndEntry keeps each section's text
+  int32_t splitMode = 0;          // 1: the parse gives each section its shown range
   int32_t byReportGroup = 1;      // appendix titles by report group
   int32_t bulkSummaryCount = 0;   // tells the three bulk summaries apart
   // Why the parse went on without creating the piece file (a folder that
@@ -112,12 +105,11 @@ class SectionTable {
   void SetEntryTitle(int32_t level, const char* title);
   // Ends entry currentEntry at the reader's position minus `back`.
   void EndEntry(ReportReader& reader, int64_t back);
-  // Split mode, once the table is complete: gives every ended entry the text
-  // the view shows for it (see SectionEntry::text), cut from `all`, the whole
-  // report as the parser read it (`reader` maps file offsets into it). The
-  // texts share that one block, each moved up for its terminator, so that
-  // together they hold each byte of the file once.
-  void KeepShownTexts(ReportReader& reader, DeliveredText& all);
+  // Split mode, once the table is complete: gives every ended entry the range
+  // of the file the view shows for it (see SectionEntry::shownBegin), finding
+  // line starts through `reader` (its position stays). The searches together
+  // look at each byte at most once.
+  void KeepShownRanges(ReportReader& reader);
   void set_entryCount(int32_t n) { entryCount_ = n; }
   void set_currentEntry(int32_t i) { currentEntry_ = i; }
   // Set to entryCount once the titles have been taken for the contents tree.
@@ -130,8 +122,6 @@ class SectionTable {
 
  private:
   std::vector<std::unique_ptr<SectionEntry>> entries_;  // kMaxEntries slots
-  // Split mode: the distinct shown texts in file order with their lengths.
-  std::vector<std::pair<std::shared_ptr<char[]>, int64_t>> shownTexts_;
   std::vector<std::array<char, kTitleSize>> titles_;    // kMaxEntries rows
   std::vector<std::string> groupNames_;
   int32_t entryCount_ = 0;
@@ -148,7 +138,7 @@ class SectionTableBuilder : public SectionTable {
   using SectionTable::AddGroupName;
   using SectionTable::ClearGroupNames;
   using SectionTable::EndEntry;
-  using SectionTable::KeepShownTexts;
+  using SectionTable::KeepShownRanges;
   using SectionTable::SetEntryTitle;
   using SectionTable::SetTitleRow;
   using SectionTable::set_currentEntry;

@@ -4,8 +4,11 @@
 // first bytes alone cannot tell).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/ReportFile.h"
 
@@ -44,6 +47,26 @@ extern const DocKindEntry kDocKinds[kDocKindCount];
 // value outside the table.
 const char* DocKindName(int kind);
 
+// The one name rule of the program: whether `path` ends in `extension`
+// (".prp"), compared without regard to case. The window a report opens in, the
+// project kind, the base name of the piece file and the kind of an empty file
+// all follow it, so a name never means one kind here and another there.
+bool NameHasExtension(std::string_view path, std::string_view extension);
+
+// The kind the name gives: the report kinds by their extensions (.srp .irp
+// .prp .drp .cci .ccp), DOCKIND_RICHTEXT for .rtf, DOCKIND_TEXT for any other.
+DocKind DocKindFromName(std::string_view path);
+
+// DOCKIND_PROJECT or DOCKIND_CCPROJECT: a report with a contents tree.
+inline bool IsProjectKind(int kind) { return kind == DOCKIND_PROJECT || kind == DOCKIND_CCPROJECT; }
+
+// Recognises the kind of the file open as `fd` (a regular file of status
+// `st`, opened by the name `path`). Reads its first bytes with pread; only a
+// Write or compound file is looked at again by name (its converter library
+// takes a path). Never fails: what cannot be read matches no signature.
+DocKind GetDocKind(int fd, const struct stat& st, const std::string& path,
+                   const std::string& converterFolder = std::string());
+
 // Recognises the kind of the file at `path`. Returns DOCKIND_NONE and fills
 // `error` (when given) if the file cannot be opened for reading; every other
 // failure (a short read, a missing converter library) only makes a test not
@@ -51,5 +74,44 @@ const char* DocKindName(int kind);
 // from; empty means the program's own converter folder (see Converter.h).
 DocKind GetDocKindFromFile(const std::string& path, FileError* error,
                            const std::string& converterFolder = std::string());
+
+// A report opened once for everything that reads it: the descriptor, its
+// status as opened and its kind, decided here from the descriptor and the
+// name. Whoever takes the descriptor (release()) closes it; otherwise it is
+// closed with the record.
+class OpenedReport {
+ public:
+  OpenedReport() = default;
+  ~OpenedReport() { reset(); }
+  OpenedReport(OpenedReport&& o) noexcept { *this = std::move(o); }
+  OpenedReport& operator=(OpenedReport&& o) noexcept;
+  OpenedReport(const OpenedReport&) = delete;
+  OpenedReport& operator=(const OpenedReport&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Hands the descriptor over; the record keeps its status and kind.
+  int release();
+  void reset();
+  const std::string& path() const { return path_; }
+  const struct stat& status() const { return st_; }
+  int64_t size() const { return static_cast<int64_t>(st_.st_size); }
+  DocKind kind() const { return kind_; }
+  // Why it could not be opened (when !ok()).
+  const FileError& error() const { return error_; }
+
+ private:
+  friend OpenedReport OpenReport(const std::string&, const std::string&);
+  int fd_ = -1;
+  std::string path_;
+  struct stat st_ {};
+  DocKind kind_ = DOCKIND_NONE;
+  FileError error_;
+};
+
+// Opens the report at `path` (OpenReportFile: a regular file, never waited
+// on) and decides its kind. The one open of a report document, of -p and of
+// tvreport.
+OpenedReport OpenReport(const std::string& path, const std::string& converterFolder = std::string());
 
 }  // namespace tv
