@@ -132,8 +132,14 @@ fi
 
 if open_dialog "Print" ctrl+p; then
   # Print to File (PDF), the last printer offered, whatever queues exist.
-  xdotool key alt+n End alt+f ctrl+a
-  xdotool type --delay 5 "$work/printed.pdf"
+  # Each key waits for the dialog to act on the last (choosing the printer
+  # enables the file field): a loaded machine must not reorder them.
+  sleep 0.5
+  xdotool key --delay 300 alt+n End
+  sleep 0.5
+  xdotool key --delay 300 alt+f ctrl+a
+  xdotool type --delay 20 "$work/printed.pdf"
+  sleep 0.3
   xdotool key Return
   answer_box "failed print"
 else

@@ -360,8 +360,7 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     // A start-up request that failed at once ends the run as start-up does
     // (after its own message, exit 1); one that failed behind the window leaves
     // the program running. Either way an orderly end, never an abort.
-    QTest::qWait(500);
-    const bool endedByItself = p.state() != QProcess::Running;
+    const bool endedByItself = p.waitForFinished(5000);
     if (!endedByItself) SignalChild(p, SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;

@@ -96,7 +96,7 @@ TEST(Tvreport, SectionsTitleAndStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(shown(r.out), "\fPIPING GROUP   11.06\n  COSTS\n\fAPPENDICES\n\n\n");
   EXPECT_NE(bytes.find(r.out), std::string::npos);
-  EXPECT_EQ(Tool("section " + prp + " 17").status, 2);
+  EXPECT_EQ(Tool("section " + prp + " 17").status, 3);  // no such section
   EXPECT_EQ(Tool("section " + prp + " x").status, 2);
 
   r = Tool("title " + prp);
@@ -109,7 +109,7 @@ TEST(Tvreport, SectionsTitleAndStatuses) {
   r = Tool("contents --tsv " + bad);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "result\t10\ntitle\t\n");
-  EXPECT_EQ(Tool("contents " + dir.File("missing.prp")).status, 1);
+  EXPECT_EQ(Tool("contents " + dir.File("missing.prp")).status, 3);  // no such file
   EXPECT_EQ(Tool("contents").status, 2);
   EXPECT_EQ(Tool("contents --bogus " + prp).status, 2);
 }
@@ -159,7 +159,7 @@ TEST(Tvreport, EveryCommandSaysWhyAFileCannotBeRead) {
         EXPECT_EQ(r.status, 0) << command << ": " << said;
         continue;
       }
-      EXPECT_EQ(r.status, 1) << command << ": " << said;
+      EXPECT_EQ(r.status, f.path == missing ? 3 : 1) << command << ": " << said;
       EXPECT_NE(said.find(f.path), std::string::npos) << command << ": " << said;
       // A missing project report keeps the parser's own words.
       const bool parses = command.rfind("contents", 0) == 0 || command.rfind("section", 0) == 0;
@@ -186,7 +186,7 @@ TEST(Tvreport, HelpAndVersion) {
       {"--help", 0, "usage: tvreport"},   {"-h", 0, "usage: tvreport"},
       {"contents --help", 0, "usage: tvreport"}, {"pdf x.srp -h", 0, "usage: tvreport"},
       {"--version", 0, "tvreport 40.0\n"}, {"-V", 0, "tvreport 40.0\n"},
-      {"title -- --help", 1, ""},
+      {"title -- --help", 3, ""},  // a file named --help, which does not exist
   };
   for (const auto& c : kCases) {
     const ToolRun r = Tool(c.args);

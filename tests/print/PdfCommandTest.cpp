@@ -100,9 +100,12 @@ TEST_F(PdfCommand, SectionPrintsExactlyItsBytes) {
   const QByteArray bytes = bytes_.mid(e->start, e->end - e->start);
   ASSERT_GT(bytes.count('\f'), 1);
 
+  // The GNU form, the value joined to its option, is the same request.
   const QString pdf = dir_.filePath(QStringLiteral("section.pdf"));
-  const ToolRun r = Tvreport({report_, QStringLiteral("--section"), QString::number(best), QStringLiteral("-o"), pdf});
+  const ToolRun r =
+      Tvreport({QStringLiteral("--section=%1").arg(best), QStringLiteral("--output=") + pdf, QStringLiteral("--"), report_});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Tvreport({report_, QStringLiteral("--section=%1").arg(doc->entryCount())}).exitCode, 3);
   EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), Words(QString::fromLatin1(bytes)));
   const int formFeedPages = static_cast<int>(bytes.count('\f')) + (bytes.startsWith('\f') ? 0 : 1) -
                             (bytes.endsWith('\f') ? 1 : 0);
@@ -131,9 +134,9 @@ TEST_F(PdfCommand, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
   const Usage usages[] = {
       {{report_, QStringLiteral("--margins"), QStringLiteral("500,500,500")}, 2},
       {{report_, QStringLiteral("--margins"), QStringLiteral("500,500,500,x")}, 2},
-      {{report_, QStringLiteral("--section"), QStringLiteral("99999")}, 2},
+      {{report_, QStringLiteral("--section"), QStringLiteral("99999")}, 3},  // no such section
       {{report_, QStringLiteral("--bogus")}, 2},
-      {{dir_.filePath(QStringLiteral("missing.prp"))}, 1},
+      {{dir_.filePath(QStringLiteral("missing.prp"))}, 3},  // no such file
       {{dir_.path()}, 1},  // a folder is not a report
       {{fifo}, 1},         // nor a FIFO, which is not waited on
   };

@@ -48,7 +48,7 @@ bool ParseOptions(int argc, char** argv, bool allowTsv, Options& out) {
 
 int Usage(const char* synopsis) {
   std::fprintf(stderr, "usage: tvreport %s\n", synopsis);
-  return 2;
+  return kExitUsage;
 }
 
 // Title and parse, as the viewer's open does them.
@@ -140,13 +140,30 @@ bool CopyRange(const char* path, int fd, int64_t start, int64_t end) {
 
 }  // namespace
 
-void SayCannotOpen(const tv::FileError& error) { std::fprintf(stderr, "tvreport: %s\n", error.message.c_str()); }
+int SayCannotOpen(const tv::FileError& error) {
+  std::fprintf(stderr, "tvreport: %s\n", error.message.c_str());
+  return error.errorNumber == ENOENT ? kExitNotFound : kExitFailure;
+}
 
-void SayParseFailed(const char* path, const tv::SectionTable& doc, int32_t rc) {
+int SayParseFailed(const char* path, const tv::SectionTable& doc, int32_t rc) {
   const tv::FileError& open = doc.openError;
-  const char* text = rc == tv::kParseNoFile && open.Failed() && open.errorNumber != ENOENT ? open.reason.c_str()
-                                                                                           : tv::ParseResultText(rc);
+  const bool missing = rc == tv::kParseNoFile && (!open.Failed() || open.errorNumber == ENOENT);
+  const char* text = rc == tv::kParseNoFile && !missing ? open.reason.c_str() : tv::ParseResultText(rc);
   std::fprintf(stderr, "tvreport: %s: parse failed with result %d: %s\n", path, rc, text);
+  return missing ? kExitNotFound : kExitFailure;
+}
+
+int SayNoSection(long section, int32_t count) {
+  std::fprintf(stderr, "tvreport: the report has no section %ld (it has %d)\n", section, count);
+  return kExitNotFound;
+}
+
+bool SplitLongOption(const char* arg, std::string& name, std::string& value) {
+  const char* eq = std::strncmp(arg, "--", 2) == 0 ? std::strchr(arg, '=') : nullptr;
+  if (!eq) return false;
+  name.assign(arg, static_cast<size_t>(eq - arg));
+  value = eq + 1;
+  return true;
 }
 
 int RunContents(int argc, char** argv) {
@@ -162,10 +179,7 @@ int RunContents(int argc, char** argv) {
     PrintReadable(*doc);
   }
   std::fflush(stdout);
-  if (rc != tv::kParseOk) {
-    SayParseFailed(path, *doc, rc);
-    return 1;
-  }
+  if (rc != tv::kParseOk) return SayParseFailed(path, *doc, rc);
   return 0;
 }
 
@@ -176,10 +190,7 @@ int RunTitle(int argc, char** argv) {
   const char* path = opt.operands[0];
   tv::ReportInfo info;
   tv::FileError error;
-  if (!tv::ReadReportTitle(info, path, tv::DocKindFromName(path), &error)) {
-    SayCannotOpen(error);
-    return 1;
-  }
+  if (!tv::ReadReportTitle(info, path, tv::DocKindFromName(path), &error)) return SayCannotOpen(error);
   std::printf("%s\n", info.title);
   return 0;
 }
@@ -196,15 +207,9 @@ int RunSection(int argc, char** argv) {
     return Usage("section FILE N [--split]   (N: a section index from 0)");
   auto doc = std::make_unique<tv::SectionTableBuilder>();
   const tv::ParseResult rc = Parse(*doc, path, opt.split);
-  if (rc != tv::kParseOk) {
-    SayParseFailed(path, *doc, rc);
-    return 1;
-  }
+  if (rc != tv::kParseOk) return SayParseFailed(path, *doc, rc);
   const tv::SectionEntry* e = n < doc->entryCount() ? doc->entry(static_cast<int32_t>(n)) : nullptr;
-  if (e == nullptr) {
-    std::fprintf(stderr, "tvreport: the report has no section %ld (it has %d)\n", n, doc->entryCount());
-    return 2;
-  }
+  if (e == nullptr) return SayNoSection(n, doc->entryCount());
   bool ok = true;
   // Split mode: the range of the file the view shows for the section.
   const int64_t from = opt.split ? e->shownBegin : e->start;
@@ -212,10 +217,7 @@ int RunSection(int argc, char** argv) {
   if (to > from) {
     tv::FileError error;
     const int fd = tv::OpenReportFile(path, &error);
-    if (fd < 0) {
-      SayCannotOpen(error);
-      return 1;
-    }
+    if (fd < 0) return SayCannotOpen(error);
     ok = CopyRange(path, fd, from, to);
     ::close(fd);
   }

@@ -26,6 +26,7 @@
 #include "core/ReportTitle.h"
 #include "core/SectionTable.h"
 #include "core/StreamInBlock.h"
+#include "core/Version.h"
 #include "print/DevModePrinter.h"
 #include "print/PrintCore.h"
 #include "print/PrintJob.h"
@@ -34,12 +35,12 @@
 
 namespace {
 
-const char kSynopsis[] = "pdf REPORT [-o OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]";
+const char kSynopsis[] = "pdf REPORT [-o|--output OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]";
 
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "tvreport: %s\n", why);
   std::fprintf(stderr, "usage: tvreport %s\n", kSynopsis);
-  return 2;
+  return kExitUsage;
 }
 
 bool ParseInt(const char* s, long lo, long hi, long& out) {
@@ -89,26 +90,24 @@ bool LoadRichText(const char* path, int fd, int64_t size, tv::TextBuffer& text) 
 // character k, read from the file on demand: a report of any size prints in
 // bounded memory). With `feed` (a section is asked for) the contents parser
 // reads the blocks the engine's index pass reads, not the file again, and
-// the title is read into `contents` first. Says why when it cannot.
-bool LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::ReportFeed>* feed,
-                tv::SectionTableBuilder* contents) {
+// the title is read into `contents` first. Says why when it cannot and
+// returns the exit status; 0 when loaded.
+int LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::ReportFeed>* feed,
+               tv::SectionTableBuilder* contents) {
   // A FIFO or device named by mistake is refused, not waited on.
   tv::OpenedReport opened = tv::OpenReport(path);
-  if (!opened.ok()) {
-    SayCannotOpen(opened.error());
-    return false;
-  }
+  if (!opened.ok()) return SayCannotOpen(opened.error());
   if (opened.kind() == tv::DOCKIND_RICHTEXT) {
     const bool read = LoadRichText(path, opened.fd(), opened.size(), text);
     opened.reset();
-    return read;
+    return read ? 0 : kExitFailure;
   }
   tv::FileOpenOptions options;
   if (feed) {
     const int own = ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
       std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, std::strerror(errno));
-      return false;
+      return kExitFailure;
     }
     *feed = tv::ReportFeed::Adopt(own, opened.status(), path);
     if (contents) {
@@ -121,9 +120,9 @@ bool LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::Repo
   }
   if (!text.openFile(opened.release(), path, options)) {
     std::fprintf(stderr, "tvreport: cannot read \"%s\"\n", path);
-    return false;
+    return kExitFailure;
   }
-  return true;
+  return 0;
 }
 
 // Reports are laid out for the typewriter face at 10 points: about 60 lines
@@ -148,17 +147,28 @@ int RunPdf(int argc, char** argv) {
   long section = -1;
   bool landscape = false;
   tv::Rect margins{500, 500, 500, 500};
+  bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const char* a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (std::strcmp(a, "-o") == 0 && hasValue) {
-      out = argv[++i];
+    // --name=value is --name value.
+    std::string name, joined;
+    const bool isJoined = !optionsEnded && SplitLongOption(a, name, joined);
+    if (isJoined) a = name.c_str();
+    const bool hasValue = isJoined || i + 1 < argc;
+    const auto value = [&] { return isJoined ? joined.c_str() : argv[++i]; };
+    if (optionsEnded) {
+      if (report != nullptr) return Usage("one REPORT only");
+      report = a;
+    } else if (std::strcmp(a, "--") == 0) {
+      optionsEnded = true;
+    } else if ((std::strcmp(a, "-o") == 0 || std::strcmp(a, "--output") == 0) && hasValue) {
+      out = value();
     } else if (std::strcmp(a, "--section") == 0 && hasValue) {
-      if (!ParseInt(argv[++i], 0, INT32_MAX, section)) return Usage("--section takes a section index from 0");
-    } else if (std::strcmp(a, "--landscape") == 0) {
+      if (!ParseInt(value(), 0, INT32_MAX, section)) return Usage("--section takes a section index from 0");
+    } else if (std::strcmp(a, "--landscape") == 0 && !isJoined) {
       landscape = true;
     } else if (std::strcmp(a, "--margins") == 0 && hasValue) {
-      if (!ParseMargins(argv[++i], margins))
+      if (!ParseMargins(value(), margins))
         return Usage("--margins takes four numbers L,T,R,B in thousandths of an inch (0 to 100000)");
     } else if (a[0] == '-' && a[1] != '\0') {
       std::fprintf(stderr, "tvreport: unknown option or missing value '%s'\n", a);
@@ -198,22 +208,16 @@ int RunPdf(int argc, char** argv) {
     doc->kind = tv::DocKindFromName(report);
     doc->info.pathName = report;
   }
-  if (!LoadReport(report, *text, doc ? &feed : nullptr, doc.get())) return 1;
+  if (const int status = LoadReport(report, *text, doc ? &feed : nullptr, doc.get()); status != 0) return status;
   UseTypewriterFace(*text);
   tv::PrintRange range{0, text->length()};
   if (doc) {
     tv::ParseHooks hooks;
     hooks.feed = feed;
     const tv::ParseResult rc = tv::ParseContents(*doc, report, hooks);
-    if (rc != tv::kParseOk) {
-      SayParseFailed(report, *doc, rc);
-      return 1;
-    }
+    if (rc != tv::kParseOk) return SayParseFailed(report, *doc, rc);
     const tv::SectionEntry* e = section < doc->entryCount() ? doc->entry(static_cast<int32_t>(section)) : nullptr;
-    if (e == nullptr) {
-      std::fprintf(stderr, "tvreport: the report has no section %ld (it has %d)\n", section, doc->entryCount());
-      return 2;
-    }
+    if (e == nullptr) return SayNoSection(section, doc->entryCount());
     if (e->end <= e->start) {
       std::fprintf(stderr, "tvreport: section %ld is a heading without text of its own\n", section);
       return 1;
@@ -235,7 +239,7 @@ int RunPdf(int argc, char** argv) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromLocal8Bit(out.c_str()));
-  printer.setCreator(QStringLiteral("tvreport"));
+  printer.setCreator(QStringLiteral("tvreport %1").arg(QLatin1String(tv::ProgramVersion())));
   tv::DevModeToPrinter(prefs.GetDevMode(), printer);
 
   const tv::PrintOutcome result = tv::PrintJob(printer, *text, range, prefs.GetMargins(), prefs.m_szDocName, {});

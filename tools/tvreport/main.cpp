@@ -25,14 +25,17 @@ const char kUsage[] =
     "  tvreport --help, tvreport COMMAND --help   show this help\n"
     "  tvreport --version                         show the version\n"
     "\n"
-    "Exit status: 0 success, 1 failed parse or unreadable file, 2 usage error.\n";
+    "Options take their value after them or joined (--section=3); -- ends them.\n"
+    "\n"
+    "Exit status: 0 success, 1 failed parse, unreadable file or PDF not written,\n"
+    "2 usage error, 3 no such file or section.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kExitUsage;
   }
   const char* command = argv[1];
   if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
@@ -65,9 +68,9 @@ int main(int argc, char** argv) {
       std::fputs("tvreport:", stderr);
       for (int i = 1; i < argc; ++i) std::fprintf(stderr, " %s", argv[i]);
       std::fputs(": not enough memory\n", stderr);
-      return 1;
+      return kExitFailure;
     }
   }
   std::fprintf(stderr, "tvreport: unknown command '%s'\n\n%s", command, kUsage);
-  return 2;
+  return kExitUsage;
 }
