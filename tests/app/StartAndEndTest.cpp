@@ -361,8 +361,10 @@ TEST_F(AppTest, AReportBiggerThanTheAddressSpaceGetsAMessageNotAnAbort) {
     // (after its own message, exit 1); one that failed behind the window leaves
     // the program running. Either way an orderly end, never an abort.
     const bool endedByItself = p.waitForFinished(5000);
-    if (!endedByItself) SignalChild(p, SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
+    if (!endedByItself) {
+      SignalChild(p, SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(20000)) << c.name;
+    }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
     EXPECT_EQ(p.exitCode(), endedByItself ? 1 : 0) << c.name;
     QFile::remove(path);
