@@ -32,6 +32,9 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
   // The dialog's Properties show the document's margins, and what is chosen
   // there is what prints.
   SetPrinterMargins(printer, prefs.GetMargins());
+  // Margins the page cannot hold are not taken by the printer: what it shows
+  // then is its own, which must not replace the document's unasked.
+  const Rect shownMargins = PrinterMargins(printer);
   QPrintDialog dialog(&printer, parent);
   // Printing to a PDF file stays offered: on this platform it is how many
   // users print at all. A page range is honoured by the page loop, on a
@@ -50,7 +53,7 @@ void PrintREDoc(QWidget* parent, const TextView& view, CDocPrefs& prefs, const P
 
   step("(PrintREDoc) 1100 Before GlobalUnlock");
   DevModeFromPrinter(printer, prefs.GetDevMode());
-  prefs.SetMargins(PrinterMargins(printer));
+  if (const Rect chosen = PrinterMargins(printer); chosen != shownMargins) prefs.SetMargins(chosen);
 
   const bool all = !hasSelection || dialog.printRange() != QAbstractPrintDialog::Selection;
   PrintOutcome outcome;

@@ -3,9 +3,9 @@
 # shown as real boxes on a real X display (Xvfb with a window manager) and
 # answered with Return typed through the X server (xdotool, XTEST): each box
 # must close and leave the program working. The failures are real: Save As
-# into a full 1 MB tmpfs (a private mount namespace, as root or through a user
-# namespace), a project report that cannot be parsed, a print whose margins
-# leave no room on the page.
+# and Print to File into a full 1 MB tmpfs (a private mount namespace, as root
+# or through a user namespace; without one, a print whose margins leave no room
+# on the page), and a project report that cannot be parsed.
 # Usage: RealMessageBoxesTest.sh TVEDIT32 TVREG
 # Exit 0 when every box closed, 77 (skipped) when no tmpfs could be mounted
 # and the other two passed, 1 otherwise.
@@ -78,9 +78,9 @@ if ! mount -t tmpfs -o size=1m tmpfs "$work/full" 2>"$work/mount.log"; then
   full=0
   echo "note: no tmpfs could be mounted ($(cat "$work/mount.log")): the save failure is not tried"
 fi
-# 2.7 MB of text: more than the tmpfs holds.
+# 10.6 MB of text: more than the tmpfs holds, as text and as a PDF.
 line=$(printf 'LINE %0100d' 0)
-yes "$line" | head -n 25000 >"$work/report.txt"
+yes "$line" | head -n 100000 >"$work/report.txt"
 printf 'hello\nthis is no project report\n' >"$work/broken.prp"
 
 export TVEDIT32_REGISTRY_DIR=$work/registry
@@ -101,7 +101,7 @@ until_true 60 shown_and_active "TVEdit32 - report.txt" || { echo "FAIL: the main
 answer_box() {
   local what=$1
   if ! until_true 60 shown_and_active "TVEdit32"; then
-    fail "$what: no message box came up (windows shown: $(windows))"
+    fail "$what: no message box came up (windows shown: $(windows); files: $(ls "$work" | tr '\n' ' '))"
     return 1
   fi
   xdotool key Return
@@ -138,10 +138,15 @@ if open_dialog "Print" ctrl+p; then
   xdotool key --delay 300 alt+n End
   sleep 0.5
   xdotool key --delay 300 alt+f ctrl+a
-  xdotool type --delay 20 "$work/printed.pdf"
+  # Into the full tmpfs where there is one (the PDF of 10.6 MB of text does not
+  # fit): a failure whatever margins the print dialog settles on.
+  if [ $full = 1 ]; then printed=$work/full/printed.pdf; else printed=$work/printed.pdf; fi
+  xdotool type --delay 20 "$printed"
   sleep 0.3
   xdotool key Return
-  answer_box "failed print"
+  answer_box "failed print" && {
+    [ -e "$printed" ] && fail "failed print: a file was left at the target"
+  }
 else
   fail "failed print: the Print dialog did not come up"
 fi
