@@ -117,6 +117,14 @@ DROP TABLE reg_keys_old;
 DROP TABLE reg_values_old;
 )sql";
 
+// What reading and rewriting an old store takes on a connection: its indexes'
+// order, and the fold for the key columns.
+void ReadAsOldStore(sqlite3* db) {
+  sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
+  sqlite3_create_function(db, "tv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction, nullptr,
+                          nullptr);
+}
+
 int UserVersion(sqlite3* db) {
   sqlite3_stmt* q = nullptr;
   int version = -1;
@@ -314,17 +322,13 @@ RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
 int Store::UpgradeOldStore() {
   // The old indexes were ordered by the folding comparison under the name NOCASE:
   // only through it do they find what they hold.
-  sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
-  sqlite3_create_function(db_, "tv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          FoldFunction, nullptr, nullptr);
+  ReadAsOldStore(db_);
   if (!readOnly_) return MigrateToKeyColumns(db_);
   // A store we may not write is read from a rewritten copy in memory.
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_create_collation(copy, "NOCASE", SQLITE_UTF8, nullptr, FoldedCollation);
-    sqlite3_create_function(copy, "tv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            FoldFunction, nullptr, nullptr);
+    ReadAsOldStore(copy);
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
     if (!backup) {
       rc = sqlite3_errcode(copy);
