@@ -13,22 +13,6 @@
 
 namespace tv {
 
-std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream) {
-  EditStream source;
-  source.cookie = fd;
-  source.callback = &StreamInFileBytes;  // a CR LF inside markup is no text at all
-  auto reader = std::make_shared<RtfStreamIn>(source);
-  // The engine's cookie is the reader; the file is what must be closed.
-  options.releaseCookie = [fd](intptr_t) { ::close(fd); };
-  options.formatRuns = reader;
-  // The text is smaller than its source: pages are mapped as the text needs
-  // them, not for the whole source ahead of time.
-  options.prefault = false;
-  stream = reader->stream();
-  text.streamIn(stream, options);
-  return reader;
-}
-
 void WhenRichTextLoaded(QObject& owner, const TextBuffer& text, std::shared_ptr<RtfStreamIn> reader,
                         std::function<void(const QString& warning)> show) {
   QPointer<QObject> guard(&owner);

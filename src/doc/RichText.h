@@ -17,12 +17,6 @@ class QObject;
 
 namespace tv {
 
-// Reads the open file `fd` as rich text into `text`. `options` are the plain
-// load's; the file is closed when the engine has read it (or at once when the
-// load fails to start). Returns the reader, whose warnings() tell, once the
-// load has ended, what was wrong with the file; `stream.error` as streamIn sets it.
-std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream);
-
 // Calls `show` with the reader's warning text once the load has ended, if
 // the file was malformed (at once when it has ended already); not after
 // `owner` (whose lifetime `text` shares) is gone.

@@ -66,26 +66,6 @@ bool ParseMargins(const char* s, tv::Rect& out) {
   return true;
 }
 
-// Rich text is printed formatted, as the viewer prints it: the rich-text
-// reader's stream and format runs feed the engine (held in memory, as the
-// viewer holds rich text). False (with the reason) when it cannot be read.
-bool LoadRichText(const char* path, int fd, int64_t size, tv::TextBuffer& text) {
-  tv::EditStream source;
-  source.cookie = fd;
-  source.callback = &tv::StreamInFileBytes;  // a CR LF inside markup is no text at all
-  auto reader = std::make_shared<tv::RtfStreamIn>(source);
-  tv::StreamInOptions options;
-  options.sizeHint = size;
-  options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
-  options.formatRuns = reader;
-  options.prefault = false;
-  tv::EditStream stream = reader->stream();
-  text.streamIn(stream, options);
-  if (stream.error != 0)
-    std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, tv::StreamErrorText(stream.error));
-  return stream.error == 0;
-}
-
 // Opens the report as the viewer does (the one open, byte k of the file is
 // character k, read from the file on demand: a report of any size prints in
 // bounded memory). With `feed` (a section is asked for) the contents parser
@@ -97,10 +77,17 @@ int LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::Repor
   // A FIFO or device named by mistake is refused, not waited on.
   tv::OpenedReport opened = tv::OpenReport(path);
   if (!opened.ok()) return SayCannotOpen(opened.error());
+  // Rich text is printed formatted, as the viewer prints it: read through the
+  // same rich-text reader into the engine (held in memory, as the viewer holds it).
   if (opened.kind() == tv::DOCKIND_RICHTEXT) {
-    const bool read = LoadRichText(path, opened.fd(), opened.size(), text);
-    opened.reset();
-    return read ? 0 : kExitFailure;
+    tv::StreamInOptions options;
+    options.sizeHint = opened.size();
+    options.backgroundIndexFrom = INT64_MAX;  // only read here, never navigated by line
+    tv::EditStream stream;
+    tv::StreamInRichText(text, opened.release(), options, stream);
+    if (stream.error == 0) return 0;
+    std::fprintf(stderr, "tvreport: cannot read \"%s\": %s\n", path, tv::StreamErrorText(stream.error));
+    return kExitFailure;
   }
   tv::FileOpenOptions options;
   if (feed) {

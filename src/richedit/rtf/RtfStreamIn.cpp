@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "core/StreamInBlock.h"
+
 namespace tv {
 
 RtfStreamIn::RtfStreamIn(EditStream source, int32_t pieceSize)
@@ -91,6 +95,22 @@ RtfStreamIn::Result RtfStreamIn::ReadAll(EditStream source, int32_t outputPiece)
   in.takeFormatRuns(static_cast<Pos>(r.text.size()), r.runs, r.formats);
   r.warnings = in.warnings();
   return r;
+}
+
+std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream) {
+  EditStream source;
+  source.cookie = fd;
+  source.callback = &StreamInFileBytes;  // a CR LF inside markup is no text at all
+  auto reader = std::make_shared<RtfStreamIn>(source);
+  // The engine's cookie is the reader; the file is what must be closed.
+  options.releaseCookie = [fd](intptr_t) { ::close(fd); };
+  options.formatRuns = reader;
+  // The text is smaller than its source: pages are mapped as the text needs
+  // them, not for the whole source ahead of time.
+  options.prefault = false;
+  stream = reader->stream();
+  text.streamIn(stream, options);
+  return reader;
 }
 
 }  // namespace tv

@@ -64,4 +64,10 @@ class RtfStreamIn final : public FormatRunSource {
   std::atomic<uint32_t> sourceError_{0};
 };
 
+// Reads the open file `fd` as rich text into `text`. `options` are the plain
+// load's; the file is closed when the engine has read it (or at once when the
+// load fails to start). Returns the reader, whose warnings() tell, once the
+// load has ended, what was wrong with the file; `stream.error` as streamIn sets it.
+std::shared_ptr<RtfStreamIn> StreamInRichText(TextBuffer& text, int fd, StreamInOptions options, EditStream& stream);
+
 }  // namespace tv
