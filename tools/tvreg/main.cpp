@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ExitStatus.h"
 #include "core/HandOff.h"
 #include "core/RegExport.h"
 #include "core/RegistryKeys.h"
@@ -88,12 +89,6 @@ std::string ErrorText(RegResult rc) {
     default: return "error " + std::to_string(rc);
   }
 }
-
-// Exit statuses, the same in tvreport: 0 success, 1 failure, 2 usage error,
-// 3 what was named does not exist.
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotFound = 3;
 
 int Fail(const std::string& message, int status = kExitFailure) {
   std::cerr << "tvreg: error: " << message << "\n";

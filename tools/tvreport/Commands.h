@@ -3,6 +3,8 @@
 // kExitNotFound (the same statuses as tvreg's).
 #pragma once
 
+#include "core/ExitStatus.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,9 +13,9 @@ struct FileError;
 class SectionTable;
 }  // namespace tv
 
-inline constexpr int kExitFailure = 1;   // unreadable, failed parse, PDF not written
-inline constexpr int kExitUsage = 2;     // a usage error
-inline constexpr int kExitNotFound = 3;  // the file or the section named does not exist
+using tv::kExitFailure;
+using tv::kExitNotFound;
+using tv::kExitUsage;
 
 int RunContents(int argc, char** argv);  // tvreport contents [--tsv] [--split] FILE
 int RunTitle(int argc, char** argv);     // tvreport title FILE
