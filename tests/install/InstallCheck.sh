@@ -13,7 +13,7 @@ trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup installs it)"; exit 1; }; }
-for tool in desktop-file-validate update-desktop-database xmllint update-mime-database appstreamcli man; do need "$tool"; done
+for tool in desktop-file-validate update-desktop-database gio xmllint update-mime-database appstreamcli man; do need "$tool"; done
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
 rm -f "$prefix.log"
@@ -30,6 +30,12 @@ if [ -f "$desktop" ]; then
   update-desktop-database "$share/applications" || fail "update-desktop-database"
   grep -q 'application/x-tvedit32-project-report=org.tavora.TVEdit32.desktop' "$share/applications/mimeinfo.cache" ||
     fail "the launcher is not offered for project reports"
+  # What a file manager offers, asked of GLib as they ask it, in a session whose PATH
+  # does not hold the prefix yet (as right after a first install into ~/.local).
+  offered=$(HOME="$prefix" XDG_DATA_HOME="$share" XDG_DATA_DIRS=/usr/share PATH=/usr/bin:/bin \
+    gio mime application/x-tvedit32-project-report 2>&1)
+  grep -q '^[[:space:]]*org.tavora.TVEdit32.desktop$' <<<"$offered" ||
+    fail "a file manager would not offer the viewer for project reports: $offered"
 else
   fail "no desktop entry"
 fi
