@@ -22,7 +22,11 @@ void CharFormat::merge(const CharFormat& change) {
     std::memcpy(faceName, change.faceName, sizeof faceName);
     faceName[sizeof faceName - 1] = 0;
   }
-  mask |= m & CFM_ALL;
+  if (m & CFM_CELLS) {
+    cells = change.cells;
+    std::memcpy(cellRight, change.cellRight, sizeof cellRight);
+  }
+  mask |= m & (CFM_ALL | CFM_CELLS);
 }
 
 uint32_t CharFormat::differingProperties(const CharFormat& o) const {
@@ -32,6 +36,7 @@ uint32_t CharFormat::differingProperties(const CharFormat& o) const {
   if (offset != o.offset) d |= CFM_OFFSET;
   if (charSet != o.charSet) d |= CFM_CHARSET;
   if (pitchAndFamily != o.pitchAndFamily || face() != o.face()) d |= CFM_FACE;
+  if (cells != o.cells || std::memcmp(cellRight, o.cellRight, sizeof(int32_t) * cells) != 0) d |= CFM_CELLS;
   return d;
 }
 

@@ -147,6 +147,9 @@ class RtfReader {
   bool pendingTab_ = false;       // a \cell's tab, unless \row ends the row
   bool pendingPar_ = false;       // a paragraph mark in a cell, unless \cell follows
   bool inTable_ = false;          // \intbl: paragraphs are in a table cell
+  std::vector<int32_t> rowCells_; // the row's \cellx edges (twips, at most kMaxCells)
+  int32_t rowLeft_ = 0;           // \trleft: where the row starts
+  uint64_t rowVersion_ = 1;       // changes with the row's definition
   bool pendingPageBreak_ = false; // a \sect's page break, unless \sbknone follows
   bool sectionBreaksPage_ = true;
 
@@ -156,6 +159,8 @@ class RtfReader {
     uint8_t effects;
     int32_t font, halfPoints, color, offset;
     uint64_t tables;
+    uint64_t row;   // rowVersion_ in a table, else 0
+    bool inTable;
     bool operator==(const ResolvedKey&) const = default;
   };
   ResolvedKey resolved_{};
