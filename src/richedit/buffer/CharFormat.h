@@ -62,6 +62,8 @@ struct CharFormat {
   int32_t cellRight[kMaxCells] = {};
 
   std::string_view face() const { return {faceName, ::strnlen(faceName, sizeof faceName)}; }
+  // The cells the record can hold of those `cells` claims.
+  int cellCount() const { return cells < kMaxCells ? cells : kMaxCells; }
   // Copies at most 31 characters and terminates.
   void setFace(std::string_view name) {
     std::memset(faceName, 0, sizeof faceName);

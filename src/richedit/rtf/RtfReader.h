@@ -5,7 +5,9 @@
 // is ever held whole here. The text is 8-bit like the engine's: characters are
 // mapped into Windows-1252 from the code page of the document (\ansicpg) or of
 // the current font (\fcharset), and from \uN; what the table cannot hold shows
-// as the writer's fallback characters or as "?".
+// as the writer's fallback characters or as "?". A table row becomes one line,
+// its cells apart by tabs, its text's format holding the row's cell edges
+// (\cellx, from \trleft).
 //
 // Groups live on an explicit stack of bounded depth (never recursion); deeper
 // groups are skipped whole. Malformed input (unbalanced braces, a truncated

@@ -142,12 +142,12 @@ void RtfWriter::lineStart(const CharFormat& f) {
   }
   out_ += "\\trowd";
   char num[32];
-  for (int k = 0; k < f.cells; ++k) {
+  for (int k = 0; k < f.cellCount(); ++k) {
     std::snprintf(num, sizeof num, "\\cellx%d", f.cellRight[k]);
     out_ += num;
   }
   out_ += "\\pard\\intbl ";
-  rowTabsLeft_ = f.cells - 1;
+  rowTabsLeft_ = f.cellCount() - 1;
   pardDue_ = true;
 }
 

@@ -415,7 +415,7 @@ std::vector<FormatSpan> formatSpans(const TextBuffer& buffer, int64_t from, int6
       QFont font = fontForFormat(f);
       QColor color = colorForFormat(f);
       spans.push_back({static_cast<int32_t>(a - from), static_cast<int32_t>(b - from), std::move(font),
-                       std::move(color), std::vector<int32_t>(f.cellRight, f.cellRight + f.cells)});
+                       std::move(color), std::vector<int32_t>(f.cellRight, f.cellRight + f.cellCount())});
       return;
     }
     const auto begin = static_cast<int32_t>(a - from);
