@@ -5,6 +5,8 @@
 //   rtf_bench rtf FILE.rtf     first screen, whole text, MB/s, peak memory
 //   rtf_bench plain FILE.txt   the same for plain text
 //   rtf_bench text FILE.rtf OUT.txt   writes the text the reader shows (setup)
+//   rtf_bench save FILE.rtf OUT.rtf  loads as above, then writes it back as the
+//                        report document saves (in 1 MB pieces): time, sizes, ratio
 //   rtf_bench escapes MB [UNIT]  a generated source of MB megabytes of one escape
 //                        (default a broken "\'"; "\'41" gives text): time, peak memory
 // Figures only; bench/rtf/rtf-vs-writer.sh runs them side by side.
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "core/StreamInBlock.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/rtf/RtfStreamIn.h"
+#include "richedit/rtf/RtfWriter.h"
 
 namespace {
 
@@ -119,6 +123,56 @@ int WriteText(const char* rtf, const char* out) {
   return 0;
 }
 
+// The file loaded the way Load() does, then written back through the writer in
+// 1 MB pieces (as the document's save drives it) to OUT: the save's time and
+// the size against the source's.
+int Save(const char* path, const char* out) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::perror(path);
+    return 1;
+  }
+  struct stat st {};
+  ::fstat(fd, &st);
+  tv::EditStream source;
+  source.cookie = fd;
+  source.callback = &ReadRaw;
+  auto reader = std::make_shared<tv::RtfStreamIn>(source);
+  tv::StreamInOptions options;
+  options.sizeHint = st.st_size;
+  options.formatRuns = reader;
+  options.prefault = false;
+  options.releaseCookie = [fd](intptr_t) { ::close(fd); };
+  tv::EditStream stream = reader->stream();
+  tv::TextBuffer buf;
+  buf.streamIn(stream, options);
+  buf.waitForLoad();
+  std::FILE* f = std::fopen(out, "wb");
+  if (!f) {
+    std::perror(out);
+    return 1;
+  }
+  int64_t written = 0;
+  const tv::RtfWriter::Sink sink = [&](const char* d, size_t n) {
+    written += static_cast<int64_t>(n);
+    return std::fwrite(d, 1, n, f) == n;
+  };
+  const double cpu0 = CpuMs();
+  const auto t0 = Clock::now();
+  tv::RtfWriter w(buf);
+  bool ok = w.writeHeader(sink);
+  for (tv::Pos pos = 0; ok && pos < buf.length(); pos += 1 << 20)
+    ok = w.writeBody(sink, pos, std::min<tv::Pos>(buf.length(), pos + (1 << 20)));
+  ok = ok && w.writeEnd(sink);
+  ok = std::fclose(f) == 0 && ok;
+  const auto t1 = Clock::now();
+  const double mb = static_cast<double>(st.st_size) / 1e6;
+  std::printf("save  %8.1f MB source -> %8.1f MB written (%.3fx)  %8.1f ms = %6.1f MB/s (CPU %7.1f ms)%s\n", mb,
+              static_cast<double>(written) / 1e6, static_cast<double>(written) / static_cast<double>(st.st_size),
+              Ms(t0, t1), mb / (Ms(t0, t1) / 1e3), CpuMs() - cpu0, ok ? "" : "  FAILED");
+  return ok ? 0 : 1;
+}
+
 // A source of "{\rtf1 " and then `unit` over and over, `total` bytes, never stored.
 struct Repeat {
   std::string unit;
@@ -172,7 +226,8 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "rtf") == 0) return Load(true, argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "plain") == 0) return Load(false, argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "text") == 0) return WriteText(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "save") == 0) return Save(argv[2], argv[3]);
   if (argc >= 3 && std::strcmp(argv[1], "escapes") == 0) return Escapes(std::atoll(argv[2]), argc >= 4 ? argv[3] : "\\'");
-  std::fprintf(stderr, "usage: rtf_bench rtf FILE | plain FILE | text FILE.rtf OUT.txt\n");
+  std::fprintf(stderr, "usage: rtf_bench rtf FILE | plain FILE | text FILE.rtf OUT.txt | save FILE.rtf OUT.rtf\n");
   return 2;
 }

@@ -22,7 +22,11 @@ void CharFormat::merge(const CharFormat& change) {
     std::memcpy(faceName, change.faceName, sizeof faceName);
     faceName[sizeof faceName - 1] = 0;
   }
-  mask |= m & CFM_ALL;
+  if (m & CFM_CELLS) {
+    cells = static_cast<uint8_t>(change.cellCount());
+    std::memcpy(cellRight, change.cellRight, sizeof cellRight);
+  }
+  mask |= m & (CFM_ALL | CFM_CELLS);
 }
 
 uint32_t CharFormat::differingProperties(const CharFormat& o) const {
@@ -32,6 +36,9 @@ uint32_t CharFormat::differingProperties(const CharFormat& o) const {
   if (offset != o.offset) d |= CFM_OFFSET;
   if (charSet != o.charSet) d |= CFM_CHARSET;
   if (pitchAndFamily != o.pitchAndFamily || face() != o.face()) d |= CFM_FACE;
+  if (cellCount() != o.cellCount() ||
+      std::memcmp(cellRight, o.cellRight, sizeof(int32_t) * static_cast<size_t>(cellCount())) != 0)
+    d |= CFM_CELLS;
   return d;
 }
 

@@ -23,6 +23,10 @@ inline constexpr uint32_t CFM_FACE = 0x20000000;      // faceName together with 
 inline constexpr uint32_t CFM_COLOR = 0x40000000;     // color and the CFE_AUTOCOLOR effect
 inline constexpr uint32_t CFM_SIZE = 0x80000000;      // height (twips)
 inline constexpr uint32_t CFM_ALL = 0xF800003F;
+// cells/cellRight: kept apart from CFM_ALL so that a format applied to a
+// selection (the toolbar's, a whole CFM_ALL record) never takes text out of
+// its table row; only a change that names this bit moves the cell edges.
+inline constexpr uint32_t CFM_CELLS = 0x00010000;
 
 // Effect bits (valid where the mask bit of the same value, or CFM_COLOR for
 // CFE_AUTOCOLOR, is set).
@@ -39,6 +43,9 @@ inline constexpr uint32_t SCF_DEFAULT = 0x0000;    // the default format
 inline constexpr uint32_t SCF_SELECTION = 0x0001;  // a range (the selection)
 inline constexpr uint32_t SCF_ALL = 0x0004;        // the whole text
 
+// Cells of a table row that rich text can describe per row.
+inline constexpr int kMaxCells = 32;
+
 struct CharFormat {
   uint32_t mask = 0;            // CFM_* bits: valid properties
   uint32_t effects = 0;         // CFE_* bits
@@ -48,8 +55,15 @@ struct CharFormat {
   uint8_t charSet = 0;          // character set number (0 ANSI, 1 default, 2 symbol, ...)
   uint8_t pitchAndFamily = 0;   // low 2 bits pitch, high 4 bits family
   char faceName[32] = {};       // zero-terminated, at most 31 characters
+  // Text in a row of a table: the row has `cells` cells (0: not in a table),
+  // the right edge of each in twips from the row's left. The row is one line,
+  // its cells apart by tabs; the line's first character's format holds them.
+  uint8_t cells = 0;
+  int32_t cellRight[kMaxCells] = {};
 
   std::string_view face() const { return {faceName, ::strnlen(faceName, sizeof faceName)}; }
+  // The cells the record can hold of those `cells` claims.
+  int cellCount() const { return cells < kMaxCells ? cells : kMaxCells; }
   // Copies at most 31 characters and terminates.
   void setFace(std::string_view name) {
     std::memset(faceName, 0, sizeof faceName);

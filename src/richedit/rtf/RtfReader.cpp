@@ -75,7 +75,7 @@ enum class Kw : uint8_t {
   Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Color, Hidden,
   Up, Down, Super, Sub, NoSuperSub,
   // text
-  Par, Pard, InTable, Line, Tab, Page, PageBefore, Sect, SectDefault, SectBreakNone, SectBreakPage, Cell, Row,
+  Par, Pard, InTable, RowDefault, CellRight, RowLeft, Line, Tab, Page, PageBefore, Sect, SectDefault, SectBreakNone, SectBreakPage, Cell, Row,
   Unicode, Bin, EmDash, EnDash, EmSpace, EnSpace, Bullet, LQuote, RQuote, LDblQuote, RDblQuote, Nothing,
 };
 
@@ -124,7 +124,8 @@ constexpr KwEntry kKeywords[] = {
     {"v", Kw::Hidden}, {"up", Kw::Up}, {"dn", Kw::Down}, {"super", Kw::Super}, {"sub", Kw::Sub},
     {"nosupersub", Kw::NoSuperSub},
     // text
-    {"par", Kw::Par}, {"pard", Kw::Pard}, {"intbl", Kw::InTable}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
+    {"par", Kw::Par}, {"pard", Kw::Pard}, {"intbl", Kw::InTable},
+    {"trowd", Kw::RowDefault}, {"cellx", Kw::CellRight}, {"trleft", Kw::RowLeft}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"page", Kw::Page},
     {"pagebb", Kw::PageBefore}, {"sect", Kw::Sect}, {"sectd", Kw::SectDefault},
     {"sbknone", Kw::SectBreakNone}, {"sbkcol", Kw::SectBreakNone}, {"sbkpage", Kw::SectBreakPage},
     {"sbkeven", Kw::SectBreakPage}, {"sbkodd", Kw::SectBreakPage}, {"cell", Kw::Cell},
@@ -190,6 +191,8 @@ uint64_t FormatHash(const CharFormat& f) {
   mix(f.charSet);
   mix(f.pitchAndFamily);
   for (char c : f.face()) mix(static_cast<uint8_t>(c));
+  mix(f.cells);
+  for (int k = 0; k < f.cells; ++k) mix(static_cast<uint32_t>(f.cellRight[k]));
   return h;
 }
 
@@ -562,8 +565,32 @@ void RtfReader::word(bool hasParam, int64_t param) {
         put('\n');
       }
       break;
-    case Kw::Pard: inTable_ = false; break;
-    case Kw::InTable: inTable_ = true; break;
+    case Kw::Pard:
+      inTable_ = false;
+      dirty_ = true;
+      break;
+    case Kw::InTable:
+      inTable_ = true;
+      dirty_ = true;
+      break;
+    // A row's definition comes before its cells' text and holds until the next
+    // \trowd, whatever the groups: the edges are the row's, not a group's.
+    case Kw::RowDefault:
+      rowCells_.clear();
+      rowLeft_ = 0;
+      ++rowVersion_;
+      dirty_ = true;
+      break;
+    case Kw::RowLeft:
+      rowLeft_ = p32;
+      ++rowVersion_;
+      dirty_ = true;
+      break;
+    case Kw::CellRight:
+      if (hasParam && rowCells_.size() < static_cast<size_t>(kMaxCells)) rowCells_.push_back(p32);
+      ++rowVersion_;
+      dirty_ = true;
+      break;
     case Kw::Line: put('\n'); break;
     case Kw::Tab: put('\t'); break;
     case Kw::Page: put('\f'); break;
@@ -582,7 +609,10 @@ void RtfReader::word(bool hasParam, int64_t param) {
     case Kw::SectBreakPage: sectionBreaksPage_ = true; break;
     case Kw::Cell:
       pendingPar_ = false;
-      if (pendingTab_) put('\t');
+      if (pendingTab_) {
+        pendingTab_ = false;  // else put() would write the pending tab as well: two for an empty cell
+        put('\t');
+      }
       pendingTab_ = true;
       break;
     case Kw::Row:
@@ -813,7 +843,8 @@ void RtfReader::resolve() {
   const State& s = stack_.back();
   // Most changes of state (a group, \plain and the same properties again)
   // come back to the format already in use.
-  const ResolvedKey key{s.effects, s.font, s.halfPoints, s.color, s.offset, tablesVersion_};
+  const ResolvedKey key{s.effects, s.font, s.halfPoints, s.color, s.offset, tablesVersion_,
+                        inTable_ ? rowVersion_ : 0, inTable_};
   if (haveResolved_ && key == resolved_) return;
   resolved_ = key;
   haveResolved_ = true;
@@ -843,6 +874,18 @@ void RtfReader::resolve() {
     std::string_view name = font->name;
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     f.setFace(name);
+  }
+  if (inTable_) {
+    // Edges from the row's left (\trleft), rising: a cell never ends before
+    // the one to its left.
+    f.mask |= CFM_CELLS;
+    f.cells = static_cast<uint8_t>(rowCells_.size());
+    int32_t last = 0;
+    for (size_t k = 0; k < rowCells_.size(); ++k) {
+      last = std::max<int32_t>(last, static_cast<int32_t>(std::clamp<int64_t>(
+                                         int64_t(rowCells_[k]) - rowLeft_, 0, INT32_MAX)));
+      f.cellRight[k] = last;
+    }
   }
   const uint64_t h = FormatHash(f);
   std::vector<uint32_t>& ids = formatIndex_[h];

@@ -5,7 +5,9 @@
 // is ever held whole here. The text is 8-bit like the engine's: characters are
 // mapped into Windows-1252 from the code page of the document (\ansicpg) or of
 // the current font (\fcharset), and from \uN; what the table cannot hold shows
-// as the writer's fallback characters or as "?".
+// as the writer's fallback characters or as "?". A table row becomes one line,
+// its cells apart by tabs, its text's format holding the row's cell edges
+// (\cellx, from \trleft).
 //
 // Groups live on an explicit stack of bounded depth (never recursion); deeper
 // groups are skipped whole. Malformed input (unbalanced braces, a truncated
@@ -147,6 +149,9 @@ class RtfReader {
   bool pendingTab_ = false;       // a \cell's tab, unless \row ends the row
   bool pendingPar_ = false;       // a paragraph mark in a cell, unless \cell follows
   bool inTable_ = false;          // \intbl: paragraphs are in a table cell
+  std::vector<int32_t> rowCells_; // the row's \cellx edges (twips, at most kMaxCells)
+  int32_t rowLeft_ = 0;           // \trleft: where the row starts
+  uint64_t rowVersion_ = 1;       // changes with the row's definition
   bool pendingPageBreak_ = false; // a \sect's page break, unless \sbknone follows
   bool sectionBreaksPage_ = true;
 
@@ -156,6 +161,8 @@ class RtfReader {
     uint8_t effects;
     int32_t font, halfPoints, color, offset;
     uint64_t tables;
+    uint64_t row;   // rowVersion_ in a table, else 0
+    bool inTable;
     bool operator==(const ResolvedKey&) const = default;
   };
   ResolvedKey resolved_{};

@@ -100,41 +100,66 @@ bool RtfWriter::writeHeader(const Sink& sink) {
 }
 
 void RtfWriter::formatWords(const CharFormat& f) {
-  char num[96];
-  const int halfPoints = f.height > 0 ? std::max(1, (f.height + 5) / 10) : 24;
-  std::snprintf(num, sizeof num, "\\plain\\f%d\\fs%d", fontIndex(f), halfPoints);
-  out_ += num;
-  if (f.effects & CFE_BOLD) out_ += "\\b";
-  if (f.effects & CFE_ITALIC) out_ += "\\i";
-  if (f.effects & CFE_UNDERLINE) out_ += "\\ul";
-  if (f.effects & CFE_STRIKEOUT) out_ += "\\strike";
-  if (const int c = colorIndex(f); c > 0) {
-    std::snprintf(num, sizeof num, "\\cf%d", c);
+  Written now;
+  now.font = fontIndex(f);
+  now.halfPoints = f.height > 0 ? std::max(1, (f.height + 5) / 10) : 24;
+  now.effects = f.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT);
+  now.color = colorIndex(f);
+  now.offset = f.offset / 10;
+  const size_t before = out_.size();
+  char num[32];
+  auto number = [&](const char* word, int value) {
+    std::snprintf(num, sizeof num, "%s%d", word, value);
+    out_ += num;
+  };
+  if (now.font != written_.font) number("\\f", now.font);
+  if (now.halfPoints != written_.halfPoints) number("\\fs", now.halfPoints);
+  const uint32_t flipped = now.effects ^ written_.effects;
+  if (flipped & CFE_BOLD) out_ += now.effects & CFE_BOLD ? "\\b" : "\\b0";
+  if (flipped & CFE_ITALIC) out_ += now.effects & CFE_ITALIC ? "\\i" : "\\i0";
+  if (flipped & CFE_UNDERLINE) out_ += now.effects & CFE_UNDERLINE ? "\\ul" : "\\ulnone";
+  if (flipped & CFE_STRIKEOUT) out_ += now.effects & CFE_STRIKEOUT ? "\\strike" : "\\strike0";
+  if (now.color != written_.color) number("\\cf", now.color);
+  if (now.offset != written_.offset) {
+    if (now.offset >= 0)
+      number("\\up", now.offset);
+    else
+      number("\\dn", -now.offset);
+  }
+  if (out_.size() != before) out_ += ' ';
+  written_ = now;
+}
+
+// A line begins: a table row opens with its definition; the first line after
+// a row leaves the table.
+void RtfWriter::lineStart(const CharFormat& f) {
+  atLineStart_ = false;
+  inRow_ = f.cells > 0;
+  if (!inRow_) {
+    if (pardDue_) out_ += "\\pard ";
+    pardDue_ = false;
+    return;
+  }
+  out_ += "\\trowd";
+  char num[32];
+  for (int k = 0; k < f.cellCount(); ++k) {
+    std::snprintf(num, sizeof num, "\\cellx%d", f.cellRight[k]);
     out_ += num;
   }
-  const int offset = f.offset / 10;
-  if (offset > 0) {
-    std::snprintf(num, sizeof num, "\\up%d", offset);
-    out_ += num;
-  } else if (offset < 0) {
-    std::snprintf(num, sizeof num, "\\dn%d", -offset);
-    out_ += num;
-  }
-  out_ += ' ';
+  out_ += "\\pard\\intbl ";
+  rowTabsLeft_ = f.cellCount() - 1;
+  pardDue_ = true;
 }
 
 bool RtfWriter::writeBody(const Sink& sink, Pos from, Pos to) {
   bool ok = true;
   buffer_.forEachFormatRun(from, to, [&](Pos a, Pos b, const CharFormat& f) {
     if (!ok) return;
-    if (!haveFormat_ || last_.differingProperties(f) != 0) {
-      formatWords(f);
-      last_ = f;
-      haveFormat_ = true;
-    }
+    formatWords(f);
     const std::string text = buffer_.text(a, b);
     char num[24];
     for (char c : text) {
+      if (atLineStart_) lineStart(f);
       const auto byte = static_cast<uint8_t>(c);
       switch (c) {
         case '\\':
@@ -143,8 +168,18 @@ bool RtfWriter::writeBody(const Sink& sink, Pos from, Pos to) {
           out_ += '\\';
           out_ += c;
           break;
-        case '\n': out_ += "\\par\n"; break;
-        case '\t': out_ += "\\tab "; break;
+        case '\n':
+          out_ += inRow_ ? "\\cell\\row\n" : "\\par\n";
+          atLineStart_ = true;
+          break;
+        case '\t':
+          if (inRow_ && rowTabsLeft_ > 0) {
+            out_ += "\\cell ";
+            --rowTabsLeft_;
+          } else {
+            out_ += "\\tab ";
+          }
+          break;
         case '\f': out_ += "\\page "; break;
         default:
           if (byte >= 0x80) {

@@ -1,9 +1,14 @@
 // RtfWriter: the engine's text and character formats written as rich text:
-// a font and a colour table made from the formats in use, each run's format
-// in full (\plain and the properties), the text escaped, line ends as \par,
-// tabs as \tab, form feeds as \page and the upper half of Windows-1252 as \uN
-// with the byte as its fallback. Reading the output back with RtfReader gives
-// the same text and formats (character heights in whole half points).
+// a font and a colour table made from the formats in use, at each change of
+// format only the control words of the properties that changed (a file that
+// changes its bold a thousand times does not repeat its font a thousand
+// times), the text escaped, line ends as \par, tabs as \tab, form feeds as
+// \page and the upper half of Windows-1252 as \uN with the byte as its
+// fallback. A line in a table row (its first character's format has cells)
+// goes back as a row: \trowd and its \cellx edges, its tabs as \cell (tabs
+// beyond the row's cells stay tabs in the last cell), its end as \row.
+// Reading the output back with RtfReader gives the same text and formats
+// (character heights in whole half points).
 #pragma once
 
 #include <cstddef>
@@ -42,15 +47,27 @@ class RtfWriter {
   };
   int fontIndex(const CharFormat& f) const;
   int colorIndex(const CharFormat& f) const;
+  // What the reader's state holds after the words written so far.
+  struct Written {
+    int font = 0;
+    int halfPoints = 24;
+    uint32_t effects = 0;  // CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT
+    int color = 0;         // colour table index, 0 automatic
+    int offset = 0;        // half points, up positive
+  };
   void formatWords(const CharFormat& f);
+  void lineStart(const CharFormat& f);
   bool flush(const Sink& sink, bool all);
 
   const TextBuffer& buffer_;
   std::vector<FontKey> fonts_;
   std::vector<uint32_t> colors_;
   std::string out_;
-  bool haveFormat_ = false;
-  CharFormat last_;
+  Written written_;
+  bool atLineStart_ = true;
+  bool inRow_ = false;     // the line being written is a table row
+  int rowTabsLeft_ = 0;    // its tabs still written as \cell
+  bool pardDue_ = false;   // a row ended: the next line leaves the table
 };
 
 }  // namespace tv

@@ -5,7 +5,10 @@
 #include "richedit/view/BlockLayout.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
+#include <QScreen>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -63,8 +66,10 @@ bool isFixedPitch(const QFont& font) {
 BlockLayout::BlockLayout(std::string bytes, std::vector<FormatSpan> spans, qreal wrapWidth,
                          QPaintDevice* device)
     : bytes_(std::move(bytes)), spans_(std::move(spans)), device_(device) {
-  if (spans_.empty()) spans_.push_back({0, size(), QFont(), QColor()});
-  fast_ = spans_.size() == 1 && isFixedPitch(spans_[0].font);
+  if (spans_.empty()) spans_.push_back({0, size(), QFont(), QColor(), {}});
+  // A table row's cells stop at the file's edges, which columns of a fixed
+  // pitch cannot place.
+  fast_ = spans_.size() == 1 && spans_[0].cellRight.empty() && isFixedPitch(spans_[0].font);
   if (fast_)
     layoutFast(wrapWidth);
   else
@@ -143,6 +148,21 @@ void BlockLayout::layoutText(qreal wrapWidth) {
   option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   const QFontMetricsF fm = device_ ? QFontMetricsF(spans_[0].font, device_) : QFontMetricsF(spans_[0].font);
   option.setTabStopDistance(kTabColumns * fm.horizontalAdvance(QLatin1Char(' ')));
+  if (const std::vector<int32_t>& edges = spans_[0].cellRight; edges.size() > 1) {
+    // Each cell starts at the right edge of the one before it, in the device's
+    // pixels as the fonts are (points on this device). A cell's text wider
+    // than its cell pushes the rest of the row on to the next edge it has not
+    // passed (past the last edge, to the default stops).
+    qreal dpi = 96;
+    if (device_)
+      dpi = device_->logicalDpiX();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+      dpi = screen->logicalDotsPerInchX();
+    QList<QTextOption::Tab> tabs;
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+      tabs.append(QTextOption::Tab(edges[k] * dpi / 1440.0, QTextOption::LeftTab));
+    option.setTabs(tabs);
+  }
   layout_->setTextOption(option);
   layout_->setCacheEnabled(true);
 
@@ -386,10 +406,18 @@ std::vector<FormatSpan> formatSpans(const TextBuffer& buffer, int64_t from, int6
   std::vector<FormatSpan> spans;
   if (to <= from) {
     const CharFormat f = buffer.charFormat(from, from);
-    spans.push_back({0, 0, fontForFormat(f), colorForFormat(f)});
+    spans.push_back({0, 0, fontForFormat(f), colorForFormat(f), {}});
     return spans;
   }
   buffer.forEachFormatRun(from, to, [&](int64_t a, int64_t b, const CharFormat& f) {
+    if (spans.empty() && f.cells > 0) {
+      // The line's first character says whether the line is a table row.
+      QFont font = fontForFormat(f);
+      QColor color = colorForFormat(f);
+      spans.push_back({static_cast<int32_t>(a - from), static_cast<int32_t>(b - from), std::move(font),
+                       std::move(color), std::vector<int32_t>(f.cellRight, f.cellRight + f.cellCount())});
+      return;
+    }
     const auto begin = static_cast<int32_t>(a - from);
     const auto end = static_cast<int32_t>(b - from);
     QFont font = fontForFormat(f);
@@ -398,11 +426,11 @@ std::vector<FormatSpan> formatSpans(const TextBuffer& buffer, int64_t from, int6
       spans.back().end = end;
       return;
     }
-    spans.push_back({begin, end, std::move(font), std::move(color)});
+    spans.push_back({begin, end, std::move(font), std::move(color), {}});
   });
   if (spans.empty()) {
     const CharFormat f = buffer.charFormat(from, from);
-    spans.push_back({0, static_cast<int32_t>(to - from), fontForFormat(f), colorForFormat(f)});
+    spans.push_back({0, static_cast<int32_t>(to - from), fontForFormat(f), colorForFormat(f), {}});
   }
   return spans;
 }

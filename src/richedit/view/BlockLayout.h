@@ -35,6 +35,9 @@ struct FormatSpan {
   int32_t end = 0;
   QFont font;
   QColor color;  // invalid: the palette's text colour
+  // The first span of a table row's line: its cells' right edges (twips from
+  // the row's left), where the tabs between cells stop. Empty elsewhere.
+  std::vector<int32_t> cellRight;
 };
 
 struct LayoutRow {
