@@ -205,6 +205,7 @@ Subset MakeSubset(const QRawFont& raw, const std::bitset<256>& codes) {
   Put16(cmap, 0);
   Put32(cmap, 12);
   const int segs = static_cast<int>(codeList.size()) + 1;
+  // 2 × the largest power of two not above the segments, and its log2.
   int searchRange = 2, entrySelector = 0;
   while (searchRange * 2 <= segs * 2) {
     searchRange *= 2;
@@ -216,7 +217,7 @@ Subset MakeSubset(const QRawFont& raw, const std::bitset<256>& codes) {
   Put16(sub, 0);
   Put16(sub, static_cast<uint16_t>(segs * 2));
   Put16(sub, static_cast<uint16_t>(searchRange));
-  Put16(sub, static_cast<uint16_t>(entrySelector - 1 < 0 ? 0 : entrySelector - 1));
+  Put16(sub, static_cast<uint16_t>(entrySelector));
   Put16(sub, static_cast<uint16_t>(segs * 2 - searchRange));
   for (int c : codeList) Put16(sub, static_cast<uint16_t>(0xF000 + c));
   Put16(sub, 0xFFFF);
