@@ -620,10 +620,11 @@ class TextPdfEngine final : public QPaintEngine, public QPrintEngine {
   }
   void Put(const std::string& s) { out_ += s; }
 
-  // Writes what is buffered once there is enough of it (or all, at the end).
+  // Writes what is buffered once there is enough of it (or all, at the end):
+  // a job's file grows as its pages are laid out.
   bool Flush(bool all) {
     if (!error_.empty()) return false;
-    if (!all && out_.size() < (1u << 20)) return true;
+    if (!all && out_.size() < (64u << 10)) return true;
     size_t done = 0;
     while (done < out_.size()) {
       const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
