@@ -3,11 +3,14 @@
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QLocale>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <clocale>
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -85,6 +88,34 @@ void DevModeFromPrinter(const QPrinter& printer, uint8_t* record) {
   std::memcpy(record + kDeviceName, name, kNameLength);
 }
 
+QPageSize::PageSizeId LocalePaper() {
+  // The program's own locale stays as it is: only the paper category is
+  // read from the environment, and put back.
+  const char* was = std::setlocale(LC_PAPER, nullptr);
+  const std::string previous = was ? was : "C";
+  const char* chosen = std::setlocale(LC_PAPER, "");
+  QPageSize::PageSizeId paper = QPageSize::Letter;
+  if (chosen && std::strcmp(chosen, "C") != 0 && std::strcmp(chosen, "POSIX") != 0 &&
+      std::strncmp(chosen, "C.", 2) != 0) {
+    // glibc gives the sheet's millimetres as the pointer's value.
+    const auto mm = [](nl_item item) {
+      return static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo(item)));
+    };
+    if (mm(_NL_PAPER_WIDTH) == 210 && mm(_NL_PAPER_HEIGHT) == 297) paper = QPageSize::A4;
+  }
+  std::setlocale(LC_PAPER, previous.c_str());
+  return paper;
+}
+
+QPageSize::PageSizeId DefaultPaper() {
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  if (!queue.isNull()) {
+    const QPageSize::PageSizeId id = queue.defaultPageSize().id();
+    if (id == QPageSize::A4 || id == QPageSize::Letter) return id;
+  }
+  return LocalePaper();
+}
+
 bool SetUpJobPrinter(QPrinter& printer, const CDocPrefs& prefs, const QString& printerName) {
   QPrinterInfo info;
   if (!printerName.isEmpty()) {
@@ -102,9 +133,7 @@ bool SetUpJobPrinter(QPrinter& printer, const CDocPrefs& prefs, const QString& p
     // Qt would otherwise keep a paper of its own choosing.
     if (info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
   } else {
-    printer.setPageSize(QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
-                                      ? QPageSize::Letter
-                                      : QPageSize::A4));
+    printer.setPageSize(QPageSize(LocalePaper()));
   }
   DevModeToPrinter(prefs.GetDevMode(), printer);
   return printerName.isEmpty() || !info.isNull();

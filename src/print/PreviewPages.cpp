@@ -324,7 +324,7 @@ void PageScanner::Run() {
         stopped = scale >= 1.0 ? plain.Stop(bytes, local, cpMax)
                                : PlainMeasure(FitMetricsFor(m_defaultFormat, &device, pageRc)).Stop(bytes, local, cpMax);
       } else {
-        FormatRange fr = PageFormatRange(&device, nullptr, pageRc, local, cpMax);
+        FormatRange fr = PageFormatRange(&device, nullptr, pageRc, local, cpMax, runs.empty());
         stopped = formatRange(window, fr, false);
       }
       if (!exact && stopped >= cpMax) {

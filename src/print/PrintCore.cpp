@@ -134,10 +134,16 @@ void UsePrintFace(QFont& font) {
   if (face != font.family()) font.setFamily(face);
 }
 
+void UseReportPrintFont(QFont& font) {
+  UsePrintFace(font);
+  if (font.fixedPitch() || font.styleHint() == QFont::TypeWriter || font.styleHint() == QFont::Monospace)
+    font.setPointSizeF(kReportPrintPoints);
+}
+
 FitMetrics FitMetricsFor(const CharFormat& format, QPaintDevice* device, const QRect& rcTwips) {
   FitMetrics m;
   QFont font = fontForFormat(format);
-  UsePrintFace(font);
+  UseReportPrintFont(font);
   const qreal sx = device->logicalDpiX() / 1440.0;
   const qreal sy = device->logicalDpiY() / 1440.0;
   m.rect = QRectF(rcTwips.left() * sx, rcTwips.top() * sy, rcTwips.width() * sx, rcTwips.height() * sy);
@@ -210,7 +216,7 @@ int64_t SkipLeadingFormFeed(const TextBuffer& text, int64_t pos, int64_t end) {
 }
 
 FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect& rcTwips, int64_t cpMin,
-                            int64_t cpMax) {
+                            int64_t cpMax, bool plain) {
   FormatRange fr;
   fr.device = device;
   fr.painter = painter;
@@ -218,23 +224,27 @@ FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect
   fr.rcPage = rcTwips;
   fr.cpMin = cpMin;
   fr.cpMax = cpMax;
-  fr.adjustFont = UsePrintFace;
+  fr.adjustFont = plain ? UseReportPrintFont : UsePrintFace;
   return fr;
 }
 
 namespace {
 
-// How much the page [start, pageEnd) is shrunk to fit `rcTwips`: 1 unless
-// it is all in the text's one fixed-pitch format.
-double PageFitScale(const TextBuffer& text, int64_t start, int64_t pageEnd, QPaintDevice* device,
-                    const QRect& rcTwips, double* pointSize) {
+// True when the page [start, pageEnd) is all in the text's one format.
+bool PlainPage(const TextBuffer& text, int64_t start, int64_t pageEnd) {
   const CharFormat& base = text.defaultFormat();
   bool plain = true;
   text.forEachFormatRun(start, pageEnd, [&](int64_t, int64_t, const CharFormat& f) {
     if (!(f == base)) plain = false;
   });
-  if (!plain) return 1.0;
-  const FitMetrics m = FitMetricsFor(base, device, rcTwips);
+  return plain;
+}
+
+// How much the plain page [start, pageEnd) is shrunk to fit `rcTwips`: 1
+// unless its format is fixed-pitch.
+double PageFitScale(const TextBuffer& text, int64_t start, int64_t pageEnd, QPaintDevice* device,
+                    const QRect& rcTwips, double* pointSize) {
+  const FitMetrics m = FitMetricsFor(text.defaultFormat(), device, rcTwips);
   if (!m.usable) return 1.0;
   // The rows a sheet holds at the smallest scale are all that is measured:
   // a text without form feeds is read a little past them, not to its end.
@@ -269,12 +279,13 @@ PageCut CutPage(const TextBuffer& text, int64_t start, int64_t end, QPaintDevice
     return cut;
   }
   QRect rc = rcTwips;
-  if (fit) {
+  const bool plain = PlainPage(text, start, cut.pageEnd);
+  if (fit && plain) {
     cut.scale = PageFitScale(text, start, cut.pageEnd, device, rcTwips, &cut.pointSize);
     rc = FitRect(rcTwips, cut.scale);
   }
   const auto format = [&](int64_t cpMax, QPainter* with) {
-    FormatRange fr = PageFormatRange(device, with, rc, start, cpMax);
+    FormatRange fr = PageFormatRange(device, with, rc, start, cpMax, plain);
     if (!with || cut.scale >= 1.0) return formatRange(text, fr, with != nullptr);
     // Drawn shrunk about the text rectangle's top-left corner.
     const QPointF corner(rc.left() * device->logicalDpiX() / 1440.0, rc.top() * device->logicalDpiY() / 1440.0);

@@ -147,6 +147,14 @@ QString TypewriterPrintFace();
 // are. For FormatRange::adjustFont; the page loop uses it on every page.
 void UsePrintFace(QFont& font);
 
+// The size a plain report (all of it in one fixed-pitch format) prints at,
+// whatever size the view shows it in: the viewer's print, its preview and
+// tvreport pdf lay a report out alike. Rich text keeps its own sizes.
+inline constexpr double kReportPrintPoints = 10.0;
+// UsePrintFace, and a typewriter font at kReportPrintPoints: the font of a
+// plain report's page as the page loop lays it out.
+void UseReportPrintFont(QFont& font);
+
 // ---- A report page fitted to its sheet -------------------------------------
 // A report page whose widest line or whose lines do not fit the text
 // rectangle at the text's size is printed smaller, all of it on one sheet
@@ -156,7 +164,8 @@ void UsePrintFace(QFont& font);
 // than that breaks onto further sheets, a line wider than that wraps.
 inline constexpr double kMinFitScale = 0.5;
 
-// The measures of one fixed-pitch format on a device: a character's advance
+// The measures of one fixed-pitch format on a device, at the report size
+// (UseReportPrintFont): a character's advance
 // and a row's height in device pixels (as the layout takes them), the text
 // rectangle in device pixels and the face's size in points.
 struct FitMetrics {
@@ -190,9 +199,10 @@ QRect FitRect(const QRect& rcTwips, double scale);
 int64_t SkipLeadingFormFeed(const TextBuffer& text, int64_t pos, int64_t end);
 
 // The layout of a page's characters [cpMin, cpMax) in the text rectangle
-// `rcTwips` of `device`, in the print face; drawn when `painter` is set.
+// `rcTwips` of `device`, in the print face (at the report size when the page
+// is `plain`: all of it in the text's one format); drawn when `painter` is set.
 FormatRange PageFormatRange(QPaintDevice* device, QPainter* painter, const QRect& rcTwips, int64_t cpMin,
-                            int64_t cpMax);
+                            int64_t cpMax, bool plain = false);
 
 // Where one page of [start, end) ends: at the first form feed, else where the
 // page is full. The page is laid out on `device` in `rcTwips` and drawn with

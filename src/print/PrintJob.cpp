@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/SafeFileWriter.h"
+#include "print/TextPdf.h"
 
 namespace tv {
 namespace {
@@ -157,11 +158,20 @@ PrintOutcome PrintJob(QPrinter& printer, const TextBuffer& text, PrintRange rang
   }
   // What the dialog chose for the job, read before the output moves.
   const QStringList dialogOptions = toQueue ? printer.printEngine()->property(kCupsOptions).toStringList() : QStringList();
-  // The spool's name ends in no ".pdf": a queue's engine stays the queue's
-  // (its paper and margins), only writing to the spool instead of submitting.
-  printer.setOutputFileName(QString::fromStdString(toFile ? file.WritePath() : spool.Path()));
-  out = PrintText(printer, text, range, margins, docName, log, progress, fitToSheet);
-  printer.setOutputFileName(target);
+  if (TextPdfSuits(text, range)) {
+    // Typewriter text goes through the compact writer on the same paper and
+    // resolution, so it paginates as `printer` would.
+    printer.setDocName(QString::fromLocal8Bit(docName.c_str()));
+    TextPdfPrinter pdf(toFile ? file.Fd() : spool.Fd(), printer);
+    out = PrintText(pdf, text, range, margins, docName, log, progress, fitToSheet);
+    if (!out.ok() && out.detail.empty()) out.detail = pdf.writeError();
+  } else {
+    // The spool's name ends in no ".pdf": a queue's engine stays the queue's
+    // (its paper and margins), only writing to the spool instead of submitting.
+    printer.setOutputFileName(QString::fromStdString(toFile ? file.WritePath() : spool.Path()));
+    out = PrintText(printer, text, range, margins, docName, log, progress, fitToSheet);
+    printer.setOutputFileName(target);
+  }
   if (!out.ok()) return out;
 
   std::string why;

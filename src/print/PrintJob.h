@@ -25,6 +25,9 @@ namespace tv {
 //   in place once whole (PDF's end marker present, flushed to disk), so the
 //   old file stays as it was after a failure;
 // - anything else (a printer with an engine of its own): PrintText as it is.
+// For a file or a queue, text all in one typewriter format is written by the
+// compact PDF writer (TextPdfPrinter, on `printer`'s paper and resolution),
+// rich text by the printer's own PDF engine.
 // A failed, cancelled or changed-file job submits nothing and writes nothing;
 // the spool is removed in every case. `printer` names its destination again
 // afterwards.

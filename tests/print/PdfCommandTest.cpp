@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "core/ContentsParser.h"
 #include "core/ReportTitle.h"
 #include "core/SectionTable.h"
+#include "richedit/buffer/Windows1252.h"
 
 namespace {
 
@@ -212,3 +215,117 @@ TEST_F(PdfCommand, AnInterruptedRunLeavesTheOldOutputAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page's lines as read back: the non-blank lines, each with its runs of
+// blanks made one (pdftotext -layout puts columns on a grid of its own, not
+// the report's blanks byte for byte), so a wrapped, cut or merged line, a
+// lost or wrong letter still shows.
+QString PageLines(const QString& page) {
+  QStringList lines;
+  for (const QString& l : QString(page).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+    if (const QString s = l.simplified(); !s.isEmpty()) lines << s;
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The report's form-feed pages, each as PageLines.
+QStringList ReportPages(const QByteArray& bytes) {
+  const std::u16string text = tv::decodeCp1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  QStringList pages = QString::fromStdU16String(text).split(QLatin1Char('\f'));
+  if (!pages.isEmpty() && pages.first().isEmpty()) pages.removeFirst();
+  for (QString& page : pages) page = PageLines(page);
+  return pages;
+}
+
+QString ToolOutput(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+// A report's PDF is small (its face a subset, its pages plain text runs) and
+// reads back line for line, the Windows-1252 letters as they show.
+TEST_F(PdfCommand, SmallPdfWithItsFaceSubsetReadsBackLineForLine) {
+  const QString mixed = dir_.filePath(QStringLiteral("mixed.srp"));
+  QByteArray bytes = bytes_;
+  bytes += "\fCaf\xe9 au lait \x80 12,50 (net) \\ the client\x92s \xbd share\r\n"
+           "   \xc0 la carte: na\xefve \xdf \xa9 \x93quoted\x94 \x97 end\r\n";
+  {
+    QFile f(mixed);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  const QString pdf = dir_.filePath(QStringLiteral("mixed.pdf"));
+  const ToolRun r = Tvreport({mixed, QStringLiteral("-o"), pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+  // pdffonts: one face, embedded as a subset, with its map back to Unicode.
+  const QStringList fonts = ToolOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(fonts.size(), 3) << fonts.join('\n').toStdString();
+  const QStringList columns = fonts[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(columns.size(), 7);
+  EXPECT_EQ(columns.mid(columns.size() - 5, 3), QStringList({"yes", "yes", "yes"})) << fonts[2].toStdString();
+
+  const int pages = tvtest::PdfPageCount(pdf);
+  const QStringList want = ReportPages(bytes);
+  ASSERT_EQ(pages, want.size());
+  // A page's text compressed and its page object, the face once: Qt's own
+  // writer took over 2,000 bytes a page for these.
+  EXPECT_LE(QFileInfo(pdf).size(), 20000 + 1000 * pages) << pages << " pages";
+
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  QStringList got = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+  if (!got.isEmpty() && got.last().trimmed().isEmpty()) got.removeLast();
+  ASSERT_EQ(got.size(), want.size());
+  for (qsizetype i = 0; i < got.size(); ++i)
+    EXPECT_EQ(PageLines(got[i]).toStdString(), want[i].toStdString()) << "page " << i + 1;
+}
+
+// The paper: --paper, else (no queue here) the locale's LC_PAPER, else Letter.
+TEST_F(PdfCommand, PaperIsTheOneAskedForElseTheLocales) {
+  // Locales of both papers, compiled into the test's own folder.
+  const QString locales = dir_.filePath(QStringLiteral("locales"));
+  ASSERT_TRUE(QDir().mkpath(locales));
+  for (const char* name : {"de_DE", "en_US"}) {
+    QProcess def;
+    def.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QLatin1String(name), QStringLiteral("-f"),
+                                            QStringLiteral("UTF-8"), locales + '/' + name + QStringLiteral(".UTF-8")});
+    ASSERT_TRUE(def.waitForFinished(60000));
+    ASSERT_TRUE(QFileInfo::exists(locales + '/' + name + QStringLiteral(".UTF-8"))) << "localedef " << name;
+  }
+  struct Case {
+    QStringList args;
+    const char* paper;  // LC_PAPER, or nullptr
+    const char* size;   // pdfinfo's page size
+  };
+  const Case cases[] = {
+      {{QStringLiteral("--paper=a4")}, nullptr, "595 x 842"},
+      {{QStringLiteral("--paper"), QStringLiteral("letter")}, "de_DE.UTF-8", "612 x 792"},
+      {{QStringLiteral("--paper=A4")}, "en_US.UTF-8", "595 x 842"},
+      {{}, "de_DE.UTF-8", "595 x 842"},
+      {{}, "en_US.UTF-8", "612 x 792"},
+      {{}, nullptr, "612 x 792"},  // the C locale chooses no paper
+  };
+  const QString pdf = dir_.filePath(QStringLiteral("paper.pdf"));
+  for (const Case& c : cases) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_ALL", "LC_PAPER", "LANG", "LANGUAGE", "PRINTER", "LPDEST"}) env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("CUPS_SERVER"), dir_.filePath(QStringLiteral("no-cups.sock")));  // no queue
+    env.insert(QStringLiteral("LOCPATH"), locales);
+    if (c.paper) env.insert(QStringLiteral("LC_PAPER"), QLatin1String(c.paper));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TVREPORT_PATH), QStringList{QStringLiteral("pdf"), report_, QStringLiteral("-o"), pdf} + c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string what = c.args.join(' ').toStdString() + " LC_PAPER=" + (c.paper ? c.paper : "");
+    ASSERT_EQ(p.exitCode(), 0) << what << ": " << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(ToolOutput(QStringLiteral("pdfinfo"), {pdf}).contains(QLatin1String(c.size))) << what;
+  }
+  EXPECT_EQ(Tvreport({report_, QStringLiteral("--paper=legal")}).exitCode, 2);
+}

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,8 @@
 
 namespace {
 
-const char kSynopsis[] = "pdf REPORT [-o|--output OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]";
+const char kSynopsis[] =
+    "pdf REPORT [-o|--output OUT.pdf] [--section N] [--paper letter|a4] [--landscape] [--margins L,T,R,B]";
 
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "tvreport: %s\n", why);
@@ -112,15 +114,16 @@ int LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::Repor
   return 0;
 }
 
-// Reports are laid out for the typewriter face at 10 points: about 60 lines
-// and 90 columns to a letter page with half-inch margins. The text asks for
-// it as the viewer's does; printing puts the installed face with its metrics
-// in its place (TypewriterPrintFace), the same as in the viewer's print.
+// Reports are laid out for the typewriter face at the report print size
+// (kReportPrintPoints): about 60 lines and 90 columns to a letter page with
+// half-inch margins. The text asks for it as the viewer's does; printing puts
+// the installed face with its metrics in its place (TypewriterPrintFace), the
+// same as in the viewer's print.
 void UseTypewriterFace(tv::TextBuffer& text) {
   tv::CharFormat format;
   format.mask = tv::CFM_ALL;
   format.effects = tv::CFE_AUTOCOLOR;
-  format.height = 200;
+  format.height = static_cast<int32_t>(tv::kReportPrintPoints * 20);
   format.pitchAndFamily = 0x31;  // fixed pitch, modern family
   format.setFace("Courier New");
   text.setDefaultFormat(format);
@@ -133,6 +136,7 @@ int RunPdf(int argc, char** argv) {
   std::string out;
   long section = -1;
   bool landscape = false;
+  int16_t paper = 0;  // none asked for: the default queue's, else the locale's
   tv::Rect margins{500, 500, 500, 500};
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
@@ -152,6 +156,11 @@ int RunPdf(int argc, char** argv) {
       out = value();
     } else if (std::strcmp(a, "--section") == 0 && hasValue) {
       if (!ParseInt(value(), 0, INT32_MAX, section)) return Usage("--section takes a section index from 0");
+    } else if (std::strcmp(a, "--paper") == 0 && hasValue) {
+      const char* v = value();
+      if (::strcasecmp(v, "letter") == 0) paper = tv::kPaperLetter;
+      else if (::strcasecmp(v, "a4") == 0) paper = tv::kPaperA4;
+      else return Usage("--paper takes letter or a4");
     } else if (std::strcmp(a, "--landscape") == 0 && !isJoined) {
       landscape = true;
     } else if (std::strcmp(a, "--margins") == 0 && hasValue) {
@@ -212,11 +221,13 @@ int RunPdf(int argc, char** argv) {
     range = {e->start, e->end};
   }
 
-  // The record a document would carry: US Letter unless landscape is asked for.
+  // The record a document would carry: the paper asked for, else the
+  // default queue's (Letter or A4), else the locale's.
+  if (paper == 0) paper = tv::DefaultPaper() == QPageSize::A4 ? tv::kPaperA4 : tv::kPaperLetter;
   tv::CDocPrefs prefs(nullptr);
   prefs.SetMargins(margins);
   prefs.SetDocName(report);
-  tv::devmode::SetInt16(prefs.GetDevMode(), tv::devmode::kPaperSize, tv::kPaperLetter);
+  tv::devmode::SetInt16(prefs.GetDevMode(), tv::devmode::kPaperSize, paper);
   prefs.SetOrientation(landscape ? 2 : 1);
 
   // The job goes through the one print path: written beside OUT.pdf (unnamed
