@@ -69,6 +69,8 @@ reg=$work/registry
 mkdir -p "$reg"
 ours_cmd=(env TVEDIT32_REGISTRY_DIR="$reg" QT_QPA_PLATFORM=xcb "$exe" "$report")
 ours_box=(140 195 300 90)
+# A project report's window has its contents tree on the left, the text right of it.
+case "$report" in *.prp|*.PRP|*.ccp|*.CCP) ours_box=(345 195 300 90) ;; esac
 glogg_cmd=(glogg "$report")
 glogg_box=(40 95 300 90)
 case "${KIND:-}" in
