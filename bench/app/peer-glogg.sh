@@ -1,30 +1,48 @@
 #!/usr/bin/env bash
 # The program against glogg (a large-file log viewer, the peer users reach for)
 # on the same report, side by side in one run under Xvfb with openbox: time
-# from start to the first screen (the text area is captured until it matches
-# its final picture) and peak resident memory (VmHWM) once the file is indexed.
-# Installs glogg (Debian package) when missing. The two run in turn, and the
-# ratio is taken pair by pair; medians with min and max at the end. COLD=1
-# drops the report's pages from the page cache before every start (warm
-# otherwise: the file is read once before each).
+# from process start to the first screen holding the report's text, and peak
+# resident memory (VmHWM) at the end.
+#
+# firstframe.c (built here with cc -lX11) starts each program and reads a
+# rectangle of each one's text area straight from the X server every
+# PERIOD_MS (5 by default; the step actually achieved is printed, since a busy
+# X server stretches it), until the rectangle holds text (more than one colour)
+# that has not changed for SETTLE_MS; the time is that of the first sample
+# showing that final picture. So an empty view, a splash, or a view still
+# waiting for its file never counts; a late repaint of the same text does not
+# either. Resolution: one sampling step.
+#
+# The two run in turn (ours first in odd rounds, glogg first in even ones),
+# and the ratio is taken pair by pair; medians with min and max at the end.
+# COLD=1 drops the report's pages from the page cache before every start
+# (dd iflag=nocache: the programs' own libraries stay cached), COLD=all the
+# whole page cache (drop_caches, when permitted; hard on a shared machine);
+# warm otherwise (the file is read once before each start). KIND=split|whole sets the split size
+# for a project report (split: the default 100 MB; whole: 1 TB, the report is
+# not split).
 #   bench/app/peer-glogg.sh BUILD_DIR [REPORT] [DISPLAY_NUMBER] [RUNS]
 # Without REPORT a 1 GB report is generated with genreport into $TMPDIR.
 set -euo pipefail
 build=${1:?usage: peer-glogg.sh BUILD_DIR [REPORT] [DISPLAY_NUMBER] [RUNS]}
 report=${2:-}
 num=${3:-74}
-runs=${4:-3}
-settle_s=${SETTLE_S:-6}    # the picture must stay the same this long to be final
-limit_s=${LIMIT_S:-60}
+runs=${4:-5}
+settle_ms=${SETTLE_MS:-3000}
+limit_ms=${LIMIT_MS:-60000}
+period_ms=${PERIOD_MS:-5}
 exe=$build/src/app/TVEdit32
+here=$(cd "$(dirname "$0")" && pwd)
 
 command -v glogg >/dev/null || { sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo; $sudo apt-get install -y glogg >/dev/null; }
-for t in Xvfb openbox xdotool import; do command -v $t >/dev/null || { echo "needs $t"; exit 1; }; done
+for t in Xvfb openbox cc xdpyinfo; do command -v $t >/dev/null || { echo "needs $t"; exit 1; }; done
 if [ -z "$report" ]; then
   report=${TMPDIR:-/tmp}/tvedit32-bench/big-1G.srp
   mkdir -p "$(dirname "$report")"
   [ -s "$report" ] || "$build/tools/genreport/genreport" --size 1G "$report" >/dev/null
 fi
+work=$(mktemp -d)
+cc -O2 -o "$work/firstframe" "$here/firstframe.c" -lX11
 
 export DISPLAY=:$num
 started_x=""
@@ -36,61 +54,67 @@ if ! xdpyinfo >/dev/null 2>&1; then
   obpid=$!
   sleep 1
 fi
-cleanup() { [ -n "$started_x" ] && kill "$obpid" "$xpid" 2>/dev/null || true; }
+cleanup() { [ -n "$started_x" ] && kill "$obpid" "$xpid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# The text area of both programs' windows as placed on this screen.
-frame() { import -window root -crop 300x150+140+200 rgb:- 2>/dev/null | md5sum | cut -c1-32; }
+drop() {
+  if [ "${COLD:-}" = all ] && [ -w /proc/sys/vm/drop_caches ]; then sync; echo 3 >/proc/sys/vm/drop_caches
+  else dd if="$report" iflag=nocache count=0 status=none; fi
+}
 
-# measure NAME COMMAND...: prints "NAME first_screen_ms peak_rss_MB"
+# Each program's window as openbox places it on this 1280x900 screen, the
+# rectangle inside its text area where the report's first lines show: ours
+# with the placement the first (untimed) run saves, clear of the splash.
+reg=$work/registry
+mkdir -p "$reg"
+ours_cmd=(env TVEDIT32_REGISTRY_DIR="$reg" QT_QPA_PLATFORM=xcb "$exe" "$report")
+ours_box=(140 195 300 90)
+# A project report's window has its contents tree on the left, the text right of it.
+case "$report" in *.prp|*.PRP|*.ccp|*.CCP) ours_box=(345 195 300 90) ;; esac
+glogg_cmd=(glogg "$report")
+glogg_box=(40 95 300 90)
+case "${KIND:-}" in
+  whole) TVEDIT32_REGISTRY_DIR=$reg "$build/tools/tvreg/tvreg" add 'HKCU\Software\TAVORA\TVEdit32\Settings' \
+           /v SplitSize /t REG_DWORD /d 1048576 /f >/dev/null ;;
+  split|"") ;;
+  *) echo "KIND is split or whole"; exit 1 ;;
+esac
+
+# measure NAME: prints "NAME first_ms step_ms colours peak_MB", sets last_first
 measure() {
-  local name=$1; shift
-  local t0 pid last="" last_change t times=() sums=()
-  if [ -n "${COLD:-}" ]; then dd if="$report" iflag=nocache count=0 status=none; else cat "$report" >/dev/null; fi
-  t0=$(now_ms)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  last_change=$t0
-  while :; do
-    local s; s=$(frame); t=$(( $(now_ms) - t0 ))
-    times+=("$t"); sums+=("$s")
-    if [ "$s" != "$last" ]; then last=$s; last_change=$t; fi
-    (( t - last_change >= settle_s * 1000 || t >= limit_s * 1000 )) && break
-    sleep 0.02
-  done
-  # The first capture that already shows the final picture.
-  local first=""
-  for i in "${!sums[@]}"; do
-    if [ "${sums[$i]}" = "$last" ]; then
-      [ -n "$first" ] || first=${times[$i]}
-    else
-      first=""
-    fi
-  done
-  local hwm; hwm=$(awk '/VmHWM/{print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  printf '%-10s first_screen_ms %6s   peak_rss_MB %6.1f\n' "$name" "$first" "$(awk -v k="$hwm" 'BEGIN{print k/1024}')"
+  local name=$1 out
+  if [ -n "${COLD:-}" ]; then drop; else cat "$report" >/dev/null; fi
+  if [ "$name" = TVEdit32 ]; then
+    out=$("$work/firstframe" "${ours_box[@]}" "$settle_ms" "$limit_ms" "$period_ms" -- "${ours_cmd[@]}" 2>/dev/null)
+  else
+    out=$("$work/firstframe" "${glogg_box[@]}" "$settle_ms" "$limit_ms" "$period_ms" -- "${glogg_cmd[@]}" 2>/dev/null)
+  fi
+  read -r _ first _ step _ samples _ colours _ rss <<<"$out"
+  printf '%-9s first_screen_ms %7s  step_ms %5s  colours %3s  peak_rss_MB %6.1f\n' "$name" "$first" "$step" \
+    "$colours" "$(awk -v k="$rss" 'BEGIN{print k/1024}')"
+  [ "$colours" -gt 2 ] || echo "  (no text in the rectangle: check the window placement)"
   last_first=$first
   sleep 1
 }
 
-echo "report: $report ($(( $(stat -c %s "$report") >> 20 )) MiB)"
-reg=$(mktemp -d)
+echo "report: $report ($(( $(stat -c %s "$report") >> 20 )) MiB), kind ${KIND:-default}, $([ -n "${COLD:-}" ] && echo cold || echo warm)"
+# One untimed start: our window's placement is saved, as a user's would be.
+"$work/firstframe" 0 0 8 8 500 4000 20 -- "${ours_cmd[@]}" >/dev/null 2>&1 || true
 ours=() theirs=() ratios=()
 for ((r = 1; r <= runs; r++)); do
-  measure TVEdit32 env TVEDIT32_REGISTRY_DIR="$reg" QT_QPA_PLATFORM=xcb "$exe" "$report"
-  ours+=("$last_first")
-  measure glogg glogg "$report"
-  theirs+=("$last_first")
-  ratios+=("$(awk -v a="${ours[-1]}" -v b="$last_first" 'BEGIN{printf "%.3f", a/b}')")
+  if (( r % 2 )); then
+    measure TVEdit32; ours+=("$last_first")
+    measure glogg; theirs+=("$last_first")
+  else
+    measure glogg; theirs+=("$last_first")
+    measure TVEdit32; ours+=("$last_first")
+  fi
+  ratios+=("$(awk -v a="${ours[-1]}" -v b="${theirs[-1]}" 'BEGIN{printf "%.3f", a/b}')")
 done
-rm -rf "$reg"
 # median [min, max] of the arguments
 stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{printf "%s [min %s, max %s]", v[int((NR+1)/2)], v[1], v[NR]}'; }
 mode=warm; [ -n "${COLD:-}" ] && mode=cold
-echo "first screen, medians of $runs ($mode page cache):"
+echo "first screen, medians of $runs ($mode page cache), load $(cut -d' ' -f1-3 /proc/loadavg):"
 echo "  TVEdit32 $(stats "${ours[@]}") ms"
 echo "  glogg    $(stats "${theirs[@]}") ms"
 echo "  ratio TVEdit32/glogg, pair by pair: $(stats "${ratios[@]}") (target <= 0.9)"

@@ -4,9 +4,12 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <memory>
 
 namespace tv {
 
@@ -195,32 +198,105 @@ void Help(QPainter& p) {
   p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("?"));
 }
 
-QIcon Drawn(Draw draw) {
-  QIcon icon;
-  for (int scale : {1, 2}) {
-    QPixmap pm(24 * scale, 24 * scale);
-    pm.setDevicePixelRatio(scale);
+// A command's icon, made when a picture of it is first asked for (the toolbar's
+// first paint, a menu opened): the desktop theme's icon when it has one, else
+// our own drawing at the size and in the state asked for. Drawing every icon
+// in every size and state, and asking the theme for each, at start-up held the
+// first screen back by tens of milliseconds.
+class CommandIconEngine : public QIconEngine {
+ public:
+  CommandIconEngine(const char* themeName, Draw draw) : made_(std::make_shared<Made>()) {
+    made_->themeName = themeName;
+    made_->draw = draw;
+  }
+
+  QIconEngine* clone() const override { return new CommandIconEngine(*this); }
+  QString key() const override { return QStringLiteral("tv-command"); }
+  bool isNull() override { return false; }
+
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (const QIcon* themed = Themed()) return themed->actualSize(size, mode, state);
+    return size.boundedTo(QSize(kSide, kSide));
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    if (const QIcon* themed = Themed()) return themed->availableSizes(mode, state);
+    return {QSize(kSide, kSide), QSize(2 * kSide, 2 * kSide)};
+  }
+
+  // `size` in device pixels.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (const QIcon* themed = Themed()) return themed->pixmap(size, 1.0, mode, state);
+    if (size.isEmpty()) return {};
+    // A greyed command must look greyed: the style's own disabled picture of
+    // thin dark lines stays too close to the enabled one.
+    const bool disabled = mode == QIcon::Disabled;
+    const quint64 key = (quint64(quint32(size.width())) << 33) | (quint64(quint32(size.height())) << 1) | disabled;
+    if (const auto it = made_->pixmaps.constFind(key); it != made_->pixmaps.constEnd()) return *it;
+    QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size.width() / qreal(kSide), size.height() / qreal(kSide));
     p.setPen(QPen(kInk, 1));
-    draw(p);
+    made_->draw(p);
     p.end();
-    icon.addPixmap(pm);
-    // A greyed command must look greyed: the style's own disabled picture of
-    // thin dark lines stays too close to the enabled one.
-    QPixmap faded(pm.size());
-    faded.setDevicePixelRatio(scale);
-    faded.fill(Qt::transparent);
-    QPainter fp(&faded);
-    fp.setOpacity(0.3);
-    fp.drawPixmap(0, 0, pm);
-    fp.end();
-    icon.addPixmap(faded, QIcon::Disabled);
+    if (disabled) {
+      QPixmap faded(size);
+      faded.fill(Qt::transparent);
+      QPainter fp(&faded);
+      fp.setOpacity(0.3);
+      fp.drawPixmap(0, 0, pm);
+      fp.end();
+      pm = faded;
+    }
+    made_->pixmaps.insert(key, pm);
+    return pm;
   }
-  return icon;
-}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+    pm.setDevicePixelRatio(dpr);
+    painter->drawPixmap(rect, pm);
+  }
+
+ private:
+  static constexpr int kSide = 24;  // the drawings' own square
+
+  // Shared by the copies Qt makes of an icon: what is found or drawn once
+  // serves them all.
+  struct Made {
+    const char* themeName = nullptr;
+    Draw draw = nullptr;
+    bool looked = false;
+    QIcon themed;
+    QHash<quint64, QPixmap> pixmaps;
+  };
+
+  // Without a desktop theme Qt looks in hicolor, the theme every other one
+  // falls back to, which holds programs' own icons, not the desktop's pictures
+  // of commands: a search there (its every folder, for each icon) finds nothing.
+  static bool DesktopHasTheme() {
+    static const bool has = [] {
+      const QString name = QIcon::themeName();
+      return !name.isEmpty() && name != QLatin1String("hicolor");
+    }();
+    return has;
+  }
+
+  const QIcon* Themed() {
+    if (!made_->looked) {
+      made_->looked = true;
+      if (made_->themeName && DesktopHasTheme() && QIcon::hasThemeIcon(QString::fromLatin1(made_->themeName)))
+        made_->themed = QIcon::fromTheme(QString::fromLatin1(made_->themeName));
+    }
+    return made_->themed.isNull() ? nullptr : &made_->themed;
+  }
+
+  std::shared_ptr<Made> made_;
+};
 
 struct IconRow {
   int id;
@@ -256,17 +332,14 @@ const IconRow kIcons[] = {
 }  // namespace
 
 QIcon CommandIcon(int id) {
-  // Each icon is found or drawn once: menus, the toolbar and every later main
-  // window share it.
+  // Each icon is made once: menus, the toolbar and every later main window
+  // share it (and what it has drawn).
   static QHash<int, QIcon> made;
   if (const auto it = made.constFind(id); it != made.constEnd()) return *it;
   QIcon icon;
   for (const IconRow& row : kIcons) {
     if (row.id != id) continue;
-    if (row.themeName && QIcon::hasThemeIcon(QString::fromLatin1(row.themeName)))
-      icon = QIcon::fromTheme(QString::fromLatin1(row.themeName));
-    else
-      icon = Drawn(row.draw);
+    icon = QIcon(new CommandIconEngine(row.themeName, row.draw));
     break;
   }
   made.insert(id, icon);

@@ -3,6 +3,7 @@
 #include "print/PrintJob.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,35 @@ namespace {
 // dialog's job options (name, value, name, value...). Qt does not export
 // its name; the value is fixed in its print support.
 constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+
+// The print system's client library, loaded at the first job for a queue:
+// linked in, it and what it needs (TLS, Kerberos, service discovery) were
+// loaded and set up at every start, before the first screen, for a program
+// that mostly shows reports.
+struct PrintSystem {
+  decltype(&cupsPrintFile) printFile = nullptr;
+  decltype(&cupsLastErrorString) lastError = nullptr;
+  std::string missing;
+};
+
+const PrintSystem& Cups() {
+  static const PrintSystem loaded = [] {
+    PrintSystem p;
+    void* lib = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib) {
+      p.printFile = reinterpret_cast<decltype(&cupsPrintFile)>(::dlsym(lib, "cupsPrintFile"));
+      p.lastError = reinterpret_cast<decltype(&cupsLastErrorString)>(::dlsym(lib, "cupsLastErrorString"));
+    }
+    if (!p.printFile || !p.lastError) {
+      const char* error = ::dlerror();
+      p.printFile = nullptr;
+      p.missing = std::string("the print system's library could not be loaded") + (error ? ": " : "") +
+                  (error ? error : "");
+    }
+    return p;
+  }();
+  return loaded;
+}
 
 // The writer reports no write errors: a job is whole once it is on disk and
 // ends with PDF's end-of-file marker.
@@ -123,10 +153,15 @@ bool Submit(const QPrinter& printer, const QStringList& dialogOptions, const std
   for (auto& [name, value] : options) list.push_back({name.data(), value.data()});
   const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
   const QByteArray title = printer.docName().toLocal8Bit();
-  const int job = cupsPrintFile(queue.constData(), spool.c_str(), title.constData(), static_cast<int>(list.size()),
-                                list.empty() ? nullptr : list.data());
+  const PrintSystem& cups = Cups();
+  if (!cups.printFile) {
+    *why = cups.missing;
+    return false;
+  }
+  const int job = cups.printFile(queue.constData(), spool.c_str(), title.constData(), static_cast<int>(list.size()),
+                                 list.empty() ? nullptr : list.data());
   if (job > 0) return true;
-  *why = cupsLastErrorString();
+  *why = cups.lastError();
   return false;
 }
 

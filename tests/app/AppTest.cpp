@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -25,6 +26,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace tvtest;
 
@@ -62,6 +65,32 @@ TEST_F(AppTest, EachCommandIconIsMadeOnceAndShared) {
   EXPECT_EQ(tv::CommandIcon(tv::cmd::kFileNew).cacheKey(), tv::CommandIcon(tv::cmd::kFileNew).cacheKey());
   EXPECT_NE(tv::CommandIcon(tv::cmd::kFileOpen).cacheKey(), shown.cacheKey());
   EXPECT_TRUE(tv::CommandIcon(tv::cmd::kAppExit).isNull());  // a command without an icon
+}
+
+// An icon is drawn when a picture of it is asked for, at the size asked (in
+// device pixels), greyed when disabled, and once for each size and state.
+TEST_F(AppTest, CommandIconIsDrawnAtTheSizeAndStateAsked) {
+  Start();
+  const QIcon icon = tv::CommandIcon(tv::cmd::kViewContents);  // no theme name: always our drawing
+  const auto maxAlpha = [](const QPixmap& pm) {
+    const QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+  };
+  const QPixmap normal = icon.pixmap(QSize(20, 20), 1.0);
+  EXPECT_EQ(normal.size(), QSize(20, 20));
+  EXPECT_EQ(maxAlpha(normal), 255);
+  const QPixmap sharp = icon.pixmap(QSize(20, 20), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(40, 40));
+  EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+  EXPECT_EQ(maxAlpha(sharp), 255);
+  const QPixmap greyed = icon.pixmap(QSize(20, 20), 1.0, QIcon::Disabled);
+  EXPECT_EQ(greyed.size(), QSize(20, 20));
+  EXPECT_GT(maxAlpha(greyed), 0);
+  EXPECT_LT(maxAlpha(greyed), 100);
+  EXPECT_EQ(icon.pixmap(QSize(20, 20), 1.0).cacheKey(), normal.cacheKey());
 }
 
 TEST_F(AppTest, StartWithPathOpensTheReportInItsTemplate) {

@@ -211,6 +211,31 @@ std::string DirOf(const std::string& file) {
   return cut == std::string::npos ? std::string(".") : (cut == 0 ? "/" : file.substr(0, cut));
 }
 
+// The connection this thread's last call used, kept open for its next call: a
+// start-up reads and writes the store some eighty times, and opening the file
+// each time (open, lock, header and schema read) was most of the store's share
+// of the time to the first screen. Taken again only for the same file, still
+// the same file (device and inode: a store moved aside or replaced is opened
+// afresh), with the same access, and in the process that opened it (a forked
+// child must not use its parent's connection: it is dropped, not closed).
+// Between calls it holds no lock, so other programs read and write as before.
+struct KeptConnection {
+  sqlite3* db = nullptr;
+  std::string file;
+  bool readOnly = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  pid_t pid = 0;
+
+  void Close() {
+    if (db && pid == getpid()) sqlite3_close(db);
+    db = nullptr;
+  }
+  ~KeptConnection() { Close(); }
+};
+
+thread_local KeptConnection t_kept;
+
 }  // namespace
 
 int64_t NowNs() {
@@ -261,7 +286,20 @@ std::string JoinPath(const std::vector<std::string>& levels) {
 }
 
 Store::~Store() {
-  if (db_) sqlite3_close(db_);
+  if (!db_) return;
+  // Kept only between whole calls: no transaction may stay open in it.
+  if (!keep_ || !sqlite3_get_autocommit(db_)) {
+    sqlite3_close(db_);
+    return;
+  }
+  t_kept.Close();
+  t_kept.db = db_;
+  t_kept.file = file_;
+  t_kept.readOnly = readOnly_;
+  t_kept.dev = dev_;
+  t_kept.ino = ino_;
+  t_kept.pid = getpid();
+  db_ = nullptr;
 }
 
 RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
@@ -283,18 +321,32 @@ RegResult Store::Open(RegRoot root, Need need, Outcome* detail) {
     if (need == Need::Read) return ERROR_SUCCESS;  // empty store: nothing to find
     if (readOnly_) return ERROR_ACCESS_DENIED;
   }
-  int flags = readOnly_ ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    *detail = Fail(rc);
-    return detail->code;
+  if (t_kept.db) {
+    if (t_kept.pid != getpid()) {
+      t_kept.db = nullptr;  // the parent's, in a forked child
+    } else if (exists && t_kept.file == file_ && t_kept.readOnly == readOnly_ && t_kept.dev == dev_ &&
+               t_kept.ino == ino_) {
+      db_ = t_kept.db;
+      t_kept.db = nullptr;
+    } else {
+      t_kept.Close();
+    }
+  }
+  int rc = SQLITE_OK;
+  if (!db_) {
+    int flags = readOnly_ ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      *detail = Fail(rc);
+      return detail->code;
+    }
+    sqlite3_extended_result_codes(db_, 1);
   }
   if (!exists && stat(file_.c_str(), &st) == 0) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
   sqlite3_busy_timeout(db_, RemainingWaitMs());
-  sqlite3_extended_result_codes(db_, 1);
   {
     // The first read of the file tells whether it is a database at all.
     Stmt probe(db_, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values')");
@@ -344,6 +396,7 @@ int Store::UpgradeOldStore() {
   }
   sqlite3_close(db_);
   db_ = copy;
+  keep_ = false;  // the copy is of the file as it was: read afresh next time
   return SQLITE_OK;
 }
 
@@ -411,6 +464,7 @@ RegResult WithStore(const char* machine, RegRoot root, Need need,
       out = detail;
       out.code = rc;
     }
+    if (out.corrupt || (out.code != ERROR_SUCCESS && out.code != ERROR_FILE_NOT_FOUND)) store.Discard();
     if (out.code == ERROR_BUSY && NowNs() < deadline) {
       std::this_thread::sleep_for(
           std::chrono::nanoseconds(std::min<int64_t>(int64_t{pause} * 1000000, deadline - NowNs())));

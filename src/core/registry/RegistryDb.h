@@ -1,5 +1,5 @@
-// The SQLite side of the registry store, shared by its operations: one connection
-// per call (Store), statements with bound parameters only (Stmt), the key-path rules,
+// The SQLite side of the registry store, shared by its operations: the open store
+// of one call (Store, whose connection a thread keeps for its next call), statements with bound parameters only (Stmt), the key-path rules,
 // transactions, and the retry on a busy or damaged store file. Internal to the store (tvregistry).
 #pragma once
 
@@ -104,6 +104,9 @@ class Store {
   int EnsureSchema();
   // Moves the store file aside (when it is still the file we opened) and warns.
   void MoveAside();
+  // The connection is closed at the end of the call instead of being kept for
+  // the thread's next one (a call that failed: nothing of it is reused).
+  void Discard() { keep_ = false; }
 
  private:
   // Brings a store written by an older version to the key columns: in the file
@@ -114,6 +117,7 @@ class Store {
   std::string file_;
   bool readOnly_ = false;
   bool hasSchema_ = false;
+  bool keep_ = true;  // false for a copy in memory and after a failure
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };

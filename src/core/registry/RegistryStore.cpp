@@ -289,6 +289,20 @@ RegResult CRegistryStore::UpdateValues(const char* machine, RegRoot root, const 
       std::vector<RegValue> writes;
       std::vector<std::string> deletes;
       decide(current, &writes, &deletes);
+      // What the key already holds is not written again, and a value it does
+      // not hold is not deleted: an update that changes nothing commits an
+      // empty transaction, which syncs nothing to disk.
+      const auto held = [&](const std::string& name) -> const RegValue* {
+        const std::string key = FoldCase(name);
+        for (const RegValue& v : current)
+          if (FoldCase(v.name) == key) return &v;
+        return nullptr;
+      };
+      std::erase_if(writes, [&](const RegValue& w) {
+        const RegValue* old = held(w.name);
+        return old && old->type == w.type && old->data == w.data;
+      });
+      std::erase_if(deletes, [&](const std::string& name) { return held(name) == nullptr; });
       if (!writes.empty()) {
         o = CreateKeyPath(s, root, levels, &path);
         for (size_t i = 0; i < writes.size() && !o.code && !o.corrupt; ++i)
