@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -105,9 +107,8 @@ TEST_F(FindInReports, AllOpenReportsAreListedByReportAndAMatchBringsItsWindowUpA
   const QByteArray scanText = static_cast<tv::ReportDocument*>(scan)->ReportView()->textRange(0, -1);
   const qint64 hit = scanText.indexOf("EX0110");
   ASSERT_GE(hit, 0);
-  const QStringList rows = Rows(*pane);
-  ASSERT_EQ(rows.size(), 2 + scanText.count("EX0110")) << rows.join('|').toStdString();
-  EXPECT_EQ(rows[0], QStringLiteral("▾ scan.srp  (%1)").arg(scanText.count("EX0110")));  // none in plant.prp
+  // None in plant.prp: no heading for it.
+  EXPECT_EQ(Rows(*pane), (QStringList{"▾ scan.srp  (1)", QString::number(hit)}));
   EXPECT_TRUE(pane->summary().endsWith(" in 2 reports")) << pane->summary().toStdString();
 
   pane = FindAll(QStringLiteral("PAGE"), true);
