@@ -16,6 +16,7 @@
 #include "progress/ProgressTask.h"
 #include "docview/RecentFileList.h"
 #include "docview/View.h"
+#include "doc/ReportDocument.h"
 #include "view/ReportPlaces.h"
 #include "richedit/view/FindReplaceDialog.h"
 #include "richedit/view/FindResultsPane.h"
@@ -241,6 +242,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
       dlg = new FindReplaceDialog(mode, this);
       dlg->setViewProvider([this] { return ActiveTextView(); });
       connect(dlg, &FindReplaceDialog::findAllRequested, this, &CMainFrame::ShowFindResults);
+      connect(dlg, &FindReplaceDialog::findAllReportsRequested, this, &CMainFrame::ShowFindResultsInAllReports);
     }
     // A short selection on one line seeds the text to find; a long one is not
     // even read (a select-all of a huge report would be copied whole).
@@ -320,7 +322,7 @@ TextView* CMainFrame::ActiveTextView() const {
 
 QAction* CMainFrame::ActionFor(int id) const { return m_actions.value(id); }
 
-void CMainFrame::ShowFindResults(TextView* view, const FindOptions& options) {
+FindResultsPane* CMainFrame::ResultsPane() {
   if (!m_pResultsDock) {
     m_pResultsDock = new QDockWidget(QStringLiteral("Find Results"), this);
     m_pResultsDock->setObjectName(QStringLiteral("findResultsDock"));
@@ -328,16 +330,45 @@ void CMainFrame::ShowFindResults(TextView* view, const FindOptions& options) {
     m_pResultsDock->setWidget(m_pResults);
     addDockWidget(Qt::BottomDockWidgetArea, m_pResultsDock);
   }
-  // Sections are named while the document lives; the list may outlive it.
-  std::function<QString(Pos)> sectionAt;
-  if (auto* frame = dynamic_cast<ChildFrame*>(ActiveChild())) {
-    auto places = std::make_shared<ReportPlaces>(frame->GetActiveDocument());
-    if (!places->Sections().empty()) sectionAt = [places](Pos pos) { return places->SectionAt(pos); };
-  }
   m_pResultsDock->show();
   m_pResultsDock->raise();
-  m_pResults->start(view, options, sectionAt);
+  return m_pResults;
+}
+
+namespace {
+
+// A report window's text as Find All searches it, named by its document and
+// grouped by its sections as they stand now (the list may outlive them).
+FindTarget TargetOf(ChildFrame* frame, TextView* view) {
+  Document* doc = frame ? frame->GetActiveDocument() : nullptr;
+  if (!view) {
+    auto* report = dynamic_cast<ReportDocument*>(doc);
+    view = report ? report->ReportView() : nullptr;
+  }
+  if (!view) return {};
+  view->buffer().waitForLoad();  // the sections and the list cover the whole text
+  return {view, doc ? doc->GetTitle() : QString(), ReportPlaces(doc).ResultGroups(view->buffer())};
+}
+
+}  // namespace
+
+void CMainFrame::ShowFindResults(TextView* view, const FindOptions& options) {
+  FindTarget target = TargetOf(dynamic_cast<ChildFrame*>(ActiveChild()), view);
+  ResultsPane()->start(view, options, std::move(target.groups));
   // Enter goes to the match under the cursor, Esc stops the search.
+  activateWindow();
+  m_pResults->list()->setFocus();
+}
+
+void CMainFrame::ShowFindResultsInAllReports(const FindOptions& options) {
+  // Every report window, in the order they were opened, one after another.
+  std::vector<FindTarget> targets;
+  if (m_pArea)
+    for (QMdiSubWindow* sub : m_pArea->subWindowList(QMdiArea::CreationOrder)) {
+      FindTarget target = TargetOf(dynamic_cast<ChildFrame*>(sub), nullptr);
+      if (target.view) targets.push_back(std::move(target));
+    }
+  ResultsPane()->start(std::move(targets), options);
   activateWindow();
   m_pResults->list()->setFocus();
 }

@@ -99,6 +99,10 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   // Find All: lists every match of `options` in `view` in the docked results
   // pane (made on first use), naming sections for project reports.
   void ShowFindResults(TextView* view, const FindOptions& options);
+  // Find All over every open report, one after another, in one list by report.
+  void ShowFindResultsInAllReports(const FindOptions& options);
+  // The Find Results pane, made and shown.
+  FindResultsPane* ResultsPane();
 
   // Window menu.
   void Cascade();

@@ -48,7 +48,7 @@ CPPPrefs2::CPPPrefs2(CAppSettings& settings, QWidget* parent)
   NameControl(m_readOnly, kIdReadOnly);
   m_openMaximized = new QCheckBox(QStringLiteral("Open ma&ximized"), documents);
   NameControl(m_openMaximized, kIdOpenMaximized);
-  auto* splitLabel = new QLabel(QStringLiteral("Split File Size (MB)"), documents);
+  auto* splitLabel = new QLabel(QStringLiteral("&Split File Size (MB)"), documents);
   m_splitSize = new QLineEdit(documents);
   NameControl(m_splitSize, kIdSplitSize);
   splitLabel->setBuddy(m_splitSize);
@@ -98,7 +98,7 @@ bool CPPPrefs2::OnApply() {
   // page is written.
   const std::optional<int32_t> split = prefs::CheckSplitSize(m_strSplitSize.toStdString());
   if (!split) {
-    Refuse(QString::fromLatin1(prefs::kInvalidSplitSizeMessage), m_splitSize);
+    Refuse(QString::fromStdString(prefs::SplitSizeMessage()), m_splitSize);
     return false;
   }
   NoteWrite(m_settings.SetOpenReadOnly(m_bReadOnly));

@@ -42,7 +42,7 @@ CPPPrefs3::CPPPrefs3(CAppSettings& settings, QWidget* parent)
   auto* orientation = new QGroupBox(QStringLiteral(" Orientation "), this);
   m_portrait = new QRadioButton(QStringLiteral("&Portrait"), orientation);
   NameControl(m_portrait, kIdPortrait);
-  m_landscape = new QRadioButton(QStringLiteral("&Landscape"), orientation);
+  m_landscape = new QRadioButton(QStringLiteral("La&ndscape"), orientation);
   NameControl(m_landscape, kIdLandscape);
   m_orientation = new QButtonGroup(this);
   m_orientation->addButton(m_portrait, 0);

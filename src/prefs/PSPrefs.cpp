@@ -1,5 +1,6 @@
 #include "prefs/PSPrefs.h"
 
+#include "docview/AltKeyGuard.h"
 #include "docview/MessageBox.h"
 #include "prefs/PPPrefs1.h"
 #include "prefs/PPPrefs2.h"
@@ -69,6 +70,7 @@ CPSPrefs::CPSPrefs(CAppSettings& settings, const QString& caption, QWidget* pare
     });
   }
   UpdateApplyButton();
+  GuardAltKeys(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_tabs, 1);

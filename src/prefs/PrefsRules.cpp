@@ -169,6 +169,11 @@ std::optional<int32_t> CheckSplitSize(std::string_view text) {
   return megabytes;
 }
 
+std::string SplitSizeMessage() {
+  return "Invalid split file size. Enter a number from " + std::to_string(kMinSplitSizeMb) + " to " +
+         std::to_string(kMaxSplitSizeMb) + ".";
+}
+
 std::string StoreFailureMessage(RegResult rc, const std::string& storeFile) {
   const std::string where = storeFile.empty() ? std::string("the settings store") : storeFile;
   std::string why;

@@ -32,7 +32,8 @@ enum class MarginSide { kLeft, kTop, kRight, kBottom };
 // The message shown for a refused margin ("Invalid left margin value." ...).
 const char* MarginMessage(MarginSide side);
 inline constexpr const char* kInvalidCopiesMessage = "Invalid Number of copies.";
-inline constexpr const char* kInvalidSplitSizeMessage = "Invalid split file size.";
+// The message for a refused split size, with the range the page accepts.
+std::string SplitSizeMessage();
 
 // The products of the Document page's combo box, by index 0, 1, 2.
 const std::vector<std::string>& ProductNames();

@@ -452,6 +452,7 @@ void CProjectDoc::ShowSection(int32_t index) {
   view->setReadOnly(GetDocPrefs()->IsReadOnly());
   view->lineScroll(-view->firstVisibleLine());
   m_nCurrentSection = index;
+  emit sectionShown(index);
 }
 
 bool CProjectDoc::StreamSectionIntoView(int32_t index) {

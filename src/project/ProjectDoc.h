@@ -98,6 +98,9 @@ class CProjectDoc : public ReportDocument {
  signals:
   // The parse ended with a table: the contents pane fills its tree.
   void contentsReady();
+  // Split mode: section `index` is now the view's text (the contents pane
+  // selects it, whoever asked for it).
+  void sectionShown(int32_t index);
 
  protected:
   // The file changed on disk: parses it again and loads it in place of the

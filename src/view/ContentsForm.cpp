@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,8 +155,10 @@ QIcon CContentsForm::ImageIcon(Image image) {
 CProjectDoc* CContentsForm::GetProjectDocument() const { return qobject_cast<CProjectDoc*>(GetDocument()); }
 
 void CContentsForm::OnInitialUpdate() {
-  if (CProjectDoc* doc = GetProjectDocument())
+  if (CProjectDoc* doc = GetProjectDocument()) {
     connect(doc, &CProjectDoc::contentsReady, this, &CContentsForm::TakeContents, Qt::UniqueConnection);
+    connect(doc, &CProjectDoc::sectionShown, this, &CContentsForm::SelectSection, Qt::UniqueConnection);
+  }
   TakeContents();
 }
 
@@ -255,6 +258,16 @@ void CContentsForm::GoToSection(QTreeWidgetItem* item) {
   // By position, not by line number: the line index may still be being built
   // behind the open, and the jump must not wait for it.
   if (view && entry) view->scrollToTop(entry->start);
+}
+
+void CContentsForm::SelectSection(int32_t index) {
+  const int data = index + 1;
+  for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+    if ((*it)->data(0, kItemDataRole).toInt() == data) {
+      if ((*it)->parent()) (*it)->parent()->setExpanded(true);
+      m_tree->setCurrentItem(*it);
+      return;
+    }
 }
 
 QString CContentsForm::ContextMenuText(QTreeWidgetItem* item) const {

@@ -53,6 +53,9 @@ class CContentsForm : public QWidget, public View {
   // children; in split mode the section is streamed into the view, otherwise
   // its first line becomes the view's top line and the caret stays.
   void GoToSection(QTreeWidgetItem* item);
+  // Makes the item of section `index` (an entry of the table) the current
+  // one, as the view shows it, without going there again.
+  void SelectSection(int32_t index);
   // The menu text for `item`, or empty when it gets no menu (root, items with
   // children, no item).
   QString ContextMenuText(QTreeWidgetItem* item) const;

@@ -5,7 +5,12 @@
 
 #include "StoreLocker.h"
 
+#include <QGroupBox>
+#include <QLabel>
+
 #include <sys/stat.h>
+
+#include <map>
 
 #include <string>
 
@@ -256,7 +261,7 @@ TEST_F(PrefsFixture, ASplitSizeThatIsNoSizeIsRefusedBeforeAnythingOfThePageIsWri
     Toggle(Document().ReadOnlyBox());
     Type(Document().SplitSizeEdit(), QString::fromLatin1(text));
     QTest::mouseClick(s.OkButton(), Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{"Invalid split file size."});
+    EXPECT_EQ(messages, QStringList{"Invalid split file size. Enter a number from 1 to 1048576."});
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), Document().SplitSizeEdit());
     EXPECT_EQ(Document().SplitSizeEdit()->selectedText(), QString::fromLatin1(text));
@@ -333,4 +338,77 @@ TEST_F(PrefsFixture, AStoreLockedByAnotherProgramIsSaidOnceWithoutWaitingLong) {
   QTest::mouseClick(s.ApplyButton(), Qt::LeftButton);
   EXPECT_EQ(Stored(kSettingsKey, "PrintCopies"), 4u);
   EXPECT_FALSE(s.ApplyButton()->isEnabled());
+}
+
+// The letter after a lone '&' of a control's text, lower-cased; 0 for none.
+static QChar Mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return QChar();
+}
+
+TEST_F(PrefsFixture, EveryPageHasEachMnemonicOnceAndAltNeverTypesIntoAField) {
+  CPSPrefs& s = OpenSheet();
+  s.SetHelpHandler([] {});
+  QApplication::setActiveWindow(&s);
+  for (int page = 0; page < s.GetPageCount(); ++page) {
+    s.SetActivePage(page);
+    QApplication::processEvents();
+    SCOPED_TRACE(s.Tabs()->tabText(page).toStdString());
+    // What Alt reaches on this page: its labels (through their buddies), group
+    // boxes, buttons and check boxes, and the sheet's own buttons.
+    std::map<QChar, QStringList> owners;
+    int labelled = 0;
+    for (QWidget* w : s.findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(&s)) continue;
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        text = label->text();
+        if (!Mnemonic(text).isNull()) {
+          EXPECT_NE(label->buddy(), nullptr) << text.toStdString() << " leads nowhere";
+        }
+      } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        text = button->text();
+      } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        text = group->title();
+      }
+      if (Mnemonic(text).isNull()) continue;
+      owners[Mnemonic(text)] << text;
+      ++labelled;
+    }
+    EXPECT_GE(labelled, 3);  // the walk saw the page, not an empty sheet
+    for (const auto& [key, texts] : owners)
+      EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(key).toStdString() << " is shared by "
+                                 << texts.join(QStringLiteral(", ")).toStdString();
+  }
+
+  // Alt+L reaches the left margin, not the orientation.
+  s.SetActivePage(2);
+  ASSERT_FALSE(Printing().LandscapeRadio()->isChecked());
+  Printing().CopiesEdit()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Margin(MarginSide::kLeft));
+  EXPECT_FALSE(Printing().LandscapeRadio()->isChecked());
+
+  // With Apply greyed, Alt+A has no button to press: the margin with the
+  // keyboard keeps its text. Alt+Shift and a letter no control owns alike.
+  ASSERT_FALSE(s.ApplyButton()->isEnabled());
+  QLineEdit* left = Margin(MarginSide::kLeft);
+  const QString before = left->text();
+  left->setFocus();
+  left->end(false);
+  QTest::keyClick(left, Qt::Key_A, Qt::AltModifier);
+  QTest::keyClick(left, Qt::Key_Z, Qt::AltModifier);
+  QTest::keyClick(left, Qt::Key_5, Qt::AltModifier);
+  EXPECT_EQ(left->text(), before);
+  EXPECT_FALSE(Printing().IsModified());
+  // Plain typing still types.
+  QTest::keyClick(left, Qt::Key_5);
+  EXPECT_EQ(left->text(), before + "5");
 }

@@ -100,4 +100,50 @@ TEST_F(ProjectFixture, PagePaneAndGoToAPageALineAndASection) {
   EXPECT_EQ(view->firstVisibleLine(), view->lineFromChar(units->start));
 }
 
+// A group heading holds no text of its own: in split mode Go To shows its
+// first section with text (not an empty view) and the contents tree follows.
+TEST_F(ProjectFixture, GoToAGroupHeadingInSplitModeShowsItsFirstSectionAndTheTreeSelectsIt) {
+  QFile sample(QStringLiteral(TV_SOURCE_DIR "/examples/sample.prp"));
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray bytes = sample.readAll();
+  host->settings->SetSplitSize(0);
+  tv::CProjectDoc* doc = Open(WriteFile(QStringLiteral("SAMPLE.prp"), bytes.toStdString()));
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(doc->IsSplitMode());
+  tv::CProjectView* view = ViewOf(doc);
+  const tv::SectionTable& table = doc->Table();
+  // The first heading (a section followed by deeper ones) without text of its own.
+  int32_t heading = -1, first = -1;
+  for (int32_t i = 0; i + 1 < table.entryCount() && heading < 0; ++i) {
+    const tv::SectionEntry* e = table.entry(i);
+    if (e->level >= table.entry(i + 1)->level || (e->shown && e->textLength > 0)) continue;
+    heading = i;
+    for (int32_t j = i + 1; j < table.entryCount() && first < 0; ++j)
+      if (table.entry(j)->shown && table.entry(j)->textLength > 0) first = j;
+  }
+  ASSERT_GE(heading, 0) << "sample.prp has a group heading";
+  ASSERT_GT(first, heading);
+  const tv::SectionEntry* want = table.entry(first);
+
+  host->prompts.goTo = [&](QDialog& d) {
+    auto& dialog = static_cast<tv::CGoToDlg&>(d);
+    dialog.SetKind(tv::GoToKind::Section);
+    dialog.Field()->setText(QString::fromLatin1(table.EntryTitle(heading)));
+    dialog.accept();
+    EXPECT_EQ(dialog.ErrorText(), QString());
+    return dialog.result();
+  };
+  view->OnGoTo();
+  view->buffer().waitForLoad();
+  EXPECT_EQ(doc->CurrentSection(), first);
+  QByteArray shown = bytes.mid(want->shownBegin, want->textLength);
+  shown.replace("\r\n", " \n");  // the report readers' line-end rule
+  EXPECT_EQ(view->textRange(0, -1), shown);
+  EXPECT_GT(view->textLength(), 0);
+  QTreeWidgetItem* current = PaneOf(doc)->Tree()->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->data(0, tv::CContentsForm::kItemDataRole).toInt(), first + 1);
+  EXPECT_EQ(current->text(0), QString::fromLatin1(table.EntryTitle(first)));
+}
+
 }  // namespace

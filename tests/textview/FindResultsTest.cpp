@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,7 +65,6 @@ TEST(FindResultsTest, ListsEveryMatchWithPageLineAndTheMarkedLine) {
     EXPECT_EQ(pane.model()->index(r, FindResultsModel::kText).data(FindResultsModel::kMatchRole).toPoint(),
               rows[r].match) << r;
   }
-  EXPECT_TRUE(pane.list()->isColumnHidden(FindResultsModel::kSection));  // no sections named
   EXPECT_EQ(pane.summary(), "4 matches of \"alpha\"");
 
   // Whole word and case, as Find has them.
@@ -75,10 +76,8 @@ TEST(FindResultsTest, ListsEveryMatchWithPageLineAndTheMarkedLine) {
   EXPECT_EQ(pane.model()->rowCount(), 1);
 
   // Enter goes to the match under the cursor.
-  pane.start(&view, {"alpha", false, false, true}, [](tv::Pos p) { return p < 12 ? QString("one") : QString("two"); });
+  pane.start(&view, {"alpha", false, false, true});
   waitUntilDone(pane);
-  EXPECT_FALSE(pane.list()->isColumnHidden(FindResultsModel::kSection));
-  EXPECT_EQ(cell(pane, 3, FindResultsModel::kSection), "two");
   pane.list()->setCurrentIndex(pane.model()->index(2, 0));
   QTest::keyClick(pane.list(), Qt::Key_Return);
   const qint64 third = pane.model()->index(2, 0).data(FindResultsModel::kPositionRole).toLongLong();
@@ -160,6 +159,101 @@ TEST(FindResultsTest, EscStopsASearchStillRunningAndKeepsWhatItFound) {
   EXPECT_TRUE(pane.summary().contains("stopped before the end")) << pane.summary().toStdString();
   QTest::qWait(100);
   EXPECT_EQ(pane.model()->rowCount(), kept);  // nothing more arrives
+}
+
+// The rows of the list as shown: headings as their text, matches as "page:line".
+QStringList shownRows(const tv::FindResultsPane& pane) {
+  QStringList rows;
+  for (int r = 0; r < pane.model()->rowCount(); ++r) {
+    const QModelIndex i = pane.model()->index(r, 0);
+    if (i.data(FindResultsModel::kKindRole).toInt() == FindResultsModel::kMatchRow)
+      rows << cell(pane, r, FindResultsModel::kPage) + ":" + cell(pane, r, FindResultsModel::kLine);
+    else
+      rows << cell(pane, r, FindResultsModel::kText);
+  }
+  return rows;
+}
+
+TEST(FindResultsTest, MatchesAreGroupedUnderTheirPartsWithCountsAndAGroupFolds) {
+  const std::string text = "intro alpha\n\fONE alpha\nalpha\n\fTWO\nnone\n\fTHREE alpha\n";
+  tv::TextView view;
+  view.setText(text);
+  const auto at = [&](const char* what) { return static_cast<tv::Pos>(text.find(what)); };
+  tv::FindResultsPane pane;
+  pane.start(&view, {"alpha", false, false, true},
+             {{0, "Title"}, {at("\fONE"), "One"}, {at("\fTWO"), "Two"}, {at("\fTHREE"), "Three"}});
+  waitUntilDone(pane);
+  // A part without matches has no row; the section column would only repeat the headings.
+  EXPECT_EQ(shownRows(pane), (QStringList{"▾ Title  (1)", "1:1", "▾ One  (2)", "2:2", "2:3", "▾ Three  (1)", "4:6"}));
+  EXPECT_TRUE(pane.list()->isColumnHidden(FindResultsModel::kSection));
+  EXPECT_EQ(pane.summary(), "4 matches of \"alpha\"");
+
+  // Left folds a heading, Right opens it, Enter does either; a heading goes nowhere.
+  pane.list()->setCurrentIndex(pane.model()->index(2, 0));
+  QTest::keyClick(pane.list(), Qt::Key_Left);
+  EXPECT_EQ(shownRows(pane), (QStringList{"▾ Title  (1)", "1:1", "▸ One  (2)", "▾ Three  (1)", "4:6"}));
+  QTest::keyClick(pane.list(), Qt::Key_Left);  // folded already
+  EXPECT_EQ(pane.model()->rowCount(), 5);
+  EXPECT_EQ(view.selection(), (tv::CharRange{0, 0}));
+  QTest::keyClick(pane.list(), Qt::Key_Right);
+  EXPECT_EQ(pane.model()->rowCount(), 7);
+  pane.list()->setCurrentIndex(pane.model()->index(5, 0));
+  QTest::keyClick(pane.list(), Qt::Key_Return);
+  EXPECT_EQ(shownRows(pane).mid(5), (QStringList{"▸ Three  (1)"}));
+  // A match under a heading goes to its place.
+  pane.list()->setCurrentIndex(pane.model()->index(4, 0));
+  QTest::keyClick(pane.list(), Qt::Key_Return);
+  const tv::Pos second = at("\nalpha") + 1;
+  EXPECT_EQ(view.selection(), (tv::CharRange{second, second + 5}));
+}
+
+TEST(FindResultsTest, SeveralTextsAreSearchedOneAfterAnotherEachUnderItsReport) {
+  QMdiArea area;
+  auto* first = new tv::TextView;
+  auto* second = new tv::TextView;
+  first->setText("one hit\nno\n");
+  second->setText("\fSECTION A\nhit hit\n\fSECTION B\nhit\n");
+  QMdiSubWindow* firstWindow = area.addSubWindow(first);
+  QMdiSubWindow* secondWindow = area.addSubWindow(second);
+  area.resize(800, 600);
+  area.show();
+  area.setActiveSubWindow(firstWindow);
+  tv::FindResultsPane pane;
+  QSignalSpy progressed(&pane, &tv::FindResultsPane::progressed);
+  pane.start({{first, "first.srp", {}}, {second, "second.prp", {{0, "A"}, {19, "B"}}}}, {"hit", false, false, true});
+  EXPECT_TRUE(pane.isRunning());
+  waitUntilDone(pane);
+  EXPECT_EQ(shownRows(pane), (QStringList{"▾ first.srp  (1)", "1:1", "▾ second.prp  (3)", "▾     A  (2)", "1:2", "1:2",
+                                          "▾     B  (1)", "2:4"}));
+  EXPECT_EQ(pane.summary(), "4 matches of \"hit\" in 2 reports");
+
+  // A match of the second report brings its window up, at the match.
+  pane.goToRow(7);
+  EXPECT_EQ(area.activeSubWindow(), secondWindow);
+  EXPECT_EQ(second->selection(), (tv::CharRange{30, 33}));
+  pane.goToRow(1);
+  EXPECT_EQ(area.activeSubWindow(), firstWindow);
+  EXPECT_EQ(first->selection(), (tv::CharRange{4, 7}));
+
+  // Folding a report hides its sections and their matches.
+  pane.goToRow(2);
+  EXPECT_EQ(shownRows(pane), (QStringList{"▾ first.srp  (1)", "1:1", "▸ second.prp  (3)"}));
+}
+
+TEST(FindResultsTest, EscStopsTheTextBeingSearchedAndTheOnesAfterIt) {
+  std::string big;
+  while (big.size() < (size_t(64) << 20)) big += "a report line with a hit on it\n";
+  tv::TextView first, second;
+  first.setText(big);
+  second.setText("hit\n");
+  tv::FindResultsPane pane;
+  pane.start({{&first, "first", {}}, {&second, "second", {}}}, {"hit", false, false, true});
+  pane.list()->setFocus();
+  QTest::keyClick(pane.list(), Qt::Key_Escape);
+  EXPECT_FALSE(pane.isRunning());
+  QTest::qWait(100);
+  EXPECT_EQ(pane.model()->matchCount(1), 0);
+  EXPECT_TRUE(pane.summary().contains("stopped before the end")) << pane.summary().toStdString();
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ QHBoxLayout* FindReplaceDialog::makeOptions() {
   auto* checks = new QVBoxLayout;
   checks->addWidget(wholeWord_);
   checks->addWidget(matchCase_);
+  if (mode_ == Mode::Find) {
+    allReports_ = new QCheckBox(tr("Find All in all &open reports"), this);
+    allReports_->setObjectName(QStringLiteral("findAllReports"));
+    checks->addWidget(allReports_);
+  }
 
   auto* direction = new QGroupBox(tr("Direction"), this);
   up_ = new QRadioButton(tr("&Up"), direction);
@@ -149,6 +154,10 @@ QString FindReplaceDialog::findText() const { return what_->text(); }
 void FindReplaceDialog::setReplaceText(const QString& text) {
   if (with_) with_->setText(text);
 }
+void FindReplaceDialog::setAllReports(bool all) {
+  if (allReports_) allReports_->setChecked(all);
+}
+bool FindReplaceDialog::allReports() const { return allReports_ && allReports_->isChecked(); }
 QString FindReplaceDialog::notice() const { return notice_->text(); }
 
 FindOptions FindReplaceDialog::options() const {
@@ -225,7 +234,10 @@ void FindReplaceDialog::findAll() {
   if (!v || what_->text().isEmpty()) return;
   lastFind() = options();
   showNotice(QString());
-  emit findAllRequested(v, lastFind());
+  if (allReports())
+    emit findAllReportsRequested(lastFind());
+  else
+    emit findAllRequested(v, lastFind());
 }
 
 qint64 FindReplaceDialog::replaceAll() {

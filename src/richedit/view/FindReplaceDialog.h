@@ -43,6 +43,9 @@ class FindReplaceDialog : public QDialog {
   QString findText() const;
   void setReplaceText(const QString& text);
   FindOptions options() const;
+  // Find All's scope (Find form): the active report, or every open report.
+  void setAllReports(bool all);
+  bool allReports() const;
   // The notice of the last action ("Cannot find ...", "Passed the end; ...", "N replacements
   // made."), empty after a plain hit.
   QString notice() const;
@@ -57,6 +60,9 @@ class FindReplaceDialog : public QDialog {
  signals:
   // Find All was pressed: list every match of `options` in `view`.
   void findAllRequested(tv::TextView* view, const tv::FindOptions& options);
+  // Find All was pressed with "All open reports": list every match of
+  // `options` in every open report.
+  void findAllReportsRequested(const tv::FindOptions& options);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -86,6 +92,7 @@ class FindReplaceDialog : public QDialog {
   QPushButton* replace_ = nullptr;
   QPushButton* replaceAll_ = nullptr;
   QPushButton* findAll_ = nullptr;
+  QCheckBox* allReports_ = nullptr;  // Find form only
   QLabel* notice_ = nullptr;
 };
 

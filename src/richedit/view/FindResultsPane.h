@@ -1,13 +1,17 @@
-// The Find All results pane: every match of a search in one text view, listed
-// as the search's worker finds them (the count grows as they stream in), one
-// row each with its page, its line, the section it lies in (when the owner
-// names sections) and the line's text with the match marked. Enter or a
-// double-click goes there; Esc (or Stop) cancels a search still running.
-// Page, line, section and text are worked out from the view's text only for
+// The Find All results pane: every match of a search in one text view, or in
+// several one after another (Find in all open reports), listed as the
+// search's worker finds them (the count grows as they stream in), one row
+// each with its page, its line and the line's text with the match marked.
+// Matches are grouped under heading rows, by report when there are several
+// and by the parts of a text its owner names (a project report's sections),
+// each heading with its count and collapsible (Enter, a double-click, Left and
+// Right). Enter or a double-click on a match goes there, bringing its window
+// up; Esc (or Stop) cancels a search still running and the reports not yet
+// searched. Page, line and text are worked out from the view's text only for
 // the rows on screen, and the list keeps each match's position alone, in a
 // HitList under a view that keeps nothing per row: millions of matches cost a
-// byte or two each. The list stops at TextBuffer::kFindAllMaxHits matches and
-// says so.
+// byte or two each, and a group a few words. Each text's list stops at
+// TextBuffer::kFindAllMaxHits matches and says so.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -15,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "richedit/buffer/TextBuffer.h"
 #include "richedit/view/FindOptions.h"
@@ -28,24 +33,56 @@ namespace tv {
 
 class TextView;
 
+// A part of a text whose matches the list shows under one heading: those from
+// `start` up to the next part's start (the first part takes any before it).
+struct FindResultGroup {
+  Pos start = 0;
+  QString title;
+};
+
+// One text a Find All covers, the name of its heading row (when the list is
+// by report) and the parts of it the list groups by (none: no section rows).
+struct FindTarget {
+  TextView* view = nullptr;
+  QString name;
+  std::vector<FindResultGroup> groups;
+};
+
 class FindResultsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   enum Column { kPage, kLine, kSection, kText, kColumns };
   // The match's range inside the text of column kText (a QPoint: start, length).
   static constexpr int kMatchRole = Qt::UserRole + 1;
-  // The match's position in the view's text (qint64).
+  // The match's position in the view's text (qint64); -1 on a heading row.
   static constexpr int kPositionRole = Qt::UserRole + 2;
+  // What a row is (RowKind as int).
+  static constexpr int kKindRole = Qt::UserRole + 3;
+  enum RowKind { kMatchRow, kSectionRow, kReportRow };
 
   explicit FindResultsModel(QObject* parent = nullptr);
-  void reset(TextView* view, int64_t needleLength, std::function<QString(Pos)> sectionAt);
-  // Takes every match of `hits` (all after the ones listed).
-  void append(HitList& hits);
+  // A new list over `targets`; `byReport` puts a heading row over each text's matches.
+  void reset(const std::vector<FindTarget>& targets, int64_t needleLength, bool byReport);
+  // Takes every match of `hits` (all after the ones listed) for target `t`.
+  void append(int t, HitList& hits);
   // Rows whose page and line were not known yet (the index still being built).
   void refreshNumbers();
-  Pos position(int row) const { return m_hits.at(row); }
-  // What the list holds, for its owner's figures.
-  const HitList& hits() const { return m_hits; }
+  // The target and position of a match row; {-1, -1} for a heading row.
+  struct Place {
+    int target = -1;
+    Pos pos = -1;
+  };
+  Place place(int row) const;
+  Pos position(int row) const { return place(row).pos; }
+  TextView* viewOf(int target) const;
+  int targetCount() const { return static_cast<int>(m_sources.size()); }
+  // A heading row: shows or hides what lies under it. False for a match row.
+  bool toggle(int row);
+  bool isCollapsed(int row) const;
+  // The matches found in target `t` so far.
+  int64_t matchCount(int t) const;
+  // What the list holds, for its owner's figures (the first target's matches).
+  const HitList& hits() const;
   int64_t needleLength() const { return m_length; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -54,10 +91,40 @@ class FindResultsModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  QPointer<TextView> m_view;
-  HitList m_hits;
+  struct Group {
+    Pos start = 0;
+    QString title;
+    int64_t first = 0;  // its first match in the target's list
+    int64_t count = 0;
+    bool collapsed = false;
+  };
+  struct Source {
+    QPointer<TextView> view;
+    QString name;
+    HitList hits;
+    std::vector<Group> groups;
+    size_t cursor = 0;  // the group the last match went to
+    bool collapsed = false;
+  };
+  // A stretch of rows: one heading, or matches [first, first + rows) of a target.
+  struct Block {
+    RowKind kind;
+    int source;
+    int group;  // -1: none
+    int64_t first;
+    int64_t rows;
+  };
+  std::vector<Block> Layout() const;
+  // The block of `row` and the row its block starts at.
+  std::pair<const Block*, int64_t> BlockOf(int row) const;
+  QString HeadingText(const Block& b) const;
+
+  std::vector<Source> m_sources;
+  std::vector<Block> m_blocks;
+  std::vector<int64_t> m_blockRow;  // the first row of each block
+  int64_t m_rows = 0;
   int64_t m_length = 0;
-  std::function<QString(Pos)> m_sectionAt;
+  bool m_byReport = false;
 };
 
 class FindResultsPane : public QWidget {
@@ -67,17 +134,21 @@ class FindResultsPane : public QWidget {
   ~FindResultsPane() override;
 
   // Lists every match of `options` (case and whole word as Find has them) in
-  // `view`, replacing the list before; `sectionAt` names the section of a
-  // position (null: no Section column).
-  void start(TextView* view, const FindOptions& options, std::function<QString(Pos)> sectionAt = {});
-  // Stops a search still running; the matches listed so far stay.
+  // `view`, replacing the list before, grouped under `groups` (none: a flat list).
+  void start(TextView* view, const FindOptions& options, std::vector<FindResultGroup> groups = {});
+  // The same over several texts, searched one after another, each under its
+  // own heading row; the matches of each show as they come.
+  void start(std::vector<FindTarget> targets, const FindOptions& options);
+  // Stops a search still running and the texts not yet searched; the matches
+  // listed so far stay.
   void cancel();
   bool isRunning() const;
   // The line above the list: "N matches of "what"" and the search's state.
   QString summary() const;
   FindResultsModel* model() const { return m_model; }
   UniformRowView* list() const { return m_list; }
-  // Goes to the match of `row` in its view (selects it, brings its window up).
+  // Goes to the match of `row` in its view (selects it, brings its window
+  // up); on a heading row, shows or hides its matches.
   void goToRow(int row);
 
  signals:
@@ -91,13 +162,21 @@ class FindResultsPane : public QWidget {
  private:
   void poll();
   void updateSummary();
+  // Starts the search of target m_current in its text.
+  void startCurrent();
+  TextView* currentView() const;
 
   FindResultsModel* m_model;
   UniformRowView* m_list;
   QLabel* m_summary;
   QPushButton* m_stop;
   QTimer* m_timer;
-  QPointer<TextView> m_view;
+  std::vector<QPointer<TextView>> m_views;
+  int m_current = 0;  // the target being searched
+  std::string m_needle;
+  uint32_t m_flags = 0;
+  bool m_truncated = false;  // some text's list stopped at the cap
+  bool m_cancelled = false;
   QString m_what;
   TextBuffer::FindAllState m_state = TextBuffer::FindAllState::None;
   bool m_textChanged = false;

@@ -30,6 +30,12 @@ void UniformRowView::setModel(QAbstractItemModel* model) {
   QAbstractItemView::setModel(model);
   m_header->setModel(model);
   m_rowHeight = 0;
+  // Rows taken out (a group folded): the scroll bar counts fewer.
+  if (model)
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+      updateGeometries();
+      viewport()->update();
+    });
 }
 
 void UniformRowView::setColumnHidden(int column, bool hide) { m_header->setSectionHidden(column, hide); }
