@@ -20,6 +20,8 @@ const char kUsage[] =
     "  pdf FILE [-o OUT.pdf] [--section N] [--landscape] [--margins L,T,R,B]\n"
     "                                   print FILE (or section N) to a PDF, one page per\n"
     "                                   form feed; margins in thousandths of an inch\n"
+    "  compare A B [--section N] [--tsv] [--sort=size]\n"
+    "                                   list what changed from report A to report B\n"
     "\n"
     "\n"
     "  tvreport --help, tvreport COMMAND --help   show this help\n"
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   };
   static const Entry kCommands[] = {
       {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind},
-      {"pdf", RunPdf},
+      {"pdf", RunPdf},           {"compare", RunCompare},
   };
   for (const Entry& e : kCommands) {
     if (std::strcmp(command, e.name) != 0) continue;
