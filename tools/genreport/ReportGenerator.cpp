@@ -30,14 +30,16 @@ class Writer {
     if (buf_.size() >= (1u << 20)) Flush();
   }
   // A page-start line: the form feed, the heading, the page mark at column 56.
-  void Page(const std::string& heading, const std::string& mark) {
+  // `dated`: the run date line may follow (the reports by contract have
+  // their blank lines right under the heading).
+  void Page(const std::string& heading, const std::string& mark, bool dated = true) {
     std::string s = "\f" + heading;
     if (!mark.empty()) {
       if (s.size() < 56) s.append(56 - s.size(), ' ');
       s += mark;
     }
     Line(s);
-    if (!mark.empty() && !o_.runDate.empty()) Line("   CASE BASE ESTIMATE          RUN DATE " + o_.runDate);
+    if (dated && !mark.empty() && !o_.runDate.empty()) Line("   CASE BASE ESTIMATE          RUN DATE " + o_.runDate);
   }
   void Blank(int n = 1) {
     for (int i = 0; i < n; ++i) Line("");
@@ -221,15 +223,15 @@ void ContractFrontMatter(Writer& w, const Options& o, int& items) {
   for (int r = 0; r < o.reportsByContract; ++r) {
     // The first page of each report by contract has four blank lines after
     // its page-start line; later pages have text right away.
-    w.Page(r == 0 ? "REPORTS BY CONTRACT" : "CONTRACT EQUIPMENT", PageText(rbcPage + r));
+    w.Page(r == 0 ? "REPORTS BY CONTRACT" : "CONTRACT EQUIPMENT", PageText(rbcPage + r), false);
     w.Blank(4);
     w.Line("  CONTRACT " + std::to_string(r + 1) + " EQUIPMENT COSTS BY ACCOUNT");
     w.Items(15, items);
-    w.Page("CONTRACT EQUIPMENT", PageText(rbcPage + r) + "-2");
+    w.Page("CONTRACT EQUIPMENT", PageText(rbcPage + r) + "-2", false);
     w.Line("  EQUIPMENT COSTS BY CONTRACT AND BY ACCOUNT");
     w.Items(15, items);
   }
-  w.Page("AREA REPORTS", PageText(rbcPage + o.reportsByContract));
+  w.Page("AREA REPORTS", PageText(rbcPage + o.reportsByContract), false);
   w.Blank(4);
 }
 

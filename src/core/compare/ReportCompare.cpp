@@ -172,7 +172,12 @@ bool CutBySections(Report& r) {
     // "Equipment List" is in every report group: the group names it.
     titles[static_cast<std::size_t>(i)] = e->level > 0 && !parent.empty() ? parent + " / " + title : title;
     if (e->start == 0 && e->end == 0 && i > 0) continue;  // a heading
-    cuts.emplace_back(LineStartAt(*r.src, std::min(e->start, r.size)), i);
+    // Where line ends are LF alone a section may start at the LF that ends
+    // the line before its own.
+    int64_t at = std::min(e->start, r.size);
+    char c = 0;
+    if (at < r.size && r.src->copy(at, 1, &c) && c == '\n') ++at;
+    cuts.emplace_back(LineStartAt(*r.src, at), i);
   }
   std::stable_sort(cuts.begin(), cuts.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   // A section owns the page it starts on: the lines above its first one on
@@ -203,7 +208,9 @@ bool CutBySections(Report& r) {
 // Reads both reports' progress and cancel.
 class Pacer {
  public:
-  Pacer(const CompareOptions& o, int64_t total) : o_(o), total_(total) {}
+  Pacer(const CompareOptions& o, int64_t total) : o_(o), total_(total) {
+    stopped_ = o_.cancel != nullptr && o_.cancel->load(std::memory_order_relaxed);
+  }
   // Adds `n` bytes read; false once the comparison is to stop.
   bool add(int64_t n) {
     done_ += n;
@@ -588,12 +595,13 @@ int64_t AlignedLineA(const std::vector<Hunk>& hunks, int64_t b) {
   return it->a + it->na + (b - it->b - it->nb);
 }
 
-CompareResult CompareReports(const std::string& pathA, const std::string& pathB, const CompareOptions& options) {
-  CompareResult out;
+namespace {
+
+void CompareInto(CompareResult& out, const std::string& pathA, const std::string& pathB, const CompareOptions& options) {
   Report a, b;
   a.path = pathA;
   b.path = pathB;
-  if (!OpenSource(a, out.error, out.notFound) || !OpenSource(b, out.error, out.notFound)) return out;
+  if (!OpenSource(a, out.error, out.notFound) || !OpenSource(b, out.error, out.notFound)) return;
   const int32_t kindA = DocKindFromName(pathA.c_str()), kindB = DocKindFromName(pathB.c_str());
   const bool project = kindA == kindB && (kindA == DOCKIND_PROJECT || kindA == DOCKIND_CCPROJECT);
   if (project && CutBySections(a) && CutBySections(b)) {
@@ -608,10 +616,10 @@ CompareResult CompareReports(const std::string& pathA, const std::string& pathB,
     }
   }
   Pacer pacer(options, 2 * (a.size + b.size));
-  if (!Learn(a, pacer) || !Learn(b, pacer)) {
+  if (pacer.stopped() || !Learn(a, pacer) || !Learn(b, pacer)) {
     out.cancelled = pacer.stopped();
     if (!out.cancelled) out.error = "The reports changed while they were compared";
-    return out;
+    return;
   }
   // Pair the sections by title (and occurrence of it), in A's order; a
   // section only in B follows the partner of the section before it in B.
@@ -646,7 +654,7 @@ CompareResult CompareReports(const std::string& pathA, const std::string& pathB,
     if (keep == pairs.end()) {
       out.error = "No section " + std::to_string(options.section) + " in \"" + pathA + "\"";
       out.notFound = true;
-      return out;
+      return;
     }
     pairs = {*keep};
   }
@@ -682,7 +690,7 @@ CompareResult CompareReports(const std::string& pathA, const std::string& pathB,
                           section, options, pacer, out)) {
         out.cancelled = pacer.stopped();
         if (!out.cancelled) out.error = "The reports changed while they were compared";
-        return out;
+        return;
       }
     } else {
       // A whole section on one side: one entry, one hunk of all its lines.
@@ -699,7 +707,7 @@ CompareResult CompareReports(const std::string& pathA, const std::string& pathB,
       out.changes.push_back(std::move(c));
       if (!pacer.add(i >= 0 ? sp.endA - sp.beginA : sp.endB - sp.beginB)) {
         out.cancelled = true;
-        return out;
+        return;
       }
     }
     sp.changes = static_cast<int64_t>(out.changes.size() - before);
@@ -718,6 +726,18 @@ CompareResult CompareReports(const std::string& pathA, const std::string& pathB,
   out.linesB = b.segments.empty() ? 0 : b.segments.back().firstLine + b.segments.back().lineCount;
   pacer.finish();
   out.ok = true;
+}
+
+}  // namespace
+
+CompareResult CompareReports(const std::string& pathA, const std::string& pathB, const CompareOptions& options) {
+  CompareResult out;
+  CompareInto(out, pathA, pathB, options);
+  if (!out.ok) {  // a comparison that failed or was cancelled leaves no part of a list
+    out.sections.clear();
+    out.hunks.clear();
+    out.changes.clear();
+  }
   return out;
 }
 
