@@ -35,7 +35,10 @@ constexpr const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL", 
 // of `s`, whole word, any case; 0 when there is none.
 std::size_t MonthAt(std::string_view s) {
   auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  // Most words start with no month's letter: the test of every line of a report.
+  if (std::strchr("JFMASOND", upper(s[0])) == nullptr) return 0;
   for (const char* m : kMonths) {
+    if (m[0] != upper(s[0])) continue;
     const std::size_t full = std::strlen(m);
     for (const std::size_t n : {full, std::size_t(3)}) {
       if (s.size() < n) continue;
@@ -151,10 +154,15 @@ std::vector<FieldChange> DiffFields(std::string_view a, std::string_view b) {
 }
 
 std::string MaskPageLine(std::string_view line) {
+  std::string out;
+  MaskPageLineInto(line, out);
+  return out;
+}
+
+void MaskPageLineInto(std::string_view line, std::string& out) {
   while (!line.empty() && line.front() == '\f') line.remove_prefix(1);
   while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  std::string out;
-  out.reserve(line.size());
+  out.clear();
   for (std::size_t i = 0; i < line.size();) {
     const char c = line[i];
     if (c >= '0' && c <= '9') {
@@ -174,7 +182,6 @@ std::string MaskPageLine(std::string_view line) {
     out += c;
     ++i;
   }
-  return out;
 }
 
 }  // namespace tv::compare

@@ -36,7 +36,11 @@ constexpr int kHeadLines = 2;
 constexpr std::size_t kMaxForms = 65536;
 
 uint64_t HashText(std::string_view s) { return std::hash<std::string_view>{}(s); }
-uint64_t HashMasked(const std::string& masked) { return std::hash<std::string_view>{}(masked) ^ 0x9e3779b97f4a7c15ull; }
+// The hash of a line's masked form; `scratch` holds the form.
+uint64_t HashMasked(std::string_view line, std::string& scratch) {
+  MaskPageLineInto(line, scratch);
+  return std::hash<std::string_view>{}(scratch) ^ 0x9e3779b97f4a7c15ull;
+}
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == '\f') s.remove_prefix(1);
@@ -249,7 +253,7 @@ struct PageState {
 // more and hardly ever inside a page (an item line that happens to close a
 // page is no page line, though its masked form closes many).
 bool Learn(Report& r, Pacer& pacer) {
-  std::string line, lastNonBlank;
+  std::string line, scratch;
   int64_t start = 0, lineNo = 0;
   struct Seen {
     int atPage = 0, inside = 0;
@@ -273,7 +277,7 @@ bool Learn(Report& r, Pacer& pacer) {
         --seen.inside;
       }
       if (BlankLine(line)) continue;
-      const uint64_t form = HashMasked(MaskPageLine(line));
+      const uint64_t form = HashMasked(line, scratch);
       if (head) {
         if (counts.size() < 2 * kMaxForms || counts.count(form)) ++counts[form].atPage;
       } else if (auto it = counts.find(form); it != counts.end()) {
@@ -300,7 +304,7 @@ struct LineRec {
   int32_t len = 0;
   bool page = false;   // a page line: compared masked, never a change on its own
   uint64_t hash = 0;   // what the difference compares
-  uint64_t masked = 0; // the masked form's hash (non-blank lines)
+  bool blank = false;
   int64_t lineNo = 0;
 };
 
@@ -308,7 +312,7 @@ struct LineRec {
 class WindowFeed {
  public:
   WindowFeed(Report& r, const Segment& s, const std::vector<uint64_t>& forms)
-      : reader_(*r.src, s.begin, s.end), forms_(forms), lineNo_(s.firstLine) {}
+      : src_(*r.src), reader_(*r.src, s.begin, s.end), forms_(forms), lineNo_(s.firstLine) {}
   // Appends lines up to `limit` held; false once the section is read.
   bool fill(std::vector<LineRec>& lines, std::size_t limit, Pacer& pacer) {
     int64_t start = 0;
@@ -322,12 +326,17 @@ class WindowFeed {
       rec.hash = HashText(Trimmed(line_));
       bool newPage = false;
       const bool head = page_.feed(line_, newPage);
-      if (!BlankLine(line_)) rec.masked = HashMasked(MaskPageLine(line_));
-      if (newPage && lastNonBlank_ >= 0 && static_cast<std::size_t>(lastNonBlank_) < lines.size())
-        MarkPage(lines[static_cast<std::size_t>(lastNonBlank_)]);
-      if (head) MarkPage(rec);
+      rec.blank = BlankLine(line_);
+      if (newPage && lastNonBlank_ >= 0 && static_cast<std::size_t>(lastNonBlank_) < lines.size()) {
+        // The foot of the page before: read again, it is in the cache.
+        LineRec& foot = lines[static_cast<std::size_t>(lastNonBlank_)];
+        footText_.resize(static_cast<std::size_t>(foot.len));
+        src_.copy(foot.pos, foot.len, footText_.data());
+        MarkPage(foot, footText_);
+      }
+      if (head) MarkPage(rec, line_);
       lines.push_back(rec);
-      if (rec.masked != 0) lastNonBlank_ = static_cast<int64_t>(lines.size()) - 1;
+      if (!rec.blank) lastNonBlank_ = static_cast<int64_t>(lines.size()) - 1;
     }
     return true;
   }
@@ -336,11 +345,15 @@ class WindowFeed {
   bool failed() const { return reader_.failed(); }
 
  private:
-  void MarkPage(LineRec& rec) const {
-    if (rec.masked == 0 || !std::binary_search(forms_.begin(), forms_.end(), rec.masked)) return;
+  void MarkPage(LineRec& rec, std::string_view text) {
+    if (rec.blank) return;
+    const uint64_t masked = HashMasked(text, scratch_);
+    if (!std::binary_search(forms_.begin(), forms_.end(), masked)) return;
     rec.page = true;
-    rec.hash = rec.masked;
+    rec.hash = masked;
   }
+  FileSource& src_;
+  std::string footText_, scratch_;
   LineReader reader_;
   const std::vector<uint64_t>& forms_;
   PageState page_;
@@ -380,11 +393,11 @@ class Emitter {
     // are blank lines that came or went (the layout, not the figures).
     for (const LineRec& r : gone_) {
       if (r.page) ++out_.noiseLines;
-      else if (r.masked != 0) ga.push_back(&r);
+      else if (!r.blank) ga.push_back(&r);
     }
     for (const LineRec& r : come_) {
       if (r.page) ++out_.noiseLines;
-      else if (r.masked != 0) cb.push_back(&r);
+      else if (!r.blank) cb.push_back(&r);
     }
     h.noise = ga.empty() && cb.empty();
     out_.hunks.push_back(h);

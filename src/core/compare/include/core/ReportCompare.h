@@ -49,6 +49,8 @@ std::vector<FieldChange> DiffFields(std::string_view a, std::string_view b);
 // A page line with its variable parts masked: every run of digits becomes
 // '#', month names become "#", a leading form feed and trailing blanks go.
 std::string MaskPageLine(std::string_view line);
+// The same into `out` (its memory kept for the next line).
+void MaskPageLineInto(std::string_view line, std::string& out);
 
 // ---- The comparison ---------------------------------------------------------
 
