@@ -61,9 +61,19 @@ TEST_F(CompareWindowTest, SidesScrollTogetherAndARowShowsBoth) {
   EXPECT_EQ(a->firstVisibleLine(), lineA);
   EXPECT_EQ(b->firstVisibleLine(), cmp::AlignedLineB(r.hunks, lineA));
   EXPECT_EQ(cmp::MaskPageLine(a->buffer().lineText(lineA)), cmp::MaskPageLine(b->buffer().lineText(b->firstVisibleLine())));
-  // The same from B, by the scroll bar as a user drags it.
-  b->verticalScrollBar()->setValue(b->verticalScrollBar()->value() + 30);
+  // The same from B, by the scroll bar as a user drags it, to a line that is
+  // on both sides (a line only in B has no partner to show).
+  auto inHunkB = [&](int64_t j) {
+    for (const cmp::Hunk& h : r.hunks)
+      if (j >= h.b && j < h.b + h.nb) return true;
+    return false;
+  };
+  int64_t lineB = b->firstVisibleLine() - 40;
+  while (lineB > 0 && inHunkB(lineB)) --lineB;
+  ASSERT_GT(lineB, 0);
+  b->verticalScrollBar()->setValue(static_cast<int>(lineB));
   QTest::qWait(50);
+  ASSERT_EQ(b->firstVisibleLine(), lineB);
   EXPECT_EQ(a->firstVisibleLine(), cmp::AlignedLineA(r.hunks, b->firstVisibleLine()));
   // The lines at the two tops are the same line (page lines up to their numbers).
   EXPECT_EQ(cmp::MaskPageLine(a->buffer().lineText(a->firstVisibleLine())),
