@@ -238,7 +238,8 @@ void CompareWindow::fillList() {
   };
   int row = 0;
   auto put = [&](const cmp::Change& c, int32_t index, const QString& kind) {
-    auto* section = new KeyedItem(sectionName(c.section), c.section);
+    // The section column sorts in the comparison's own order (by section, then line).
+    auto* section = new KeyedItem(sectionName(c.section), row);
     section->setData(Qt::UserRole, index);
     m_list->setItem(row, kSection, section);
     m_list->setItem(row, kLineA, lineItem(c.lineA));
@@ -264,8 +265,9 @@ void CompareWindow::fillList() {
         QStringLiteral("total: %1 changes, sum %2").arg(s.changes).arg(Number(s.totalDifference)));
   }
   m_list->resizeColumnsToContents();
+  for (int col = 0; col < kColumns; ++col) m_list->setColumnWidth(col, std::min(m_list->columnWidth(col), 320));
   m_list->setSortingEnabled(true);
-  m_list->sortItems(kLineA);
+  m_list->sortItems(kSection);
 }
 
 void CompareWindow::showChange(int row) {
