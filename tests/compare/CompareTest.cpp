@@ -369,3 +369,33 @@ TEST(CompareTool, ListSortAndStatuses) {
 }
 
 }  // namespace
+
+#include "core/CompareRequest.h"
+
+namespace {
+
+TEST(CompareRequest, TakenOutOfTheCommandLine) {
+  using Params = std::vector<std::string>;
+  struct Case {
+    Params in;
+    bool taken;
+    Params rest;
+    std::string a, b;
+  } cases[] = {
+      {{"--compare", "a.prp", "b.prp"}, true, {}, "a.prp", "b.prp"},
+      {{"-R", "--compare", "a.prp", "b.prp", "x.prp"}, true, {"-R", "x.prp"}, "a.prp", "b.prp"},
+      {{"--compare", "a.prp"}, false, {"--compare", "a.prp"}, "", ""},
+      {{"--", "--compare", "a.prp", "b.prp"}, false, {"--", "--compare", "a.prp", "b.prp"}, "", ""},
+      {{"x.prp"}, false, {"x.prp"}, "", ""},
+  };
+  for (Case& c : cases) {
+    std::string a, b;
+    Params params = c.in;
+    EXPECT_EQ(tv::TakeCompareRequest(params, a, b), c.taken);
+    EXPECT_EQ(params, c.rest);
+    EXPECT_EQ(a, c.a);
+    EXPECT_EQ(b, c.b);
+  }
+}
+
+}  // namespace
