@@ -59,6 +59,7 @@ struct CommandText {
 const CommandText kCommands[] = {
     {cmd::kFileNew, "&New", "Create a new document\nNew", "Ctrl+N"},
     {cmd::kFileOpen, "&Open...", "Open an existing document\nOpen", "Ctrl+O"},
+    {cmd::kFileCompare, "Co&mpare With...", "Show two runs of a report side by side with what changed\nCompare", nullptr},
     {cmd::kFileClose, "&Close", "Close the active document\nClose", nullptr},
     {cmd::kFileSaveAs, "Save &As...", "Save the text of the active document in a file of your choice\nSave As", nullptr},
     {cmd::kFileProperties, "Properti&es", "Show the name, time, size and attributes of the active document's file\nProperties", nullptr},
@@ -121,13 +122,13 @@ std::vector<MenuDef> MenuFor(int menuId) {
   using namespace cmd;
   const MenuDef help{"&Help", {kHelpIndex, kHelpOverview, kHelpSupport, kSep, kAppAbout}};
   if (menuId == kMenuMainFrame)
-    return {{"&File", {kFileNew, kFileOpen, kSep, kMru, kSep, kAppExit}},
+    return {{"&File", {kFileNew, kFileOpen, kFileCompare, kSep, kMru, kSep, kAppExit}},
             {"&View", {kViewToolbar, kViewStatusBar}},
             {"&Options", {kPreferences}},
             help};
   std::vector<int> window{kWindowCascade, kWindowTileHorz, kWindowTileVert, kWindowArrange, kWindowList};
   if (menuId == kMenuProject) window.insert(window.begin(), {kWindowSplit, kSep});
-  return {{"&File", {kFileNew, kFileOpen, kFileClose, kFileSaveAs, kSep, kFileProperties, kSep, kFilePrint,
+  return {{"&File", {kFileNew, kFileOpen, kFileCompare, kFileClose, kFileSaveAs, kSep, kFileProperties, kSep, kFilePrint,
                      kFilePrintPreview, kFilePageSetup, kSep, kFileSendMail, kSep, kMru, kSep, kAppExit}},
           {"&Edit", {kEditUndo, kSep, kEditCut, kEditCopy, kEditPaste, kEditClear, kSep, kEditFind, kEditRepeat,
                      kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},

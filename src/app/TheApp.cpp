@@ -2,6 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "app/ShutdownSignals.h"
+#include "compare/CompareWindow.h"
+#include "core/CompareRequest.h"
 #include "core/DebugLog.h"
 #include "core/ExitWrites.h"
 #include "core/HandOff.h"
@@ -39,6 +41,8 @@
 #include "view/REFrame.h"
 
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QPointer>
 #include <QFile>
@@ -102,6 +106,11 @@ void CTheApp::SetTemplateClasses(TemplateClasses classes) { Classes() = std::mov
 CTheApp::CTheApp(int& argc, char** argv) : QApplication(argc, argv) {
   g_app = this;
   for (int i = 0; i < argc; ++i) m_args.emplace_back(argv[i]);
+  if (std::vector<std::string> params(m_args.begin() + (m_args.empty() ? 0 : 1), m_args.end());
+      !m_args.empty() && TakeCompareRequest(params, m_compareA, m_compareB)) {
+    params.insert(params.begin(), m_args.front());
+    m_args = std::move(params);
+  }
   std::setlocale(LC_ALL, "");
   setApplicationName(QString::fromLatin1(kAppCaption));
   setApplicationVersion(QString::fromLatin1(ProgramVersion()));
@@ -186,6 +195,7 @@ void CTheApp::RegisterCommands() {
     box.exec();
   });
   OnCommand(cmd::kFileOpen, [this] { ShowOpenDialog(); });
+  OnCommand(cmd::kFileCompare, [this] { CompareWith(); });
   OnCommand(cmd::kFileNew, [this] { m_docManager->OnFileNew(); });
   OnCommand(cmd::kPreferences, [this] { ShowPreferences(); });
   OnCommand(cmd::kHelp, [] { tv::ShowHelp(0); });
@@ -351,6 +361,8 @@ bool CTheApp::InitInstance() {
   // 18. Tool tips of the toolbar are on by default.
   // 19. `-O`: the File Open dialog once everything is up.
   if (m_settings->GetShowOpenDialog()) ShowOpenDialog();
+  if (!m_compareA.empty())
+    OpenCompareWindow(QString::fromLocal8Bit(m_compareA.c_str()), QString::fromLocal8Bit(m_compareB.c_str()));
   // 20.
   WriteLog("Debug logging enabled.");
   if (m_settings->LoadMetBusyStore())
@@ -540,6 +552,22 @@ bool CTheApp::CommitSessionData(bool allowsInteraction) {
 View* CTheApp::GetActiveView() const {
   auto* frame = m_pMainFrame ? dynamic_cast<ChildFrame*>(m_pMainFrame->ActiveChild()) : nullptr;
   return frame ? frame->GetActiveView() : nullptr;
+}
+
+void CTheApp::CompareWith() {
+  const QString filter = QStringLiteral("Reports (*.srp *.irp *.prp *.drp *.cci *.ccp *.txt);;All files (*)");
+  QString a = GetActiveDocument() ? GetActiveDocument()->GetPathName() : QString();
+  if (a.isEmpty()) a = QFileDialog::getOpenFileName(MainWindow(), QStringLiteral("Compare"), QString(), filter);
+  if (a.isEmpty()) return;
+  const QString b = QFileDialog::getOpenFileName(
+      MainWindow(), QStringLiteral("Compare %1 With").arg(QFileInfo(a).fileName()), QFileInfo(a).path(), filter);
+  if (!b.isEmpty()) OpenCompareWindow(a, b);
+}
+
+QWidget* CTheApp::OpenCompareWindow(const QString& a, const QString& b) {
+  auto* window = new CompareWindow(a, b, MainWindow());
+  window->show();
+  return window;
 }
 
 Document* CTheApp::GetActiveDocument() const {

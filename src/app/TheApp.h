@@ -97,6 +97,10 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void ShowPreferences();
   // File Open: the dialog of the product filter, then the chosen path opened.
   void ShowOpenDialog();
+  // File > Compare With...: the active report (or one chosen) against another
+  // run chosen now, in a compare window; `--compare A B` opens one at start.
+  void CompareWith();
+  QWidget* OpenCompareWindow(const QString& a, const QString& b);
   // Opens a path through the document manager (the way the command line,
   // recent files, drops and hand-offs open reports).
   Document* OpenDocumentFile(const QString& path);
@@ -176,6 +180,7 @@ class CTheApp : public QApplication, public CommandTarget, public AppHost {
   void RegisterAsViewer();
 
   std::vector<std::string> m_args;
+  std::string m_compareA, m_compareB;  // --compare A B (taken out of m_args)
   std::unique_ptr<CAppSettings> m_settings;
   // The store writes of the run's end, from the moment closing is sure.
   std::unique_ptr<ExitWrites> m_exitWrites;

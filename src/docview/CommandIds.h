@@ -18,6 +18,7 @@ inline constexpr int kFileMruFirst = 57616;  // File1 .. File6
 inline constexpr int kFileMruLast = 57621;
 inline constexpr int kAppExit = 57665;
 inline constexpr int kFileProperties = 32781;
+inline constexpr int kFileCompare = 32795;  // Compare With...: two runs of a report side by side
 
 // Edit
 inline constexpr int kEditClear = 57632;  // Delete

@@ -30,13 +30,16 @@ class Writer {
     if (buf_.size() >= (1u << 20)) Flush();
   }
   // A page-start line: the form feed, the heading, the page mark at column 56.
-  void Page(const std::string& heading, const std::string& mark) {
+  // `dated`: the run date line may follow (the reports by contract have
+  // their blank lines right under the heading).
+  void Page(const std::string& heading, const std::string& mark, bool dated = true) {
     std::string s = "\f" + heading;
     if (!mark.empty()) {
       if (s.size() < 56) s.append(56 - s.size(), ' ');
       s += mark;
     }
     Line(s);
+    if (dated && !mark.empty() && !o_.runDate.empty()) Line("   CASE BASE ESTIMATE          RUN DATE " + o_.runDate);
   }
   void Blank(int n = 1) {
     for (int i = 0; i < n; ++i) Line("");
@@ -51,11 +54,36 @@ class Writer {
   void Item(int n) {
     char s[160];
     const uint32_t r = Next();
+    uint32_t cost = (r >> 9) % 250000;
+    const Revision& rev = o_.revision;
+    // The second run's differences fall on items picked by their number, so
+    // that both runs agree everywhere else.
+    const bool changed = n % 97 == 13 && n / 97 < rev.changedNumbers;
+    const bool removed = !changed && n % 89 == 41 && n / 89 < rev.removedLines;
+    if (changed) {
+      const uint32_t revised = cost + 1000u * static_cast<uint32_t>(n / 97 + 1) + 7u;
+      Plant(Planted::Number, std::to_string(cost) + ".00", std::to_string(revised) + ".00");
+      cost = revised;
+    }
     std::snprintf(s, sizeof s, "  %c-%04d  %-26s %6u %-4s %10u.00 %10u.00 %8u", "PEVCTK"[r % 6], n,
                   kItems[(r >> 3) % 10], (r >> 8) % 900 + 1, (r & 1) ? "EA" : "SET", (r >> 5) % 90000,
-                  (r >> 9) % 250000, (r >> 4) % 5000);
+                  cost, (r >> 4) % 5000);
+    if (removed) {
+      Plant(Planted::Removed, s, "");
+      return;
+    }
     Line(s);
   }
+  void Plant(Planted::Kind kind, std::string oldText, std::string newText) {
+    if (o_.planted) o_.planted->push_back({kind, std::move(oldText), std::move(newText)});
+  }
+  // Lines written from a stream of their own: what the second run adds
+  // leaves the items after it as they were.
+  struct Saved {
+    uint32_t rng;
+  };
+  Saved Save() const { return {rng_}; }
+  void Restore(const Saved& s) { rng_ = s.rng; }
   void Items(int count, int& counter) {
     for (int i = 0; i < count; ++i) Item(++counter);
   }
@@ -115,7 +143,8 @@ void TitlePage(Writer& w, const Options& o) {
 // pairs, a page break every 20 groups, ended by a separator with a 1.
 void GroupList(Writer& w, const Options& o) {
   w.Line(o.byArea ? "  EQUIPMENT AND BULK MAT'L BY AREA" : "  EQUIPMENT AND BULK MAT'L BY REPORT GROUP");
-  for (int g = 0; g < o.groups; ++g) {
+  const int listed = o.groups + (o.revision.addedSection ? 1 : 0);
+  for (int g = 0; g < listed; ++g) {
     if (g > 0 && g % 20 == 0) {
       w.Page("T A B L E    O F    C O N T E N T S   (CONTINUED)", "");
       for (int i = 0; i < 7; ++i) w.Line(i == 3 ? "  REPORT GROUP" : "");
@@ -194,15 +223,15 @@ void ContractFrontMatter(Writer& w, const Options& o, int& items) {
   for (int r = 0; r < o.reportsByContract; ++r) {
     // The first page of each report by contract has four blank lines after
     // its page-start line; later pages have text right away.
-    w.Page(r == 0 ? "REPORTS BY CONTRACT" : "CONTRACT EQUIPMENT", PageText(rbcPage + r));
+    w.Page(r == 0 ? "REPORTS BY CONTRACT" : "CONTRACT EQUIPMENT", PageText(rbcPage + r), false);
     w.Blank(4);
     w.Line("  CONTRACT " + std::to_string(r + 1) + " EQUIPMENT COSTS BY ACCOUNT");
     w.Items(15, items);
-    w.Page("CONTRACT EQUIPMENT", PageText(rbcPage + r) + "-2");
+    w.Page("CONTRACT EQUIPMENT", PageText(rbcPage + r) + "-2", false);
     w.Line("  EQUIPMENT COSTS BY CONTRACT AND BY ACCOUNT");
     w.Items(15, items);
   }
-  w.Page("AREA REPORTS", PageText(rbcPage + o.reportsByContract));
+  w.Page("AREA REPORTS", PageText(rbcPage + o.reportsByContract), false);
   w.Blank(4);
 }
 
@@ -221,11 +250,33 @@ void PlainFrontMatter(Writer& w, const Options& o, int& items) {
 void Group(Writer& w, const Options& o, int g, int64_t listPages, int& items) {
   const std::string n = std::to_string(GroupNumber(g));
   const std::string name = GroupName(g) + (o.byArea ? " AREA" : " GROUP");
+  const Revision& rev = o.revision;
   w.Page(name, "PAGE " + n + " ");
   w.Line("  EQUIPMENT LIST");
-  w.Items(kLinesPerPage - 2, items);
+  w.Items(1, items);
+  if (g == 0) {
+    for (int k = 0; k < rev.insertedLines; ++k) {
+      const std::string note = "  NOTE " + std::to_string(k + 1) + ": QUANTITY REVISED AFTER VENDOR QUOTE";
+      w.Line(note);
+      w.Plant(Planted::Inserted, "", note);
+    }
+  }
+  w.Items(kLinesPerPage - 3, items);
+  // The second run's extra page comes first, so every page after it is
+  // numbered one on (the page lines differ, the items do not).
+  int pageShift = 0;
+  if (g == 0 && rev.shiftedPages) {
+    const auto saved = w.Save();
+    int extra = 9000;
+    w.Page(name, "PAGE " + n + ".01-2");
+    w.Blank();
+    w.Plant(Planted::Page, "", name);
+    w.Items(kLinesPerPage - 1, extra);
+    w.Restore(saved);
+    pageShift = 1;
+  }
   for (int64_t p = 0; p < listPages; ++p) {
-    w.Page(name, "PAGE " + n + ".01-" + std::to_string(p + 2));
+    w.Page(name, "PAGE " + n + ".01-" + std::to_string(p + 2 + pageShift));
     w.Blank();
     w.Items(kLinesPerPage - 1, items);
   }
@@ -322,6 +373,14 @@ bool Write(const Options& in, std::FILE* file, std::string* text) {
     listPages = std::max<int64_t>(1, rest / pageBytes / o.groups);
   }
   for (int g = 0; g < o.groups; ++g) Group(w, o, g, listPages, items);
+  if (o.revision.addedSection) {
+    // From a stream and a numbering of its own: the appendices stay as they were.
+    const auto saved = w.Save();
+    int extra = 8000;
+    Group(w, o, o.groups, 1, extra);
+    w.Restore(saved);
+    w.Plant(Planted::Section, "", GroupName(o.groups));
+  }
   Appendices(w, o, items);
   return w.Flush() && w.ok();
 }

@@ -18,6 +18,15 @@ const char kUsage[] =
     "  --size SIZE         about SIZE bytes (suffixes K, M, G)\n"
     "  --seed N            item data seed\n"
     "  --lf                LF line ends instead of CR LF\n"
+    "  --run-date TEXT     a run date line under every numbered page's heading\n"
+    "A second run of the same estimate (same seed), for comparing two runs:\n"
+    "  --second-run        all of the below (10 costs, 3 lines in, 2 out, a group,\n"
+    "                      a page, run date 14-JUL-2025) unless given\n"
+    "  --changed-numbers N item costs revised\n"
+    "  --inserted-lines N  note lines in the first group's equipment list\n"
+    "  --removed-lines N   item lines left out\n"
+    "  --added-section     one report group more\n"
+    "  --shifted-pages     an equipment list page more, the pages after it renumbered\n"
     "OUTPUT '-' writes to standard output.\n";
 
 bool ParseSize(const char* s, int64_t& out) {
@@ -38,6 +47,7 @@ bool ParseSize(const char* s, int64_t& out) {
 int main(int argc, char** argv) {
   tvgen::Options o;
   const char* output = nullptr;
+  bool secondRun = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto number = [&](int& out) {
@@ -57,6 +67,21 @@ int main(int argc, char** argv) {
       o.groupedAppendices = false;
     } else if (a == "--lf") {
       o.crlf = false;
+    } else if (a == "--run-date") {
+      ok = i + 1 < argc;
+      if (ok) o.runDate = argv[++i];
+    } else if (a == "--second-run") {
+      secondRun = true;
+    } else if (a == "--changed-numbers") {
+      ok = number(o.revision.changedNumbers);
+    } else if (a == "--inserted-lines") {
+      ok = number(o.revision.insertedLines);
+    } else if (a == "--removed-lines") {
+      ok = number(o.revision.removedLines);
+    } else if (a == "--added-section") {
+      o.revision.addedSection = true;
+    } else if (a == "--shifted-pages") {
+      o.revision.shiftedPages = true;
     } else if (a == "--groups") {
       ok = number(o.groups);
     } else if (a == "--contract-reports") {
@@ -84,6 +109,14 @@ int main(int argc, char** argv) {
   if (output == nullptr) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (secondRun) {
+    tvgen::Revision& r = o.revision;
+    if (r.changedNumbers == 0) r.changedNumbers = 10;
+    if (r.insertedLines == 0) r.insertedLines = 3;
+    if (r.removedLines == 0) r.removedLines = 2;
+    r.addedSection = r.shiftedPages = true;
+    if (o.runDate.empty()) o.runDate = "14-JUL-2025";
   }
   std::FILE* out = std::strcmp(output, "-") == 0 ? stdout : std::fopen(output, "wb");
   if (out == nullptr) {

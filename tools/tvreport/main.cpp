@@ -22,6 +22,8 @@ const char kUsage[] =
     "                                   form feed; margins in thousandths of an inch;\n"
     "                                   paper: the default queue's, else the locale's\n"
     "                                   (LC_PAPER), else letter\n"
+    "  compare A B [--section N] [--tsv] [--sort=size]\n"
+    "                                   list what changed from report A to report B\n"
     "\n"
     "\n"
     "  tvreport --help, tvreport COMMAND --help   show this help\n"
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   };
   static const Entry kCommands[] = {
       {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind},
-      {"pdf", RunPdf},
+      {"pdf", RunPdf},           {"compare", RunCompare},
   };
   for (const Entry& e : kCommands) {
     if (std::strcmp(command, e.name) != 0) continue;

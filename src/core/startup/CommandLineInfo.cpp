@@ -276,6 +276,7 @@ plain and rich text. Options may stand on either side of the report.
   -p REPORT          print REPORT on the default printer and exit
   -pt REPORT PRINTER [DRIVER PORT]
                      print REPORT on PRINTER (a CUPS queue) and exit
+  --compare A B      show two runs of a report side by side with their changes
   --                 end the options: what follows is a report's name
 
 With a viewer already running, a report named here opens in it.

@@ -197,6 +197,14 @@ class TextView : public QAbstractScrollArea {
   // cancelled it, and then nothing was replaced.
   int64_t replaceAll(const FindOptions& options, const QString& with);
 
+  // ---- marks under the text ----------------------------------------------------------------
+  // Called for each block on screen before its text is drawn (a comparison marks
+  // changed lines and fields): `blockStart` is its first position, `rect` its rows
+  // in viewport coordinates, `xOf(offset)` the x of an offset into it. Null: none.
+  using BlockMarker = std::function<void(QPainter&, Pos blockStart, const QRectF& rect,
+                                         const std::function<qreal(int32_t)>& xOf)>;
+  void setBlockMarker(BlockMarker marker);
+
   // ---- printing -------------------------------------------------------------------------
   // EM_FORMATRANGE over this view's text; see the free function above.
   int64_t formatRange(const FormatRange& range, bool render) const;

@@ -126,6 +126,8 @@ void TextView::paintEvent(QPaintEvent* event) {
     int lastRow = firstRow;
     while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
     selectionInBlock(b->ref, L.size(), selMin, selMax, o);
+    if (d.blockMarker)
+      d.blockMarker(p, b->ref.start, QRectF(0, y, vw, L.height()), [&L, left](int32_t off) { return left + L.xOf(off, 0); });
     L.draw(p, left, y, firstRow, lastRow, o);
     drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf(), b->ref.start);
     if (b->ref.start == caretBlock) {
@@ -143,6 +145,11 @@ void TextView::paintEvent(QPaintEvent* event) {
     const auto off = static_cast<int32_t>(std::min<Pos>(d.caret - caretEntry->ref.start, L.size()));
     drawCaret(p, L, left, caretTop, off, d.overtype && !d.readOnly, fontMetrics().averageCharWidth(), o.text);
   }
+}
+
+void TextView::setBlockMarker(BlockMarker marker) {
+  d_->blockMarker = std::move(marker);
+  viewport()->update();
 }
 
 QRectF TextView::Impl::caretRect() const {

@@ -75,6 +75,7 @@ struct TextView::Impl {
   void pollSource();  // reports a change of the file under the text, as its reads found it
   bool lastModified = false;
   QFont screenFont;
+  BlockMarker blockMarker;
   QTimer blinkTimer;
   QTimer indexTimer;
   QTimer dragTimer;
