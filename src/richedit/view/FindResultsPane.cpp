@@ -58,8 +58,8 @@ class MatchDelegate : public QStyledItemDelegate {
   }
 };
 
-QString Shown(const QByteArray& bytes) {
-  const std::u16string u = decodeCp1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+QString Shown(const QByteArray& bytes, TextEncoding encoding) {
+  const std::u16string u = decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), encoding);
   QString s = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
   for (QChar& c : s)
     if (c.unicode() < 0x20) c = QLatin1Char(' ');
@@ -134,11 +134,16 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
       Pos to = buf.nextLineStart(at);
       while (to > from && (buf.at(to - 1) == '\n' || buf.at(to - 1) == '\r')) --to;
       const bool cutLeft = at - from > kContext, cutRight = to - (at + m_length) > kContext;
-      if (cutLeft) from = at - kContext;
-      if (cutRight) to = at + m_length + kContext;
-      const QString before = (cutLeft ? QStringLiteral("...") : QString()) + Shown(m_view->textRange(from, at));
-      const QString rest = Shown(m_view->textRange(at, std::max(at, to))) + (cutRight ? QStringLiteral("...") : QString());
-      if (role == kMatchRole) return QPoint(static_cast<int>(before.size()), static_cast<int>(std::min<Pos>(m_length, rest.size())));
+      if (cutLeft) from = buf.charStart(at - kContext);
+      if (cutRight) to = buf.charStart(at + m_length + kContext);
+      const TextEncoding enc = buf.encoding();
+      const QString before = (cutLeft ? QStringLiteral("...") : QString()) + Shown(m_view->textRange(from, at), enc);
+      const QString rest =
+          Shown(m_view->textRange(at, std::max(at, to)), enc) + (cutRight ? QStringLiteral("...") : QString());
+      // The match's length in characters shown (its bytes are m_length).
+      const qsizetype matched = Shown(m_view->textRange(at, at + m_length), enc).size();
+      if (role == kMatchRole)
+        return QPoint(static_cast<int>(before.size()), static_cast<int>(std::min<qsizetype>(matched, rest.size())));
       return before + rest;
     }
   }
@@ -181,7 +186,8 @@ void FindResultsPane::start(TextView* view, const FindOptions& options, std::fun
   m_textChanged = false;
   m_state = TextBuffer::FindAllState::None;
   const std::string needle =
-      encodeCp1252(reinterpret_cast<const char16_t*>(options.what.utf16()), static_cast<size_t>(options.what.size()));
+      encodeText(reinterpret_cast<const char16_t*>(options.what.utf16()), static_cast<size_t>(options.what.size()),
+                 view ? view->buffer().encoding() : TextEncoding::Windows1252);
   m_model->reset(view, static_cast<int64_t>(needle.size()), sectionAt);
   m_list->setColumnHidden(FindResultsModel::kSection, !sectionAt);
   if (!view || needle.empty()) return updateSummary();
