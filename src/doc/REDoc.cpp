@@ -113,6 +113,10 @@ bool CREDoc::LoadFile(const QString& path, bool reload) {
     wait.Restore();
     return false;
   }
+  // Plain text that starts as UTF-8 is read so; the suite's reports keep its
+  // code page. A reload keeps what was chosen (View > Encoding).
+  if (!reload && !m_bRichText)
+    Text().setEncoding(kind == DOCKIND_TEXT && Text().startsAsUtf8() ? TextEncoding::Utf8 : TextEncoding::Windows1252);
   if (view) {
     view->setReadOnly(GetDocPrefs()->IsReadOnly());
     view->viewport()->update();
