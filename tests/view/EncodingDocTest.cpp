@@ -89,7 +89,7 @@ TEST_F(EncodingDoc, SaveAsWritesTheBytesItReadAroundAnEditInTheirEncoding) {
   // and a report whose bytes are the suite's code page.
   QByteArray utf8;
   while (utf8.size() < 70 * 1024) utf8 += kArgerUtf8;
-  utf8 += QByteArray("tail \xFF\xC3 end\r\n");
+  utf8 += QByteArray("tail \xFF\xC3 end\n");
   const std::vector<Case> cases = {
       {"long.txt", utf8, 17, QByteArray("\xC3\x9F\xE2\x82\xAC")},
       {"r.srp", QByteArray("\xC4rger \x80\r\n\xE9t\xE9\r\n"), 3, QByteArray("\xDF\x80")},
@@ -103,7 +103,10 @@ TEST_F(EncodingDoc, SaveAsWritesTheBytesItReadAroundAnEditInTheirEncoding) {
     QApplication::sendEvent(view, &press);
     const QString copy = dir.filePath(QStringLiteral("copy-") + QString::fromLatin1(c.name));
     ASSERT_TRUE(doc->SaveTextAs(copy)) << c.name;
-    EXPECT_TRUE(ReadBytes(copy) == c.bytes.left(c.at) + c.typed + c.bytes.mid(c.at)) << c.name;
+    const QByteArray expected = c.bytes.left(c.at) + c.typed + c.bytes.mid(c.at);
+    const QByteArray written = ReadBytes(copy);
+    ASSERT_EQ(written.size(), expected.size()) << c.name;
+    EXPECT_TRUE(written == expected) << c.name;
   }
 }
 
