@@ -87,6 +87,8 @@ const CommandText kCommands[] = {
     {cmd::kCharBold, "&Bold", "Make the selection bold (toggle)\nBold", nullptr},
     {cmd::kCharItalic, "&Italic", "Make the selection italic (toggle)\nItalic", nullptr},
     {cmd::kCharUnderline, "&Underline", "Underline the selection (toggle)\nUnderline", nullptr},
+    {cmd::kViewEncodingUtf8, "&UTF-8", "Read the text's bytes as UTF-8\nUTF-8", nullptr},
+    {cmd::kViewEncoding1252, "&Windows-1252", "Read the text's bytes as Windows-1252\nWindows-1252", nullptr},
     {cmd::kPreferences, "&Preferences...", "Displays the Report Editor Preferences dialog\nPreferences", nullptr},
     {cmd::kWindowSplit, "&Split", "Split the active window into panes\nSplit", nullptr},
     {cmd::kWindowCascade, "&Cascade", "Arrange windows so they overlap\nCascade Windows", nullptr},
@@ -112,6 +114,7 @@ constexpr int kSep = -1;
 constexpr int kMru = -2;
 constexpr int kFormatMenu = -3;
 constexpr int kWindowList = -4;
+constexpr int kEncodingMenu = -5;
 
 struct MenuDef {
   const char* title;
@@ -132,7 +135,7 @@ std::vector<MenuDef> MenuFor(int menuId) {
                      kFilePrintPreview, kFilePageSetup, kSep, kFileSendMail, kSep, kMru, kSep, kAppExit}},
           {"&Edit", {kEditUndo, kSep, kEditCut, kEditCopy, kEditPaste, kEditClear, kSep, kEditFind, kEditRepeat,
                      kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},
-          {"&View", {kViewToolbar, kViewStatusBar, kSep, kViewContents, kSep, kFormatMenu}},
+          {"&View", {kViewToolbar, kViewStatusBar, kSep, kViewContents, kSep, kFormatMenu, kEncodingMenu}},
           {"&Options", {kPreferences}},
           {"&Window", window},
           help};
@@ -157,6 +160,7 @@ const PaneDef kPanes[] = {
     {cmd::kPaneScrl, "SCRL"},
     {cmd::kPanePage, "Page 00000 of 00000"},
     {cmd::kPaneLine, "                                "},
+    {cmd::kPaneColumn, "Col 00000  Windows-1252"},
     {cmd::kPaneClock, " "},
 };
 
@@ -212,7 +216,7 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
     ui.Enable();
     ui.SetText(m_bInsert ? QStringLiteral("INS") : QStringLiteral("OVR"));
   });
-  for (int pane : {cmd::kPaneLine, cmd::kPanePage})
+  for (int pane : {cmd::kPaneLine, cmd::kPanePage, cmd::kPaneColumn})
     OnUpdate(pane, [](CmdUI& ui) {
       ui.Enable();
       ui.SetText(QStringLiteral(" "));
@@ -436,7 +440,8 @@ void CMainFrame::BuildStatusBar() {
     label->setAlignment(Qt::AlignCenter);
     const int width = label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.sizeText));
     label->setMinimumWidth(width + 2 * label->frameWidth() + 6);
-    if (pane.id == cmd::kPaneLine || pane.id == cmd::kPanePage) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (pane.id == cmd::kPaneLine || pane.id == cmd::kPanePage || pane.id == cmd::kPaneColumn)
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bar->addPermanentWidget(label);
     m_panes.insert(pane.id, label);
   }
@@ -468,6 +473,10 @@ void CMainFrame::BuildMenu(int menuId) {
             format->addAction(Action(id));
         }
         connect(format, &QMenu::aboutToShow, this, [this, format] { UpdateMenuStates(format); });
+      } else if (item == kEncodingMenu) {
+        QMenu* encoding = menu->addMenu(QStringLiteral("&Encoding"));
+        for (int id : {cmd::kViewEncodingUtf8, cmd::kViewEncoding1252}) encoding->addAction(Action(id));
+        connect(encoding, &QMenu::aboutToShow, this, [this, encoding] { UpdateMenuStates(encoding); });
       } else if (item == kWindowList) {
         QMenu* windowMenu = menu;
         connect(windowMenu, &QMenu::aboutToShow, this, [this, windowMenu] {

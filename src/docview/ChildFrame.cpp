@@ -19,6 +19,7 @@ ChildFrame::ChildFrame() {
   // While a document window is active the line display stays as its view set it.
   OnUpdate(cmd::kPaneLine, [](CmdUI& ui) { ui.Enable(); });
   OnUpdate(cmd::kPanePage, [](CmdUI& ui) { ui.Enable(); });
+  OnUpdate(cmd::kPaneColumn, [](CmdUI& ui) { ui.Enable(); });
   m_focus = connect(qApp, &QApplication::focusChanged, this,
                     [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }

@@ -42,6 +42,8 @@ inline constexpr int kSetFont = 1005;
 inline constexpr int kCharBold = 32783;
 inline constexpr int kCharItalic = 32785;
 inline constexpr int kCharUnderline = 32786;
+inline constexpr int kViewEncodingUtf8 = 32910;  // View > Encoding: how the text's bytes read
+inline constexpr int kViewEncoding1252 = 32911;
 
 // Options, Window, Help
 inline constexpr int kPreferences = 32780;
@@ -66,6 +68,7 @@ inline constexpr int kPaneNum = 59138;
 inline constexpr int kPaneScrl = 59139;
 inline constexpr int kPaneLine = 59142;
 inline constexpr int kPanePage = 59150;  // "Page n of m" beside the line display
+inline constexpr int kPaneColumn = 59151;  // "Col n" and the text's encoding, after the line display
 inline constexpr int kPaneClock = 59143;
 inline constexpr int kToggleInsert = 59144;
 

@@ -1,6 +1,7 @@
 #include "view/ProjectView.h"
 
 #include "dialogs/AttrDlg.h"
+#include "doc/REDoc.h"
 #include "doc/ReportDocument.h"
 #include "docview/AppHost.h"
 #include "docview/ChildFrame.h"
@@ -170,6 +171,20 @@ void CProjectView::RegisterCommands() {
     ui.SetCheck(m_bWordWrap != 0);
   });
   OnCommand(cmd::kSetFont, [this] { OnSetFont(); });
+  // View > Encoding: the document's text, so every window of it follows. Rich
+  // text is not its file's bytes (the reader made them Windows-1252): it has none to choose.
+  for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1252}) {
+    const int id = encoding == TextEncoding::Utf8 ? cmd::kViewEncodingUtf8 : cmd::kViewEncoding1252;
+    OnCommand(id, [this, encoding] {
+      if (IsRichText()) return;
+      setTextEncoding(encoding);
+      UpdateLineDisplay();
+    });
+    OnUpdate(id, [this, encoding](CmdUI& ui) {
+      ui.Enable(!IsRichText());
+      ui.SetCheck(textEncoding() == encoding);
+    });
+  }
   OnCommand(cmd::kEditGoTo, [this] { OnGoTo(); });
   OnUpdate(cmd::kEditGoTo, [](CmdUI& ui) { ui.Enable(); });
   OnCommand(cmd::kFileProperties, [this] { OnFileProperties(); });
@@ -232,6 +247,10 @@ QString CProjectView::LineDisplayText() const {
   return QStringLiteral("Ln %1 of %2").arg(static_cast<unsigned>(line)).arg(static_cast<unsigned>(ShownLineCount()));
 }
 
+QString CProjectView::ColumnDisplayText() const {
+  return QStringLiteral("Col %1  %2").arg(columnOf(-1) + 1).arg(QLatin1String(textEncodingName(textEncoding())));
+}
+
 QString CProjectView::PageDisplayText() const {
   const int64_t page = buffer().pageFromPosition(caretPosition()) + 1;
   const int64_t count = std::max<int64_t>(buffer().pageCount(), page);
@@ -242,6 +261,7 @@ void CProjectView::UpdateLineDisplay() {
   if (AppHost* host = AppHost::Instance()) {
     host->SetPaneText(cmd::kPaneLine, LineDisplayText());
     host->SetPaneText(cmd::kPanePage, PageDisplayText());
+    host->SetPaneText(cmd::kPaneColumn, ColumnDisplayText());
   }
 }
 
@@ -383,6 +403,11 @@ void CProjectView::ToggleEffect(uint32_t effect) {
 void CProjectView::OnTextChanged() {
   UpdateLineDisplay();
   if (Document* doc = GetDocument()) doc->SetModifiedFlag(true);
+}
+
+bool CProjectView::IsRichText() const {
+  const auto* doc = dynamic_cast<const CREDoc*>(GetDocument());
+  return doc && doc->IsRichText();
 }
 
 ReportDocument* CProjectView::GetReportDocument() const { return dynamic_cast<ReportDocument*>(GetDocument()); }

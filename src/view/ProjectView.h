@@ -33,6 +33,9 @@ class CProjectView : public TextView, public View {
   void UpdateLineDisplay() override;
   // The text UpdateLineDisplay shows.
   QString LineDisplayText() const;
+  // The caret's column in characters from 1, and the text's encoding.
+  QString ColumnDisplayText() const;
+  bool IsRichText() const;  // the document's text came from rich text
   // The lines the line display counts (the empty line after a last line feed is not one).
   int64_t ShownLineCount() const;
   // "Page %u of %u": the caret's page (form feeds, as printed) and the pages

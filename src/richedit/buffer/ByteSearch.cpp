@@ -15,10 +15,10 @@
 
 namespace tv {
 
-ByteNeedle::ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank)
-    : bytes_(needle), matchCase_(matchCase) {
+ByteNeedle::ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank, TextEncoding encoding)
+    : bytes_(needle), matchCase_(matchCase), fold_(foldTable(encoding)) {
   if (!matchCase_)
-    for (char& c : bytes_) c = static_cast<char>(foldCp1252(static_cast<uint8_t>(c)));
+    for (char& c : bytes_) c = static_cast<char>(fold_[static_cast<uint8_t>(c)]);
   if (bytes_.empty()) {
     first_[0] = first_[1] = last_[0] = last_[1] = 0;
     return;
@@ -28,8 +28,8 @@ ByteNeedle::ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank)
   first_[0] = first_[1] = f;
   last_[0] = last_[1] = l;
   if (!matchCase_) {
-    first_[1] = otherCaseCp1252(f);
-    last_[1] = otherCaseCp1252(l);
+    first_[1] = otherCaseTable(encoding)[f];
+    last_[1] = otherCaseTable(encoding)[l];
   }
   if (crAsBlank) {
     // A blank has no other case, so its second slot is free for the CR.
@@ -45,13 +45,13 @@ bool ByteNeedle::matchesAt(const char* p) const {
     for (size_t i = 0; i < bytes_.size(); ++i) {
       const auto b = static_cast<uint8_t>(p[i]);
       const auto n = static_cast<uint8_t>(bytes_[i]);
-      if (n == ' ' ? b != ' ' && b != '\r' : (matchCase_ ? b : foldCp1252(b)) != n) return false;
+      if (n == ' ' ? b != ' ' && b != '\r' : (matchCase_ ? b : fold_[b]) != n) return false;
     }
     return true;
   }
   if (matchCase_) return std::memcmp(p, bytes_.data(), bytes_.size()) == 0;
   for (size_t i = 0; i < bytes_.size(); ++i)
-    if (foldCp1252(static_cast<uint8_t>(p[i])) != static_cast<uint8_t>(bytes_[i])) return false;
+    if (fold_[static_cast<uint8_t>(p[i])] != static_cast<uint8_t>(bytes_[i])) return false;
   return true;
 }
 

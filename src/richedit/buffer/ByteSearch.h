@@ -1,5 +1,5 @@
 // Substring search over contiguous bytes at memory speed, with or without
-// case folding (Windows-1252 letters). Candidates are found 16 positions at a
+// case folding (the letters of the text's encoding). Candidates are found 16 positions at a
 // time (32 with AVX2) by comparing the needle's first and last byte (both
 // cases) with SIMD, then checked in full; no per-character calls through a
 // generic interface.
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "richedit/buffer/TextEncoding.h"
+
 namespace tv {
 
 class ByteNeedle {
@@ -17,7 +19,8 @@ class ByteNeedle {
   // needle: for bytes as stored in a file whose CR before an LF is shown as a
   // blank. Such a search finds every match as shown and perhaps more: check
   // each hit against the bytes as shown when hitsNeedCheck().
-  ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank = false);
+  ByteNeedle(std::string_view needle, bool matchCase, bool crAsBlank = false,
+             TextEncoding encoding = TextEncoding::Windows1252);
 
   int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
   bool matchCase() const { return matchCase_; }
@@ -37,6 +40,7 @@ class ByteNeedle {
   bool needsCheck_ = false;
   uint8_t first_[2];    // the first byte, both cases
   uint8_t last_[2];     // the last byte, both cases
+  const uint8_t* fold_;  // the encoding's case folding
 };
 
 }  // namespace tv

@@ -39,6 +39,7 @@
 #include "richedit/buffer/CharFormat.h"
 #include "richedit/buffer/FileSource.h"
 #include "richedit/buffer/HitList.h"
+#include "richedit/buffer/TextEncoding.h"
 
 namespace tv {
 
@@ -111,6 +112,7 @@ struct TextChange {
   bool formatOnly = false;  // only formats of [pos, pos+inserted) changed
   bool reset = false;       // the whole text was replaced (stream-in, setText)
   bool loaded = false;      // a background load added `inserted` bytes at the end (not an edit)
+  bool encoding = false;    // only the encoding changed (with formatOnly: no byte moved, no edit)
 };
 
 // What the owner of a TextBuffer may set at its construction; the defaults are
@@ -278,6 +280,20 @@ class TextBuffer {
   // Incremented by every change of text or format; views compare it.
   uint64_t revision() const { return revision_; }
 
+  // ---- Encoding (TextBufferEncoding.cpp): how the bytes read as characters.
+  // The bytes never change with it, and a new text keeps it. Setting it is
+  // heard as a change of format over the whole text (views lay out anew).
+  TextEncoding encoding() const { return encoding_; }
+  void setEncoding(TextEncoding encoding);
+  // Character steps over the bytes: the start of the character that holds
+  // `pos`, and the size of the character starting at `pos` (1 in
+  // Windows-1252, for a byte of no valid sequence, and at the text's end).
+  Pos charStart(Pos pos) const;
+  int charSizeAt(Pos pos) const;
+  // Whether the text's first bytes (kEncodingSampleBytes; never the whole of
+  // a big file) read as UTF-8 (looksLikeUtf8).
+  bool startsAsUtf8() const;
+
   // ---- Editing (positions clamped to the text). Each is one undo step, or
   // joins the previous one as EditKind says. `format` null: inserted text takes
   // the format of the character before pos (at pos when pos is 0).
@@ -339,7 +355,7 @@ class TextBuffer {
   // Forward (FR_DOWN): the first match starting at or after `from` that ends
   // at or before `limit` (-1: the text's end). Backward: the last match ending at
   // or before `from` that starts at or after `limit` (-1: 0). Returns the
-  // match's start or -1. Case folding follows the Windows-1252 letters.
+  // match's start or -1. Case folding follows the encoding's letters.
   Pos find(std::string_view needle, Pos from, uint32_t flags, Pos limit = -1) const;
   // Replaces every match in [from, to) (to -1: the text's end) as one undo
   // step; returns the number of replacements. `progress`, when given, hears
@@ -399,6 +415,7 @@ class TextBuffer {
   std::unique_ptr<Impl> d_;
   Pos length_ = 0;
   uint64_t revision_ = 0;
+  TextEncoding encoding_ = TextEncoding::Windows1252;
 };
 
 }  // namespace tv

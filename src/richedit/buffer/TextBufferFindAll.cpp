@@ -40,6 +40,7 @@ struct FindAllJob {
   Pos length = 0;
   ByteNeedle needle;
   bool wholeWord;
+  TextEncoding encoding;
   int64_t maxHits;
 
   std::thread worker;
@@ -49,8 +50,9 @@ struct FindAllJob {
   HitList found;               // not yet taken by the owner
   State state = State::Running;
 
-  FindAllJob(std::string_view n, uint32_t flags, int64_t max)
-      : needle(n, (flags & FR_MATCHCASE) != 0), wholeWord((flags & FR_WHOLEWORD) != 0), maxHits(max) {}
+  FindAllJob(std::string_view n, uint32_t flags, TextEncoding enc, int64_t max)
+      : needle(n, (flags & FR_MATCHCASE) != 0, false, enc), wholeWord((flags & FR_WHOLEWORD) != 0), encoding(enc),
+        maxHits(max) {}
   ~FindAllJob() { stop(State::Cancelled); }
 
   void stop(State why) {
@@ -89,8 +91,8 @@ struct FindAllJob {
 
   bool isWholeWord(Pos c) const {
     const Pos m = needle.size();
-    if (c > 0 && isWordByteCp1252(static_cast<uint8_t>(at(c - 1)))) return false;
-    if (c + m < length && isWordByteCp1252(static_cast<uint8_t>(at(c + m)))) return false;
+    if (c > 0 && isWordByte(static_cast<uint8_t>(at(c - 1)), encoding)) return false;
+    if (c + m < length && isWordByte(static_cast<uint8_t>(at(c + m)), encoding)) return false;
     return true;
   }
 
@@ -179,7 +181,7 @@ void TextBuffer::startFindAll(std::string_view needle, uint32_t flags, int64_t m
   if (d.findAll) d.findAll->stop(FindAllState::Cancelled);
   d.findAll.reset();
   d.takeLoaded(true);  // the search covers the whole text, as find does
-  auto job = std::make_shared<FindAllJob>(needle, flags, std::max<int64_t>(maxHits, 1));
+  auto job = std::make_shared<FindAllJob>(needle, flags, encoding(), std::max<int64_t>(maxHits, 1));
   job->length = length_;
   job->addCopy = d.add;
   for (size_t i = 0; i < d.pieces.size(); ++i) {

@@ -202,8 +202,8 @@ struct Searcher {
 
   bool isWholeWord(Pos c) const {
     const Pos m = nd.size();
-    if (c > 0 && isWordByteCp1252(static_cast<uint8_t>(buf.at(c - 1)))) return false;
-    if (c + m < buf.length() && isWordByteCp1252(static_cast<uint8_t>(buf.at(c + m)))) return false;
+    if (c > 0 && isWordByte(static_cast<uint8_t>(buf.at(c - 1)), buf.encoding())) return false;
+    if (c + m < buf.length() && isWordByte(static_cast<uint8_t>(buf.at(c + m)), buf.encoding())) return false;
     return true;
   }
 
@@ -366,8 +366,8 @@ Pos TextBuffer::find(std::string_view needle, Pos from, uint32_t flags, Pos limi
   d_->takeLoaded(true);  // a search covers the whole text, as a user expects
   const Pos m = static_cast<Pos>(needle.size());
   if (m == 0 || m > length_) return -1;
-  const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);
-  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true);
+  const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0, false, encoding());
+  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true, encoding());
   const Searcher s{*this, *d_, nd, stored, (flags & FR_WHOLEWORD) != 0};
   from = std::clamp<Pos>(from, 0, length_);
   if (flags & FR_DOWN) {
@@ -387,8 +387,8 @@ int64_t TextBuffer::replaceAll(std::string_view needle, std::string_view replace
   d.ensureIndexed();
   from = std::clamp<Pos>(from, 0, length_);
   to = to < 0 ? length_ : std::clamp<Pos>(to, from, length_);
-  const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0);
-  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true);
+  const ByteNeedle nd(needle, (flags & FR_MATCHCASE) != 0, false, encoding());
+  const ByteNeedle stored(needle, (flags & FR_MATCHCASE) != 0, true, encoding());
   const Searcher s{*this, d, nd, stored, (flags & FR_WHOLEWORD) != 0};
   std::vector<Pos> matches;
   // Matches are collected window by window (by where they start, so none is

@@ -64,9 +64,10 @@ bool isFixedPitch(const QFont& font) {
 }
 
 BlockLayout::BlockLayout(std::string bytes, std::vector<FormatSpan> spans, qreal wrapWidth,
-                         QPaintDevice* device)
+                         QPaintDevice* device, TextEncoding encoding)
     : bytes_(std::move(bytes)), spans_(std::move(spans)), device_(device) {
   if (spans_.empty()) spans_.push_back({0, size(), QFont(), QColor(), {}});
+  if (encoding == TextEncoding::Utf8) scanUtf8();
   // A table row's cells stop at the file's edges, which columns of a fixed
   // pitch cannot place.
   fast_ = spans_.size() == 1 && spans_[0].cellRight.empty() && isFixedPitch(spans_[0].font);
@@ -82,6 +83,35 @@ int BlockLayout::columnsOf(uint8_t byte, int column) const {
   if (byte == '\t') return kTabColumns - column % kTabColumns;
   if (byte == '\f') return 0;
   return 1;
+}
+
+int BlockLayout::widthAt(int32_t i, int column) const {
+  if (!seq_.empty() && seq_[i] != 1) return seq_[i] == 0 || (seq_[i] & kZeroWidth) ? 0 : 1;
+  return columnsOf(static_cast<uint8_t>(bytes_[i]), column);
+}
+
+void BlockLayout::scanUtf8() {
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes_.data());
+  const size_t n = bytes_.size();
+  size_t i = 0;
+  while (i < n && b[i] < 0x80) ++i;
+  if (i == n) return;  // ASCII: nothing covered
+  seq_.assign(n, 1);
+  while (i < n) {
+    if (b[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = utf8SequenceAt(b + i, n - i);
+    if (len == 0) {  // a byte of no sequence: one character of its own
+      ++i;
+      continue;
+    }
+    const bool zeroWidth = utf8Decode(b + i, len) == 0xFEFF;
+    seq_[i] = static_cast<uint8_t>(len | (zeroWidth ? kZeroWidth : 0));
+    for (int k = 1; k < len; ++k) seq_[i + static_cast<size_t>(k)] = 0;
+    i += static_cast<size_t>(len);
+  }
 }
 
 void BlockLayout::layoutFast(qreal wrapWidth) {
@@ -104,22 +134,23 @@ void BlockLayout::layoutFast(qreal wrapWidth) {
     widestCols = std::max(widestCols, cols);
   };
   for (int32_t i = 0; i < n; ++i) {
-    int w = columnsOf(b[i], col);
-    // Blanks may hang past the edge; anything else that overflows starts a row.
-    if (maxCols && col + w > maxCols && i > rowBegin && !isBlank(b[i])) {
+    int w = widthAt(i, col);
+    // Blanks may hang past the edge; anything else that overflows starts a row
+    // (never inside a character).
+    if (maxCols && col + w > maxCols && i > rowBegin && !isBlank(b[i]) && !coveredAt(i)) {
       const int32_t br = lastBreak > rowBegin ? lastBreak : i;
       int cols = 0;
-      for (int32_t k = rowBegin; k < br; ++k) cols += columnsOf(b[k], cols);
+      for (int32_t k = rowBegin; k < br; ++k) cols += widthAt(k, cols);
       pushRow(br, std::min(cols, maxCols));
       rowBegin = br;
       lastBreak = -1;
       rule = false;
       col = 0;
       for (int32_t k = rowBegin; k < i; ++k) {
-        col += columnsOf(b[k], col);
+        col += widthAt(k, col);
         if (b[k] == '\f') rule = true;
       }
-      w = columnsOf(b[i], col);
+      w = widthAt(i, col);
     }
     if (b[i] == '\f') rule = true;
     col += w;
@@ -133,6 +164,22 @@ void BlockLayout::layoutText(qreal wrapWidth) {
   QString text(size(), Qt::Uninitialized);
   QChar* out = text.data();
   for (int32_t i = 0; i < size(); ++i) out[i] = QChar(displayChar(static_cast<uint8_t>(bytes_[i])));
+  // A UTF-8 character keeps one unit per byte, so offsets stay byte offsets:
+  // its first byte (two for a surrogate pair) shows it, and the rest are
+  // grapheme joiners, which the layout never breaks or stops a cursor before.
+  for (int32_t i = 0; i < size() && !seq_.empty(); ++i) {
+    const int len = seq_[i] & ~kZeroWidth;
+    if (len < 2) continue;
+    const char32_t c = utf8Decode(reinterpret_cast<const uint8_t*>(bytes_.data()) + i, len);
+    int k = 0;
+    if (c >= 0x10000) {
+      out[i + k++] = QChar(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out[i + k++] = QChar(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out[i + k++] = QChar(static_cast<char16_t>(c));
+    }
+    for (; k < len; ++k) out[i + k] = QChar(u'\u034F');
+  }
 
   layout_ = std::make_unique<QTextLayout>(text, spans_[0].font, device_);
   QList<QTextLayout::FormatRange> formats;
@@ -206,7 +253,7 @@ qreal BlockLayout::xOf(int32_t offset, int row) const {
   offset = std::clamp(offset, r.begin, r.end);
   if (!fast_) return layout_->lineAt(row).cursorToX(offset);
   int col = 0;
-  for (int32_t i = r.begin; i < offset; ++i) col += columnsOf(static_cast<uint8_t>(bytes_[i]), col);
+  for (int32_t i = r.begin; i < offset; ++i) col += widthAt(i, col);
   return col * advance_;
 }
 
@@ -219,7 +266,8 @@ int32_t BlockLayout::offsetAt(int row, qreal x) const {
   if (!fast_) return std::min<int32_t>(layout_->lineAt(row).xToCursor(x), maxOffset);
   int col = 0;
   for (int32_t i = r.begin; i < r.end; ++i) {
-    const int w = columnsOf(static_cast<uint8_t>(bytes_[i]), col);
+    if (coveredAt(i)) continue;
+    const int w = widthAt(i, col);
     if (x < (col + w / 2.0) * advance_) return std::min(i, maxOffset);
     col += w;
   }
@@ -294,6 +342,13 @@ void BlockLayout::drawTextLayout(QPainter& painter, qreal left, qreal top, int f
   }
 }
 
+namespace {
+void appendCodePoint(QString& s, char32_t c) {
+  const char32_t one[1] = {c};
+  s.append(QString::fromUcs4(one, 1));
+}
+}  // namespace
+
 void BlockLayout::buildFastRow(int ri, int colMin, int colMax, const BlockPaintOptions& o, FastRow& row) const {
   const LayoutRow& r = rows_[ri];
   row.line.clear();
@@ -304,14 +359,16 @@ void BlockLayout::buildFastRow(int ri, int colMin, int colMax, const BlockPaintO
     if (i == o.selBegin) row.selCol0 = col;
     if (i == o.selEnd) row.selCol1 = col;
     const auto b = static_cast<uint8_t>(bytes_[i]);
-    const int w = columnsOf(b, col);
+    const int w = widthAt(i, col);
     if (col + w <= colMin) {
       col += w;
       continue;
     }
     if (col >= colMax) break;
     if (row.startCol < 0) row.startCol = col;
-    if (b == '\t') {
+    if (!seq_.empty() && seq_[i] != 1) {  // a UTF-8 character, drawn at its first byte
+      if (w > 0) appendCodePoint(row.line, utf8Decode(reinterpret_cast<const uint8_t*>(bytes_.data()) + i, seq_[i]));
+    } else if (b == '\t') {
       row.line.append(QString(w, QLatin1Char(' ')));
     } else if (b == '\f') {
     } else if (isPlaceholderByte(b)) {

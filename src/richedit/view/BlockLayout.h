@@ -5,7 +5,10 @@
 //
 // Two ways to lay out: a fast path for a block in one fixed-pitch font (columns
 // counted byte by byte, rows drawn as one string each), and Qt's text layout for
-// proportional fonts and mixed formats. Both map one byte to one character.
+// proportional fonts and mixed formats. In Windows-1252 one byte is one
+// character. In UTF-8 the bytes of a multibyte character take one column
+// together, drawn at its first byte; the others are covered (no column, no
+// caret stop). A block of ASCII bytes takes the byte-by-byte path either way.
 #pragma once
 
 #include <QColor>
@@ -16,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "richedit/buffer/TextEncoding.h"
 
 class QPainter;
 class QPaintDevice;
@@ -62,7 +67,7 @@ class BlockLayout {
   // for an empty block, which sets the row height), wrapping at `wrapWidth` device
   // pixels (<= 0: no wrapping), measured on `device` (null: the screen).
   BlockLayout(std::string bytes, std::vector<FormatSpan> spans, qreal wrapWidth,
-              QPaintDevice* device);
+              QPaintDevice* device, TextEncoding encoding = TextEncoding::Windows1252);
   ~BlockLayout();
   BlockLayout(const BlockLayout&) = delete;
   BlockLayout& operator=(const BlockLayout&) = delete;
@@ -90,6 +95,9 @@ class BlockLayout {
   void layoutFast(qreal wrapWidth);
   void layoutText(qreal wrapWidth);
   int columnsOf(uint8_t byte, int column) const;  // cells a byte takes at `column`
+  int widthAt(int32_t offset, int column) const;  // the same for the byte at offset, in its encoding
+  bool coveredAt(int32_t offset) const { return !seq_.empty() && seq_[offset] == 0; }
+  void scanUtf8();
   // Drawing, by path: Qt's text layout, or rows of fixed-pitch cells.
   struct FastRow;
   void drawTextLayout(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
@@ -107,6 +115,11 @@ class BlockLayout {
   bool fast_ = false;
   qreal advance_ = 0;  // fast path: width of one cell
   std::unique_ptr<QTextLayout> layout_;
+  // UTF-8 with multibyte characters only (else empty): per byte, the length of
+  // the character it begins (1 to 4; kZeroWidth set for a byte-order mark), 0
+  // for a byte covered by the character before it.
+  std::vector<uint8_t> seq_;
+  static constexpr uint8_t kZeroWidth = 0x80;
 };
 
 // The character shown for a byte in the text layout: Windows-1252, control bytes

@@ -61,8 +61,13 @@ class MatchDelegate : public QStyledItemDelegate {
   }
 };
 
-QString Shown(const QByteArray& bytes) {
-  const std::u16string u = decodeCp1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+// What is looked for, as the bytes of a text in `encoding`.
+std::string NeedleFor(const QString& what, TextEncoding encoding) {
+  return encodeText(reinterpret_cast<const char16_t*>(what.utf16()), static_cast<size_t>(what.size()), encoding);
+}
+
+QString Shown(const QByteArray& bytes, TextEncoding encoding) {
+  const std::u16string u = decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), encoding);
   QString s = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
   for (QChar& c : s)
     if (c.unicode() < 0x20) c = QLatin1Char(' ');
@@ -75,16 +80,16 @@ QString Shown(const QByteArray& bytes) {
 
 FindResultsModel::FindResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FindResultsModel::reset(const std::vector<FindTarget>& targets, int64_t needleLength, bool byReport) {
+void FindResultsModel::reset(const std::vector<FindTarget>& targets, const QString& what, bool byReport) {
   beginResetModel();
   m_sources.clear();
   for (const FindTarget& t : targets) {
     Source& s = m_sources.emplace_back();
     s.view = t.view;
     s.name = t.name;
+    if (t.view) s.length = static_cast<int64_t>(NeedleFor(what, t.view->buffer().encoding()).size());
     for (const FindResultGroup& g : t.groups) s.groups.push_back({g.start, g.title});
   }
-  m_length = needleLength;
   m_byReport = byReport;
   m_blocks = Layout();
   m_blockRow.clear();
@@ -294,12 +299,18 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
       Pos from = buf.lineStartAt(at);
       Pos to = buf.nextLineStart(at);
       while (to > from && (buf.at(to - 1) == '\n' || buf.at(to - 1) == '\r')) --to;
-      const bool cutLeft = at - from > kContext, cutRight = to - (at + m_length) > kContext;
-      if (cutLeft) from = at - kContext;
-      if (cutRight) to = at + m_length + kContext;
-      const QString before = (cutLeft ? QStringLiteral("...") : QString()) + Shown(view->textRange(from, at));
-      const QString rest = Shown(view->textRange(at, std::max(at, to))) + (cutRight ? QStringLiteral("...") : QString());
-      if (role == kMatchRole) return QPoint(static_cast<int>(before.size()), static_cast<int>(std::min<Pos>(m_length, rest.size())));
+      const bool cutLeft = at - from > kContext, cutRight = to - (at + src.length) > kContext;
+      const Pos length = src.length;
+      if (cutLeft) from = buf.charStart(at - kContext);
+      if (cutRight) to = buf.charStart(at + length + kContext);
+      const TextEncoding enc = buf.encoding();
+      const QString before = (cutLeft ? QStringLiteral("...") : QString()) + Shown(view->textRange(from, at), enc);
+      const QString rest =
+          Shown(view->textRange(at, std::max(at, to)), enc) + (cutRight ? QStringLiteral("...") : QString());
+      // The match's length in characters shown (its bytes are the source's needle length).
+      const qsizetype matched = Shown(view->textRange(at, at + length), enc).size();
+      if (role == kMatchRole)
+        return QPoint(static_cast<int>(before.size()), static_cast<int>(std::min<qsizetype>(matched, rest.size())));
       return before + rest;
     }
   }
@@ -359,13 +370,11 @@ void FindResultsPane::start(std::vector<FindTarget> targets, const FindOptions& 
   m_truncated = false;
   m_cancelled = false;
   m_state = TextBuffer::FindAllState::None;
-  m_needle =
-      encodeCp1252(reinterpret_cast<const char16_t*>(options.what.utf16()), static_cast<size_t>(options.what.size()));
   m_flags = (options.matchCase ? FR_MATCHCASE : 0) | (options.wholeWord ? FR_WHOLEWORD : 0);
-  m_model->reset(targets, static_cast<int64_t>(m_needle.size()), byReport);
+  m_model->reset(targets, options.what, byReport);
   // The headings name the sections: no column repeats them.
   m_list->setColumnHidden(FindResultsModel::kSection, true);
-  if (m_views.empty() || m_needle.empty()) return updateSummary();
+  if (m_views.empty() || options.what.isEmpty()) return updateSummary();
   for (size_t i = 0; i < m_views.size(); ++i) {
     TextView* view = m_views[i];
     if (!view) continue;
@@ -382,7 +391,7 @@ void FindResultsPane::start(std::vector<FindTarget> targets, const FindOptions& 
     // of several, the closed one's rows stay, blank, and its search ends.
     connect(view, &QObject::destroyed, this, [this, i] {
       if (m_views.size() == 1) {
-        m_model->reset({}, 0, false);
+        m_model->reset({}, QString(), false);
         m_timer->stop();
         m_stop->setVisible(false);
         m_state = TextBuffer::FindAllState::None;
@@ -408,7 +417,8 @@ void FindResultsPane::startCurrent() {
     WaitCursor wait;  // the list covers the whole text, as Find does
     buf.waitForLoad();
   }
-  buf.startFindAll(m_needle, m_flags);
+  // Each report is searched in its own encoding.
+  buf.startFindAll(NeedleFor(m_what, buf.encoding()), m_flags);
 }
 
 void FindResultsPane::cancel() {
@@ -498,7 +508,7 @@ void FindResultsPane::goToRow(int row) {
       if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
       break;
     }
-  view->setSelection(at.pos, at.pos + m_model->needleLength());
+  view->setSelection(at.pos, at.pos + m_model->needleLength(at.target));
   view->setFocus();
 }
 

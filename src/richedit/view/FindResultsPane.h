@@ -62,7 +62,8 @@ class FindResultsModel : public QAbstractTableModel {
 
   explicit FindResultsModel(QObject* parent = nullptr);
   // A new list over `targets`; `byReport` puts a heading row over each text's matches.
-  void reset(const std::vector<FindTarget>& targets, int64_t needleLength, bool byReport);
+  // `what` is encoded for each target's text, whose matches are that long.
+  void reset(const std::vector<FindTarget>& targets, const QString& what, bool byReport);
   // Takes every match of `hits` (all after the ones listed) for target `t`.
   void append(int t, HitList& hits);
   // Rows whose page and line were not known yet (the index still being built).
@@ -83,7 +84,9 @@ class FindResultsModel : public QAbstractTableModel {
   int64_t matchCount(int t) const;
   // What the list holds, for its owner's figures (the first target's matches).
   const HitList& hits() const;
-  int64_t needleLength() const { return m_length; }
+  int64_t needleLength(int target) const {
+    return target >= 0 && target < targetCount() ? m_sources[static_cast<size_t>(target)].length : 0;
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -103,6 +106,7 @@ class FindResultsModel : public QAbstractTableModel {
     QString name;
     HitList hits;
     std::vector<Group> groups;
+    int64_t length = 0;  // of a match in its text's bytes
     size_t cursor = 0;  // the group the last match went to
     bool collapsed = false;
   };
@@ -123,7 +127,6 @@ class FindResultsModel : public QAbstractTableModel {
   std::vector<Block> m_blocks;
   std::vector<int64_t> m_blockRow;  // the first row of each block
   int64_t m_rows = 0;
-  int64_t m_length = 0;
   bool m_byReport = false;
 };
 
@@ -173,7 +176,6 @@ class FindResultsPane : public QWidget {
   QTimer* m_timer;
   std::vector<QPointer<TextView>> m_views;
   int m_current = 0;  // the target being searched
-  std::string m_needle;
   uint32_t m_flags = 0;
   bool m_truncated = false;  // some text's list stopped at the cap
   bool m_cancelled = false;

@@ -52,7 +52,7 @@ int64_t formatRange(const TextBuffer& buffer, const FormatRange& range, bool ren
     std::vector<FormatSpan> spans = formatSpans(buffer, pos, shownEnd);
     if (range.adjustFont)
       for (FormatSpan& span : spans) range.adjustFont(span.font);
-    const BlockLayout layout(buffer.text(pos, shownEnd), std::move(spans), rect.width(), device);
+    const BlockLayout layout(buffer.text(pos, shownEnd), std::move(spans), rect.width(), device, buffer.encoding());
     const auto& rows = layout.rows();
     const qreal blockTop = y;
     for (size_t i = 0; i < rows.size(); ++i) {

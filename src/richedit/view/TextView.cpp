@@ -34,8 +34,8 @@ Pos findByteBack(const TextBuffer& text, char c, Pos from, Pos to) {
 }
 
 
-std::string toBytes(const QString& s) {
-  return encodeCp1252(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+std::string toBytes(const QString& s, TextEncoding encoding) {
+  return encodeText(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()), encoding);
 }
 
 uint32_t searchFlags(const FindOptions& o) {
@@ -122,7 +122,8 @@ const BlockEntry& TextView::Impl::entry(Pos blockStart) const {
   auto e = std::make_unique<BlockEntry>();
   e->ref = blockFrom(blockStart);
   e->layout = std::make_unique<BlockLayout>(buf().text(e->ref.start, e->ref.end),
-                                            formatSpans(buf(), e->ref.start, e->ref.end), cacheWidth, nullptr);
+                                            formatSpans(buf(), e->ref.start, e->ref.end), cacheWidth, nullptr,
+                                            buf().encoding());
   const_cast<Impl*>(this)->widestRow = std::max(widestRow, e->layout->width());
   return *cache.emplace(blockStart, std::move(e)).first->second;
 }
@@ -307,7 +308,7 @@ void TextView::Impl::ensureVisible(Pos pos) {
 
 Pos TextView::Impl::normalize(Pos pos) const {
   const Pos len = buf().length();
-  pos = std::clamp<Pos>(pos, 0, len);
+  pos = buf().charStart(std::clamp<Pos>(pos, 0, len));  // never inside a UTF-8 character
   if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().at(pos - 1) == '\r') --pos;
   return pos;
 }
@@ -346,14 +347,14 @@ Pos TextView::Impl::lineBreakBefore(Pos pos) const {
   return pos >= 2 && buf().at(pos - 2) == '\r' ? 2 : 1;
 }
 
-namespace {
-enum class ByteClass { Word, Blank, Break, Other };
-ByteClass classOf(char c) {
+TextView::Impl::ByteClass TextView::Impl::classOf(char c) const {
   const auto b = static_cast<uint8_t>(c);
   if (b == '\n' || b == '\r' || b == '\f') return ByteClass::Break;
   if (b == ' ' || b == '\t') return ByteClass::Blank;
-  return isWordByteCp1252(b) ? ByteClass::Word : ByteClass::Other;
+  return isWordByte(b, buf().encoding()) ? ByteClass::Word : ByteClass::Other;
 }
+
+namespace {
 constexpr Pos kWordScanLimit = 4096;  // word moves never walk further than this
 }  // namespace
 
@@ -453,7 +454,7 @@ bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kin
 
 bool TextView::Impl::typeText(const QString& text) {
   settlePendingEnd(true);  // typed after Ctrl+End: at the true end
-  std::string bytes = toBytes(text);
+  std::string bytes = toBytes(text, buf().encoding());
   if (bytes.empty()) return false;
   const Pos a = std::min(anchor, caret), b = std::max(anchor, caret);
   if (a != b) return edit(a, b, bytes, EditKind::Other);
@@ -461,7 +462,8 @@ bool TextView::Impl::typeText(const QString& text) {
   if (overtype) {
     // Overtype replaces characters of the line, never its line break.
     const Pos len = buf().length();
-    for (size_t i = 0; i < bytes.size() && to < len && lineBreakAt(to) == 0; ++i) ++to;
+    for (Pos i = 0, n = charCount(bytes); i < n && to < len && lineBreakAt(to) == 0; ++i)
+      to += buf().charSizeAt(to);
   }
   return edit(caret, to, bytes, EditKind::Typing);
 }
@@ -496,6 +498,11 @@ void TextView::Impl::onBufferChange(const TextChange& c) {
   topPos = rowAt(std::min(topPos, maxTop())).pos();
   updateScrollBars();
   q->viewport()->update();
+  if (c.encoding) {  // the same bytes read anew: the caret goes to a character's start
+    setSelection(anchor, caret);
+    emit q->caretMoved(caret);
+    return;
+  }
   if (!quietChange) emit q->textChanged();
   if (buf().takeHistoryDropped()) emit q->undoHistoryLost();
   if (buf().isModified() != lastModified) {
@@ -690,9 +697,9 @@ QByteArray TextView::textRange(int64_t min, int64_t max) const {
 
 QString TextView::textRangeUnicode(int64_t min, int64_t max) const {
   const QByteArray bytes = textRange(min, max);
-  QString s(bytes.size(), Qt::Uninitialized);
-  decodeCp1252(bytes.constData(), static_cast<size_t>(bytes.size()), reinterpret_cast<char16_t*>(s.data()));
-  return s;
+  const std::u16string u =
+      decodeText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), d_->buf().encoding());
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
 int64_t TextView::lineCount() const { return d_->buf().lineCount(); }
@@ -793,7 +800,9 @@ void TextView::setOvertype(bool overtype) {
 bool TextView::canUndo() const { return !d_->readOnly && d_->buf().canUndo(); }
 bool TextView::canRedo() const { return !d_->readOnly && d_->buf().canRedo(); }
 
-bool TextView::replaceSelection(const QString& text) { return replaceSelectionBytes(QByteArray::fromStdString(toBytes(text))); }
+bool TextView::replaceSelection(const QString& text) {
+  return replaceSelectionBytes(QByteArray::fromStdString(toBytes(text, d_->buf().encoding())));
+}
 
 bool TextView::replaceSelectionBytes(const QByteArray& bytes) {
   d_->settlePendingEnd(true);
@@ -877,7 +886,7 @@ void TextView::setWrapMode(WrapMode mode) {
 }
 
 bool TextView::findNext(const FindOptions& options) {
-  const std::string needle = toBytes(options.what);
+  const std::string needle = toBytes(options.what, d_->buf().encoding());
   if (needle.empty()) return false;
   d_->settlePendingEnd(true);  // the search covers the whole text anyway
   d_->waitForLoad();
@@ -912,21 +921,21 @@ bool TextView::repeatLastFind() {
 }
 
 bool TextView::selectionMatches(const FindOptions& options) const {
-  const std::string needle = toBytes(options.what);
+  const std::string needle = toBytes(options.what, d_->buf().encoding());
   const CharRange r = selection();
   if (needle.empty() || r.max - r.min != static_cast<Pos>(needle.size())) return false;
   return d_->buf().find(needle, r.min, searchFlags(options) | FR_DOWN, r.max) == r.min;
 }
 
 int64_t TextView::replaceAll(const FindOptions& options, const QString& with) {
-  const std::string needle = toBytes(options.what);
+  const std::string needle = toBytes(options.what, d_->buf().encoding());
   if (needle.empty() || d_->readOnly) return 0;
   d_->buf().breakUndoGroup();
   // A long replacement shows its progress and stops at Esc before it changes
   // anything, so a cancelled Replace All leaves the text as it was.
   ProgressTask task(tr("Replacing \"%1\"...").arg(options.what), 2 * d_->buf().length());
-  const int64_t n = d_->buf().replaceAll(needle, toBytes(with), searchFlags(options) | FR_DOWN, 0, -1,
-                                       [&task](Pos scanned) { return task.Step(scanned); });
+  const int64_t n = d_->buf().replaceAll(needle, toBytes(with, d_->buf().encoding()), searchFlags(options) | FR_DOWN,
+                                         0, -1, [&task](Pos scanned) { return task.Step(scanned); });
   d_->buf().breakUndoGroup();
   return n;
 }

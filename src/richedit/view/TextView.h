@@ -114,7 +114,17 @@ class TextView : public QAbstractScrollArea {
 
   int64_t textLength() const;                          // EM_GETTEXTLENGTHEX (GTL_NUMCHARS)
   QByteArray textRange(int64_t min, int64_t max) const;  // EM_GETTEXTRANGE (bytes; max -1 = end)
-  QString textRangeUnicode(int64_t min, int64_t max) const;  // same through Windows-1252
+  QString textRangeUnicode(int64_t min, int64_t max) const;  // same through the text's encoding
+
+  // ---- encoding (TextViewEncoding.cpp) -------------------------------------------------
+  // How the text's bytes read as characters: Windows-1252 (one byte, one
+  // column) or UTF-8 (a multibyte character is one column and one caret step).
+  // Setting it changes no byte and is no edit; every view of the text shows it anew.
+  TextEncoding textEncoding() const;
+  void setTextEncoding(TextEncoding encoding);
+  // The column of `pos` (pos < 0: the caret's) counted in characters from its
+  // line's start, from 0: what the status bar shows.
+  int64_t columnOf(int64_t pos) const;
 
   // ---- lines and scrolling (logical lines, counted from 0) ----------------------------
   int64_t lineCount() const;                  // EM_GETLINECOUNT (lines indexed so far)

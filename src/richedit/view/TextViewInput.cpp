@@ -233,13 +233,13 @@ void TextView::keyPressEvent(QKeyEvent* e) {
       if (!extend && selMin != selMax)
         d.moveCaret(selMin, false);
       else
-        d.moveCaret(d.caret - std::max<Pos>(1, d.lineBreakBefore(d.caret)), extend);
+        d.moveCaret(d.caret - std::max<Pos>(d.charSizeBefore(d.caret), d.lineBreakBefore(d.caret)), extend);
       return;
     case KeyAction::CharForward:
       if (!extend && selMin != selMax)
         d.moveCaret(selMax, false);
       else
-        d.moveCaret(d.caret + std::max<Pos>(1, d.lineBreakAt(d.caret)), extend);
+        d.moveCaret(d.caret + std::max<Pos>(d.buf().charSizeAt(d.caret), d.lineBreakAt(d.caret)), extend);
       return;
     case KeyAction::WordBack: d.moveCaret(d.prevWordStart(d.caret), extend); return;
     case KeyAction::WordForward: d.moveCaret(d.nextWordStart(d.caret), extend); return;
@@ -300,7 +300,8 @@ void TextView::Impl::deleteForward(bool word) {
   if (selMin != selMax) {
     eraseRange(selMin, selMax, true, EditKind::Delete);
   } else if (caret < buf().length()) {
-    const Pos to = word ? std::max(caret + 1, nextWordStart(caret)) : caret + std::max<Pos>(1, lineBreakAt(caret));
+    const Pos to = word ? std::max(caret + 1, nextWordStart(caret))
+                         : caret + std::max<Pos>(buf().charSizeAt(caret), lineBreakAt(caret));
     eraseRange(caret, to, false, EditKind::Delete);
   }
 }
@@ -312,7 +313,8 @@ void TextView::Impl::deleteBackward(bool word) {
     eraseRange(selMin, selMax, true, EditKind::Backspace);
   } else if (caret > 0) {
     const Pos from =
-        word ? std::min(caret - 1, prevWordStart(caret)) : caret - std::max<Pos>(1, lineBreakBefore(caret));
+        word ? std::min(caret - 1, prevWordStart(caret))
+             : caret - std::max<Pos>(charSizeBefore(caret), lineBreakBefore(caret));
     eraseRange(from, caret, false, EditKind::Backspace);
   }
 }
@@ -347,7 +349,11 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorPosition:
     case Qt::ImAnchorPosition: {
       const Pos p = query == Qt::ImCursorPosition ? d_->caret : d_->anchor;
-      return static_cast<int>(p - d_->blockStartOf(d_->caret));
+      const Pos start = d_->blockStartOf(d_->caret);
+      // In UTF-16 units of the surrounding text (one a byte in Windows-1252).
+      if (textEncoding() == TextEncoding::Utf8 && p > start)
+        return static_cast<int>(textRangeUnicode(start, p).size());
+      return static_cast<int>(p - start);
     }
     case Qt::ImSurroundingText: {
       const BlockRef r = d_->blockFrom(d_->blockStartOf(d_->caret));

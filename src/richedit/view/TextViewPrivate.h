@@ -120,6 +120,13 @@ struct TextView::Impl {
   void moveCaret(Pos pos, bool extend, bool keepDesiredX = false);
   Pos positionAt(QPoint viewportPoint) const;
   QRectF caretRect() const;              // in viewport coordinates; empty when off screen
+  // Word selection and word moves: a byte's class (a letter by the encoding).
+  enum class ByteClass { Word, Blank, Break, Other };
+  ByteClass classOf(char c) const;
+  // Characters in the text's encoding (TextViewEncoding.cpp): the size of the
+  // one ending at pos, and how many `bytes` hold.
+  Pos charSizeBefore(Pos pos) const;
+  Pos charCount(std::string_view bytes) const;
   Pos wordStart(Pos pos) const;
   Pos wordEnd(Pos pos) const;
   Pos nextWordStart(Pos pos) const;
