@@ -34,6 +34,13 @@ Pos findByteBack(const TextBuffer& text, char c, Pos from, Pos to) {
 }
 
 
+// Where text typed at `pos` goes: after a form feed that begins a line, so
+// that what is typed at a page's start (the form feed shows as nothing) stays
+// on that page.
+Pos pastPageBreak(const TextBuffer& text, Pos pos) {
+  return pos < text.length() && text.at(pos) == '\f' && (pos == 0 || text.at(pos - 1) == '\n') ? pos + 1 : pos;
+}
+
 std::string toBytes(const QString& s) {
   return encodeCp1252(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
@@ -74,7 +81,7 @@ BlockRef TextView::Impl::blockFrom(Pos start) const {
     r.lastOfLine = false;
   }
   r.end = r.lineEnd;
-  if (lf >= 0 && r.end > start && buf().at(r.end - 1) == '\r') --r.end;
+  if (lf >= 0 && r.end > start && buf().isLineEndCr(r.end - 1)) --r.end;
   return r;
 }
 
@@ -308,7 +315,7 @@ void TextView::Impl::ensureVisible(Pos pos) {
 Pos TextView::Impl::normalize(Pos pos) const {
   const Pos len = buf().length();
   pos = std::clamp<Pos>(pos, 0, len);
-  if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().at(pos - 1) == '\r') --pos;
+  if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().isLineEndCr(pos - 1)) --pos;
   return pos;
 }
 
@@ -337,13 +344,13 @@ Pos TextView::Impl::lineBreakAt(Pos pos) const {
   const Pos len = buf().length();
   if (pos >= len) return 0;
   if (buf().at(pos) == '\n') return 1;
-  if (buf().at(pos) == '\r' && pos + 1 < len && buf().at(pos + 1) == '\n') return 2;
+  if (buf().isLineEndCr(pos)) return 2;
   return 0;
 }
 
 Pos TextView::Impl::lineBreakBefore(Pos pos) const {
   if (pos <= 0 || buf().at(pos - 1) != '\n') return 0;
-  return pos >= 2 && buf().at(pos - 2) == '\r' ? 2 : 1;
+  return pos >= 2 && buf().isLineEndCr(pos - 2) ? 2 : 1;
 }
 
 namespace {
@@ -444,6 +451,7 @@ bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kin
   from = std::clamp<Pos>(from, 0, buf().length());
   to = std::clamp<Pos>(to, from, buf().length());
   if (from == to && bytes.empty()) return false;
+  if (from == to) from = to = pastPageBreak(buf(), from);
   buf().replace(from, to, bytes, kind);
   const Pos at = from + static_cast<Pos>(bytes.size());
   setSelection(at, at);
@@ -457,13 +465,14 @@ bool TextView::Impl::typeText(const QString& text) {
   if (bytes.empty()) return false;
   const Pos a = std::min(anchor, caret), b = std::max(anchor, caret);
   if (a != b) return edit(a, b, bytes, EditKind::Other);
-  Pos to = caret;
+  const Pos from = pastPageBreak(buf(), caret);
+  Pos to = from;
   if (overtype) {
-    // Overtype replaces characters of the line, never its line break.
+    // Overtype replaces characters of the line, never its line break or a page break.
     const Pos len = buf().length();
-    for (size_t i = 0; i < bytes.size() && to < len && lineBreakAt(to) == 0; ++i) ++to;
+    for (size_t i = 0; i < bytes.size() && to < len && lineBreakAt(to) == 0 && buf().at(to) != '\f'; ++i) ++to;
   }
-  return edit(caret, to, bytes, EditKind::Typing);
+  return edit(from, to, bytes, EditKind::Typing);
 }
 
 void TextView::Impl::onBufferChange(const TextChange& c) {
@@ -727,6 +736,8 @@ void TextView::scrollToTop(Pos pos) { d_->setTop(d_->buf().lineStartAt(pos)); }
 void TextView::ensureVisible(int64_t pos) { d_->ensureVisible(d_->normalize(pos)); }
 
 bool TextView::isIndexing() const { return !d_->buf().isIndexComplete(); }
+
+void TextView::setTopMargin(int pixels) { setViewportMargins(0, std::max(0, pixels), 0, 0); }
 
 CharRange TextView::selection() const {
   return {std::min(d_->anchor, d_->caret), std::max(d_->anchor, d_->caret)};
