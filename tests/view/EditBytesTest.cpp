@@ -143,3 +143,46 @@ TEST_F(EditBytes, TypingAtTheStartOfAReportStaysOnPageOne) {
   EXPECT_EQ(view->buffer().pageFromPosition(view->caretPosition() - 1), 0);
   EXPECT_EQ(view->textRange(0, 3), QByteArray("\fXP"));
 }
+
+// The close question is asked only for a text away from its saved state.
+TEST_F(EditBytes, ModifiedFollowsUndoAndRedo) {
+  const QString path = WriteFile("m.srp", "\fabc\r\ndef\r\n");
+  tv::CREDoc* doc = Open(path);
+  tv::CProjectView* view = ViewOf(doc);
+  QTest::keyClicks(view, "zz");
+  EXPECT_TRUE(doc->IsModified());
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(doc->IsModified()) << "undone back to the saved state";
+  QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(doc->IsModified());
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(doc->IsModified());
+  answer = QMessageBox::Cancel;
+  FrameOf(doc)->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty()) << "no question for an unchanged text";
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+
+  // After Save As the saved state is the new one.
+  doc = Open(path);
+  view = ViewOf(doc);
+  QTest::keyClicks(view, "a");
+  const QString copy = dir.filePath("m-copy.srp");
+  host->prompts.saveAs = [&](QFileDialog& d) {
+    d.selectFile(copy);
+    static_cast<QDialog&>(d).accept();
+    return d.result();
+  };
+  ASSERT_TRUE(doc->DoSaveAs());
+  EXPECT_FALSE(doc->IsModified());
+  view = ViewOf(doc);
+  QTest::keyClicks(view, "b");
+  EXPECT_TRUE(doc->IsModified());
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(doc->IsModified());
+  FrameOf(doc)->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(host->area->subWindowList().isEmpty());
+  EXPECT_EQ(ReadAll(copy), QByteArray("\fa" "abc\r\ndef\r\n"));
+}
