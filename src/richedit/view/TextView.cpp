@@ -34,11 +34,12 @@ Pos findByteBack(const TextBuffer& text, char c, Pos from, Pos to) {
 }
 
 
-// Where text typed at `pos` goes: after a form feed that begins a line, so
-// that what is typed at a page's start (the form feed shows as nothing) stays
-// on that page.
+// Where text typed at `pos` goes: after a form feed that begins a line (also
+// one of a report whose lines end in a lone CR), so that what is typed at a
+// page's start (the form feed shows as nothing) stays on that page.
 Pos pastPageBreak(const TextBuffer& text, Pos pos) {
-  return pos < text.length() && text.at(pos) == '\f' && (pos == 0 || text.at(pos - 1) == '\n') ? pos + 1 : pos;
+  if (pos >= text.length() || text.at(pos) != '\f') return pos;
+  return pos == 0 || text.at(pos - 1) == '\n' || text.at(pos - 1) == '\r' ? pos + 1 : pos;
 }
 
 std::string toBytes(const QString& s) {
