@@ -316,14 +316,15 @@ TEST_F(PreviewWindow, PlusAndMinusInThePageBoxZoom) {
   preview.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
   preview.SetZoom(tv::CPrintPreview::ZoomMode::Percent, 100);
+  const int width100 = preview.PageImage(1).width();
   auto* box = preview.findChild<QLineEdit*>();
   ASSERT_NE(box, nullptr);
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Plus);
-  EXPECT_GT(preview.EffectivePercent(), 100.5);
+  EXPECT_GT(preview.PageImage(1).width(), width100);
   QTest::keyClick(box, Qt::Key_Minus);
   QTest::keyClick(box, Qt::Key_Minus);
-  EXPECT_LT(preview.EffectivePercent(), 99.5);
+  EXPECT_LT(preview.PageImage(1).width(), width100);
   QTest::keyClicks(box, "2");
   EXPECT_TRUE(box->text().endsWith('2')) << "digits still go into the box";
 }
