@@ -85,8 +85,9 @@ TEST_F(EditBytes, SavedFileDiffersFromTheReportOnlyWhereTyped) {
           at = original.size();
           break;
       }
-      if (where == Where::LineEnd && e.end.endsWith('\n'))
+      if (where == Where::LineEnd && e.end.endsWith('\n')) {
         EXPECT_EQ(view->caretPosition(), at + static_cast<qint64>(typed.size())) << "End stops before the line end";
+      }
       const QString copy = dir.filePath(QStringLiteral("copy%1.txt").arg(n));
       ASSERT_TRUE(doc->SaveTextAs(copy));
       const QByteArray saved = ReadAll(copy);
