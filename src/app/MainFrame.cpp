@@ -60,14 +60,14 @@ const CommandText kCommands[] = {
     {cmd::kFileNew, "&New", "Create a new document\nNew", "Ctrl+N"},
     {cmd::kFileOpen, "&Open...", "Open an existing document\nOpen", "Ctrl+O"},
     {cmd::kFileCompare, "Co&mpare With...", "Show two runs of a report side by side with what changed\nCompare", nullptr},
-    {cmd::kFileClose, "&Close", "Close the active document\nClose", nullptr},
-    {cmd::kFileSaveAs, "Save &As...", "Save the text of the active document in a file of your choice\nSave As", nullptr},
+    {cmd::kFileClose, "&Close", "Close the active document\nClose", "Ctrl+W|Ctrl+F4"},
+    {cmd::kFileSaveAs, "Save &As...", "Save the text of the active document in a file of your choice\nSave As", "Ctrl+Shift+S|Ctrl+S"},
     {cmd::kFileProperties, "Properti&es", "Show the name, time, size and attributes of the active document's file\nProperties", nullptr},
     {cmd::kFilePrint, "&Print...", "Print the active document\nPrint", "Ctrl+P"},
     {cmd::kFilePrintPreview, "Print Pre&view", "Display full pages\nPrint Preview", nullptr},
     {cmd::kFilePageSetup, "Page Se&tup...", "Change the printing options\nPage Setup", nullptr},
     {cmd::kFileSendMail, "Sen&d...", "Send the active document through electronic mail\nSend", nullptr},
-    {cmd::kAppExit, "E&xit", "Quit the application\nExit", nullptr},
+    {cmd::kAppExit, "E&xit", "Quit the application\nExit", "Ctrl+Q"},
     {cmd::kEditUndo, "&Undo", "Undo the last action\nUndo", "Ctrl+Z|Alt+Backspace"},
     {cmd::kEditCut, "Cu&t", "Cut the selection and put it on the Clipboard\nCut", "Ctrl+X|Shift+Del"},
     {cmd::kEditCopy, "&Copy", "Copy the selection and put it on the Clipboard\nCopy", "Ctrl+C|Ctrl+Ins"},
@@ -75,6 +75,7 @@ const CommandText kCommands[] = {
     {cmd::kEditClear, "&Delete", "Erase the selection\nDelete", nullptr},
     {cmd::kEditFind, "&Find...", "Find the specified text\nFind", "Ctrl+F"},
     {cmd::kEditRepeat, "Find &Next", "Find the next occurrence of the text\nFind Next", "F3"},
+    {cmd::kEditFindPrev, "Find Pre&vious", "Find the previous occurrence of the text\nFind Previous", "Shift+F3"},
     {cmd::kEditReplace, "R&eplace...", "Replace specific text with different text\nReplace", "Ctrl+R"},
     {cmd::kEditSelectAll, "Select &All", "Select the entire document\nSelect All", "Ctrl+A"},
     {cmd::kEditGoTo, "&Go To...", "Go to a page, a line or a section of the report\nGo To", "Ctrl+G"},
@@ -84,9 +85,9 @@ const CommandText kCommands[] = {
     {cmd::kViewStatusBar, "&Status Bar", "Show or hide the status bar\nToggle Status Bar", nullptr},
     {cmd::kViewContents, "&Contents", "Show or hide the contents of the project report\nContents", nullptr},
     {cmd::kSetFont, "Set &Font...", "Choose the screen font\nSet Font", nullptr},
-    {cmd::kCharBold, "&Bold", "Make the selection bold (toggle)\nBold", nullptr},
-    {cmd::kCharItalic, "&Italic", "Make the selection italic (toggle)\nItalic", nullptr},
-    {cmd::kCharUnderline, "&Underline", "Underline the selection (toggle)\nUnderline", nullptr},
+    {cmd::kCharBold, "&Bold", "Make the selection bold (toggle)\nBold", "Ctrl+B"},
+    {cmd::kCharItalic, "&Italic", "Make the selection italic (toggle)\nItalic", "Ctrl+I"},
+    {cmd::kCharUnderline, "&Underline", "Underline the selection (toggle)\nUnderline", "Ctrl+U"},
     {cmd::kViewEncodingUtf8, "&UTF-8", "Read the text's bytes as UTF-8\nUTF-8", nullptr},
     {cmd::kViewEncoding1252, "&Windows-1252", "Read the text's bytes as Windows-1252\nWindows-1252", nullptr},
     {cmd::kPreferences, "&Preferences...", "Displays the Report Editor Preferences dialog\nPreferences", nullptr},
@@ -95,6 +96,9 @@ const CommandText kCommands[] = {
     {cmd::kWindowTileHorz, "Tile &Horizontal", "Arrange windows one above the other\nTile Horizontal", nullptr},
     {cmd::kWindowTileVert, "Tile &Vertical", "Arrange windows side by side\nTile Vertical", nullptr},
     {cmd::kWindowArrange, "&Arrange Icons", "Arrange icons at the bottom of the window\nArrange Icons", nullptr},
+    {cmd::kWindowNext, "Ne&xt Window", "Activate the next document window\nNext Window", "Ctrl+F6|Ctrl+Tab"},
+    {cmd::kWindowPrev, "P&revious Window", "Activate the previous document window\nPrevious Window",
+     "Ctrl+Shift+F6|Ctrl+Shift+Tab"},
     {cmd::kNextPane, nullptr, "Switch to the next window pane\nNext Pane", "F6"},
     {cmd::kPrevPane, nullptr, "Switch back to the previous window pane\nPrevious Pane", "Shift+F6"},
     {cmd::kHelpIndex, "Help &Topics", "List Help topics\nHelp Topics", nullptr},
@@ -103,6 +107,44 @@ const CommandText kCommands[] = {
     {cmd::kHelpSupport, "Technical &Support", "Show how to reach technical support\nTechnical Support", nullptr},
     {cmd::kAppAbout, "&About TVEdit32...", "Display program information, version number and copyright\nAbout", nullptr},
 };
+
+// The desktop's own keys for a command, added to the keys above (those the
+// users of the suite know whatever their desktop), where no other command
+// already has them (some desktops give Find Next Ctrl+G, which is Go To here).
+const std::pair<int, QKeySequence::StandardKey> kStandardKeys[] = {
+    {cmd::kFileClose, QKeySequence::Close},         {cmd::kFileSaveAs, QKeySequence::SaveAs},
+    {cmd::kFileSaveAs, QKeySequence::Save},          {cmd::kAppExit, QKeySequence::Quit},
+    {cmd::kEditRepeat, QKeySequence::FindNext},      {cmd::kEditFindPrev, QKeySequence::FindPrevious},
+    {cmd::kWindowNext, QKeySequence::NextChild},     {cmd::kWindowPrev, QKeySequence::PreviousChild},
+    {cmd::kCharBold, QKeySequence::Bold},            {cmd::kCharItalic, QKeySequence::Italic},
+    {cmd::kCharUnderline, QKeySequence::Underline},
+};
+
+QList<QKeySequence> FixedKeys(const char* keys) {
+  QList<QKeySequence> out;
+  if (keys)
+    for (const QString& k : QString::fromLatin1(keys).split(QLatin1Char('|')))
+      out << QKeySequence(k, QKeySequence::PortableText);
+  return out;
+}
+
+const CommandText* FindCommand(int id);
+
+// The keys of a command: its own, then the desktop's not taken by another command.
+QList<QKeySequence> KeysFor(int id) {
+  const CommandText* text = FindCommand(id);
+  QList<QKeySequence> keys = FixedKeys(text ? text->keys : nullptr);
+  for (const auto& [command, standard] : kStandardKeys) {
+    if (command != id) continue;
+    for (const QKeySequence& k : QKeySequence::keyBindings(standard)) {
+      bool taken = keys.contains(k);
+      for (const CommandText& other : kCommands)
+        if (other.id != id && FixedKeys(other.keys).contains(k)) taken = true;
+      if (!taken) keys << k;
+    }
+  }
+  return keys;
+}
 
 const CommandText* FindCommand(int id) {
   for (const CommandText& c : kCommands)
@@ -129,12 +171,13 @@ std::vector<MenuDef> MenuFor(int menuId) {
             {"&View", {kViewToolbar, kViewStatusBar}},
             {"&Options", {kPreferences}},
             help};
-  std::vector<int> window{kWindowCascade, kWindowTileHorz, kWindowTileVert, kWindowArrange, kWindowList};
+  std::vector<int> window{kWindowCascade, kWindowTileHorz, kWindowTileVert, kWindowArrange, kSep,
+                          kWindowNext, kWindowPrev, kWindowList};
   if (menuId == kMenuProject) window.insert(window.begin(), {kWindowSplit, kSep});
   return {{"&File", {kFileNew, kFileOpen, kFileCompare, kFileClose, kFileSaveAs, kSep, kFileProperties, kSep, kFilePrint,
                      kFilePrintPreview, kFilePageSetup, kSep, kFileSendMail, kSep, kMru, kSep, kAppExit}},
           {"&Edit", {kEditUndo, kSep, kEditCut, kEditCopy, kEditPaste, kEditClear, kSep, kEditFind, kEditRepeat,
-                     kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},
+                     kEditFindPrev, kEditReplace, kEditGoTo, kSep, kEditSelectAll, kSep, kWordWrap}},
           {"&View", {kViewToolbar, kViewStatusBar, kSep, kViewContents, kSep, kFormatMenu, kEncodingMenu}},
           {"&Options", {kPreferences}},
           {"&Window", window},
@@ -268,9 +311,19 @@ CMainFrame::CMainFrame(const CommandRouter& router, RecentFileList& mru) : m_rou
   OnCommand(cmd::kEditRepeat, [this] {
     if (TextView* v = ActiveTextView()) v->repeatLastFind();
   });
-  for (int id : {cmd::kEditFind, cmd::kEditReplace, cmd::kEditRepeat})
+  OnCommand(cmd::kEditFindPrev, [this] {
+    FindOptions back = lastFind();
+    back.down = !back.down;
+    TextView* v = ActiveTextView();
+    if (v && !back.what.isEmpty() && v->findNext(back)) return;
+    QApplication::beep();
+  });
+  OnCommand(cmd::kWindowNext, [this] { m_pArea->activateNextSubWindow(); });
+  OnCommand(cmd::kWindowPrev, [this] { m_pArea->activatePreviousSubWindow(); });
+  for (int id : {cmd::kEditFind, cmd::kEditReplace, cmd::kEditRepeat, cmd::kEditFindPrev})
     OnUpdate(id, [this](CmdUI& ui) { ui.Enable(ActiveTextView() != nullptr); });
-  for (int id : {cmd::kWindowCascade, cmd::kWindowTileHorz, cmd::kWindowTileVert, cmd::kWindowArrange})
+  for (int id : {cmd::kWindowCascade, cmd::kWindowTileHorz, cmd::kWindowTileVert, cmd::kWindowArrange,
+                 cmd::kWindowNext, cmd::kWindowPrev})
     OnUpdate(id, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
 }
 
@@ -299,12 +352,7 @@ QAction* CMainFrame::Action(int id) {
     a->setStatusTip(parts.value(0));
     a->setToolTip(parts.value(1, StripMnemonic(a->text())));
   }
-  if (text && text->keys) {
-    QList<QKeySequence> keys;
-    for (const QString& k : QString::fromLatin1(text->keys).split(QLatin1Char('|')))
-      keys << QKeySequence(k, QKeySequence::PortableText);
-    a->setShortcuts(keys);
-  }
+  a->setShortcuts(KeysFor(id));
   a->setIcon(CommandIcon(id));
   a->setIconVisibleInMenu(false);
   a->setData(id);

@@ -19,6 +19,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/FilePath.h"
 #include "docview/Document.h"
+#include "docview/DialogWindow.h"
 #include "docview/MessageBox.h"
 #include "docview/View.h"
 #include "docview/WaitCursor.h"
@@ -226,6 +227,7 @@ void CTheApp::ShowPreferences() {
   CPSPrefs sheet(*m_settings, QStringLiteral("TVEdit32 Preferences"), m_pMainFrame);
   sheet.SetHelpHandler([] { tv::ShowHelp(kHelpTopicPreferences); });
   // Modal to the main window only, so that the help window stays usable.
+  UseDialogWindow(sheet);
   sheet.setWindowModality(Qt::WindowModal);
   sheet.exec();  // every change reached the settings through the pages' apply step
 }

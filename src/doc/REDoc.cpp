@@ -229,7 +229,7 @@ bool CREDoc::WriteText(const QString& path) {
   AppHost* host = AppHost::Instance();
   progress =
       AppPrompts().SaveProgress(QStringLiteral("Saving %1...").arg(shown), total, host ? host->MainWindow() : nullptr);
-  const SaveTextOptions options{m_bRichText, m_bCrLf, kSaveChunk};
+  const SaveTextOptions options{m_bRichText, kSaveChunk};
   switch (WriteDocumentText(Text(), writer, options, [&](int64_t done) { return progress->Step(done); })) {
     case SaveTextResult::Written: return true;
     case SaveTextResult::Cancelled: return false;  // a cancelled save leaves no file behind

@@ -39,7 +39,7 @@ class CREDoc : public ReportDocument {
   // 0 when the file was loaded as plain text (and for a new document), 1 when
   // its kind is anything else.
   int GetDocKindFlag() const { return m_nDocKind; }
-  // True when the file's lines ended in CR LF (Save As writes them back so).
+  // True when the file's first line ended in CR LF.
   bool HasCrLfLines() const { return m_bCrLf; }
   // True when the file was read as rich text (it starts with "{\rtf"): it is
   // shown with its formats and Save As writes rich text.

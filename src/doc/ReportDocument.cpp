@@ -203,6 +203,7 @@ bool ReportDocument::DoSaveAs() {
   m_path = AbsolutePath(chosen.first());
   m_pDocPrefs->SetDocName(EncodePath(m_path).constData());
   SetPathName(m_path);
+  m_text->setModified(false);  // the state saved is the one undo comes back to
   SetModifiedFlag(false);
   WatchFile();
   if (m_text->isFileBacked()) ReloadFromDisk();

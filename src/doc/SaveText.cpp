@@ -8,32 +8,6 @@
 
 namespace tv {
 
-namespace {
-
-// The view shows a CR before an LF as a blank; a CR LF file gets its line ends
-// back: every LF is written as CR LF, taking the place of the blank the load
-// left before it.
-QByteArray WithCrLfLineEnds(const QByteArray& text) {
-  QByteArray out;
-  out.reserve(text.size() + text.size() / 64 + 16);
-  qsizetype from = 0;
-  while (from < text.size()) {
-    const qsizetype lf = text.indexOf('\n', from);
-    if (lf < 0) {
-      out.append(text.constData() + from, text.size() - from);
-      break;
-    }
-    qsizetype end = lf;
-    if (lf > from && (text[lf - 1] == ' ' || text[lf - 1] == '\r')) --end;
-    out.append(text.constData() + from, end - from);
-    out.append("\r\n", 2);
-    from = lf + 1;
-  }
-  return out;
-}
-
-}  // namespace
-
 SaveTextResult WriteDocumentText(const TextBuffer& buffer, SafeFileWriter& writer, const SaveTextOptions& options,
                                  const std::function<bool(int64_t done)>& step) {
   const auto stop = [&](SaveTextResult result) {
@@ -53,23 +27,13 @@ SaveTextResult WriteDocumentText(const TextBuffer& buffer, SafeFileWriter& write
     return writer.Commit() ? SaveTextResult::Written : SaveTextResult::WriteFailed;
   }
 
+  // The text is written as it stands, byte for byte: line ends are the
+  // report's own and those the edits typed, so nothing outside an edit changes.
   const int64_t total = buffer.length();
-  QByteArray carry;
   for (int64_t pos = 0; pos < total;) {
     const int64_t end = std::min(total, pos + piece);
     QByteArray chunk(static_cast<qsizetype>(end - pos), Qt::Uninitialized);
     if (!buffer.copyTextForWrite(pos, end, chunk.data())) return stop(SaveTextResult::SourceChanged);
-    chunk.prepend(carry);
-    carry.clear();
-    if (options.crLf) {
-      // The blank that stands for a CR may end this piece while its LF
-      // starts the next one: keep it for the next piece.
-      if (end < total && (chunk.endsWith(' ') || chunk.endsWith('\r'))) {
-        carry = chunk.right(1);
-        chunk.chop(1);
-      }
-      chunk = WithCrLfLineEnds(chunk);
-    }
     if (!writer.Write(chunk.constData(), static_cast<size_t>(chunk.size()))) return stop(SaveTextResult::WriteFailed);
     pos = end;
     if (!step(pos)) return stop(SaveTextResult::Cancelled);

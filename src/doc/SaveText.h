@@ -16,7 +16,6 @@ namespace tv {
 
 struct SaveTextOptions {
   bool richText = false;  // write rich text with the formats
-  bool crLf = false;      // plain text: every line ends in CR LF, as the report's did
   int64_t piece = int64_t(4) << 20;  // bytes of text per write (and per progress step)
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +17,12 @@ namespace tv {
 
 ChildFrame::ChildFrame() {
   setAttribute(Qt::WA_DeleteOnClose);
+  // File > Close carries the close keys, for the document and its question:
+  // the window menu's own Close keeping them too would make them ambiguous.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions())
+      if (!action->shortcuts().isEmpty() && action->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
+        action->setShortcuts({});
   // While a document window is active the line display stays as its view set it.
   OnUpdate(cmd::kPaneLine, [](CmdUI& ui) { ui.Enable(); });
   OnUpdate(cmd::kPanePage, [](CmdUI& ui) { ui.Enable(); });

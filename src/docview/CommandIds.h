@@ -32,6 +32,7 @@ inline constexpr int kEditSelectAll = 57642;
 inline constexpr int kEditUndo = 57643;
 inline constexpr int kEditCtrlH = 32774;
 inline constexpr int kEditGoTo = 32790;  // Go To... (Ctrl+G): a page, a line or a section
+inline constexpr int kEditFindPrev = 32850;  // Find Previous: the last search, the other way
 inline constexpr int kWordWrap = 1011;
 
 // View
@@ -52,6 +53,8 @@ inline constexpr int kWindowCascade = 57650;
 inline constexpr int kWindowTileHorz = 57651;
 inline constexpr int kWindowTileVert = 57652;
 inline constexpr int kWindowSplit = 57653;
+inline constexpr int kWindowNext = 32851;  // activate the next document window
+inline constexpr int kWindowPrev = 32852;  // activate the previous one
 inline constexpr int kNextPane = 57680;
 inline constexpr int kPrevPane = 57681;
 inline constexpr int kHelpIndex = 57667;  // Help Topics

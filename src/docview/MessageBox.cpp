@@ -1,11 +1,14 @@
 #include "docview/MessageBox.h"
 
 #include "docview/AppHost.h"
+#include "docview/DialogWindow.h"
 #include "docview/WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLayout>
 #include <QTextStream>
 #include <atomic>
 #include <cstdio>
@@ -63,15 +66,22 @@ std::atomic<uint64_t> g_messagesShown{0};
 
 uint64_t MessagesShown() { return g_messagesShown.load(); }
 
+void UseDialogWindow(QDialog& dialog) {
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint);
+  if (QLayout* layout = dialog.layout())
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+  else
+    dialog.setFixedSize(dialog.sizeHint());
+}
+
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request, QWidget* parent) {
   ++g_messagesShown;
   if (Hook()) return Hook()(request);
   if (LogMessage(request)) return DefaultAnswer(request);
   if (!parent && AppHost::Instance()) parent = AppHost::Instance()->MainWindow();
-  // A dialog of the main window: no minimise or maximise buttons of its own.
-  QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent,
-                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
+  QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+  UseDialogWindow(box);
   if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
   for (const auto& [button, text] : request.buttonTexts)
     if (QAbstractButton* b = box.button(button)) b->setText(text);

@@ -1,6 +1,7 @@
 #include "docview/Prompts.h"
 
 #include "docview/AppHost.h"
+#include "docview/DialogWindow.h"
 #include "docview/FilePath.h"
 #include "docview/MessageBox.h"
 #include "docview/SendMail.h"
@@ -46,10 +47,16 @@ bool Prompts::ChooseFont(QFont& start, QFont& chosen, QWidget* owner) {
   return accepted;
 }
 
-void Prompts::ShowFileProperties(QDialog& dialog) { dialog.exec(); }
+void Prompts::ShowFileProperties(QDialog& dialog) {
+  UseDialogWindow(dialog);
+  dialog.exec();
+}
 
 int Prompts::ChoosePrinter(QDialog& dialog) { return dialog.exec(); }
-int Prompts::RunGoTo(QDialog& dialog) { return dialog.exec(); }
+int Prompts::RunGoTo(QDialog& dialog) {
+  UseDialogWindow(dialog);
+  return dialog.exec();
+}
 
 int Prompts::ChoosePageSetup(QDialog& dialog) { return dialog.exec(); }
 

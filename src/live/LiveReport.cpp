@@ -5,6 +5,7 @@
 #include "docview/FilePath.h"
 #include "docview/Prompts.h"
 #include "progress/ProgressTask.h"
+#include "richedit/view/TextView.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -34,7 +35,10 @@ LiveReport::LiveReport(Document* doc, const QString& path, Hooks hooks)
   }
 }
 
-LiveReport::~LiveReport() { delete m_notice; }
+LiveReport::~LiveReport() {
+  ShowNotice(QString());  // the view gets its room back
+  delete m_notice;
+}
 
 void LiveReport::Loaded(const FileIdentity& identity) {
   ShowNotice(QString());
@@ -128,7 +132,9 @@ void LiveReport::ClearDeletedStatus() {
 
 void LiveReport::ShowNotice(const QString& text) {
   if (text.isEmpty()) {
-    if (m_notice) m_notice->hide();
+    if (!m_notice) return;
+    m_notice->hide();
+    if (auto* view = qobject_cast<TextView*>(m_notice->parentWidget())) view->setTopMargin(0);
     return;
   }
   QAbstractScrollArea* view = m_hooks.view ? m_hooks.view() : nullptr;
@@ -154,12 +160,14 @@ void LiveReport::PlaceNotice() {
   if (!m_notice) return;
   auto* view = qobject_cast<QAbstractScrollArea*>(m_notice->parentWidget());
   if (!view) return;
-  // Across the top of the text, so that it is seen without hiding much.
-  const QRect area = view->viewport()->geometry();
-  const int width = std::max(120, area.width() - 16);
+  // A bar across the top of the view: the text moves down below it (a view
+  // that cannot make room has the bar over its first lines).
+  const int frame = view->frameWidth();
+  const int width = std::max(120, view->width() - 2 * frame);
   m_notice->setFixedWidth(width);
   m_notice->adjustSize();
-  m_notice->move(area.left() + (area.width() - width) / 2, area.top() + 4);
+  m_notice->move(frame, frame);
+  if (auto* text = qobject_cast<TextView*>(view)) text->setTopMargin(m_notice->height());
 }
 
 bool LiveReport::eventFilter(QObject* watched, QEvent* event) {

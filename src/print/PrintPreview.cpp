@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,7 @@ void CPrintPreview::BuildToolBar() {
   m_pageBox->setAlignment(Qt::AlignRight);
   m_pageBox->setToolTip(QStringLiteral("Type a page number and press Enter"));
   m_toolBar->addWidget(m_pageBox);
+  m_pageBox->installEventFilter(this);
   connect(m_pageBox, &QLineEdit::returnPressed, this, [this] {
     m_pageBox->setModified(false);
     GoToPage(m_pageBox->text().toInt());
@@ -359,6 +361,16 @@ bool CPrintPreview::eventFilter(QObject* watched, QEvent* event) {
   if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
       m_zoomMode != ZoomMode::Percent)
     Relayout();
+  // The page box takes digits only: + and - zoom as they do anywhere in the preview.
+  if (watched == m_pageBox && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      if (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus) {
+        key->key() == Qt::Key_Plus ? ZoomIn() : ZoomOut();
+        return true;
+      }
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 

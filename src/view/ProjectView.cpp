@@ -402,7 +402,9 @@ void CProjectView::ToggleEffect(uint32_t effect) {
 
 void CProjectView::OnTextChanged() {
   UpdateLineDisplay();
-  if (Document* doc = GetDocument()) doc->SetModifiedFlag(true);
+  // The document is modified exactly when its text is away from the state
+  // last saved: an undo back to it makes the document clean again.
+  if (Document* doc = GetDocument()) doc->SetModifiedFlag(isModified());
 }
 
 bool CProjectView::IsRichText() const {

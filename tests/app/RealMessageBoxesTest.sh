@@ -96,6 +96,20 @@ app_pid=$!
 pids+=($app_pid)
 until_true 60 shown_and_active "TVEdit32 - report.txt" || { echo "FAIL: the main window did not come up"; cat "$work/app.log"; exit 1; }
 
+# A dialog's window may be closed and moved, never maximised: what the window
+# manager allows, as it tells the desktop. (Openbox offers Minimize for every
+# dialog, whatever its hints and type say.)
+no_max() {
+  local title=$1 what=$2 id actions
+  id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1)
+  actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  case "$actions" in
+    *MAXIMIZE*) fail "$what: the window can be maximised: $actions" ;;
+    *_NET_WM_ACTION_CLOSE*) echo "ok: $what: not maximised" ;;
+    *) fail "$what: no allowed actions seen: $actions" ;;
+  esac
+}
+
 # Waits for the message box (its caption is the program's name alone), answers
 # it with Return and checks that it closes.
 answer_box() {
@@ -104,6 +118,7 @@ answer_box() {
     fail "$what: no message box came up (windows shown: $(windows); files: $(ls "$work" | tr '\n' ' '))"
     return 1
   fi
+  no_max "TVEdit32" "$what box"
   xdotool key Return
   until_true 10 gone '^TVEdit32$' || { fail "$what: Return did not close the message box"; return 1; }
   echo "ok: $what: the box closed on Return"
@@ -158,6 +173,18 @@ if open_dialog "Select File" ctrl+o; then
 else
   fail "failed open: the File Open dialog did not come up"
 fi
+
+# Go To and Preferences are dialogs too.
+for dialog in "Go To:ctrl+g" "TVEdit32 Preferences:alt+o p"; do
+  title=${dialog%%:*}
+  if open_dialog "$title" ${dialog#*:}; then
+    no_max "$title" "$title"
+    xdotool key Escape
+    until_true 10 gone "^${title}\$" || fail "$title: Escape did not close it"
+  else
+    fail "$title: the dialog did not come up"
+  fi
+done
 
 # The program still works: it ends cleanly when asked.
 if kill -0 $app_pid 2>/dev/null; then

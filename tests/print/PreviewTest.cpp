@@ -2,6 +2,7 @@
 // preview's pages are the printed pages (worker and on-demand layout alike,
 // across the worker's slices of a big text), and how the page count and the
 // paging behave while the count is still being found.
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -307,6 +308,25 @@ TEST_F(PreviewWindow, EscapeClosesItWhileTheWorkerStillRuns) {
   EXPECT_FALSE(preview->IsPageCountKnown());
   QTest::keyClick(preview, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
+}
+
+TEST_F(PreviewWindow, PlusAndMinusInThePageBoxZoom) {
+  view_.setText("A\fB\fC");
+  tv::CPrintPreview preview(view_, geometry_, {});
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  preview.SetZoom(tv::CPrintPreview::ZoomMode::Percent, 100);
+  const int width100 = preview.PageImage(1).width();
+  auto* box = preview.findChild<QLineEdit*>();
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Plus);
+  EXPECT_GT(preview.PageImage(1).width(), width100);
+  QTest::keyClick(box, Qt::Key_Minus);
+  QTest::keyClick(box, Qt::Key_Minus);
+  EXPECT_LT(preview.PageImage(1).width(), width100);
+  QTest::keyClicks(box, "2");
+  EXPECT_TRUE(box->text().endsWith('2')) << "digits still go into the box";
 }
 
 TEST_F(PreviewWindow, AChangedTextStartsTheCountOver) {

@@ -431,7 +431,7 @@ TEST(FileBackedText, AChangedFileIsReportedAndItsNewBytesNeverShown) {
     std::string out(static_cast<size_t>(b.length()), '\0');
     EXPECT_EQ(b.copyTextForWrite(0, b.length(), out.data()), c.writable);
     if (c.writable) {
-      EXPECT_TRUE(out == "x" + text) << "the text as opened, with the edit";
+      EXPECT_TRUE(out == "x" + file) << "the file's bytes as opened (its CRs too), with the edit";
     }
     b.undo();
     EXPECT_EQ(b.at(0), text[0]);

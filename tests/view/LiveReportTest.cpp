@@ -172,6 +172,9 @@ TEST_F(LiveReport, ADeletedReportKeepsItsWindowWithANoticeAndReturnsWhenWrittenA
   auto* notice = view->findChild<QLabel*>(QStringLiteral("reportNotice"));
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
+  const QRect text = view->viewport()->geometry();
+  EXPECT_FALSE(notice->geometry().intersects(text)) << "the notice is a bar above the text, not over it";
+  EXPECT_GE(text.top(), notice->geometry().bottom());
 
   ASSERT_FALSE(host->messages.isEmpty());
   EXPECT_TRUE(host->messages.last().contains("gone.srp was deleted on disk")) << "the status line says so too";
@@ -180,6 +183,7 @@ TEST_F(LiveReport, ADeletedReportKeepsItsWindowWithANoticeAndReturnsWhenWrittenA
   ASSERT_TRUE(WaitForText(view, "back"));
   EXPECT_TRUE(doc->Live()->Notice().isEmpty());
   EXPECT_FALSE(notice->isVisible());
+  EXPECT_LT(view->viewport()->geometry().top(), text.top()) << "the text takes the bar's room back";
   EXPECT_TRUE(host->messages.last().isEmpty()) << "the status line forgets the deletion: " << host->messages.last().toStdString();
 }
 

@@ -323,6 +323,25 @@ bool FileSource::copyImpl(int64_t pos, int64_t n, char* out, bool shown) {
   return ok;
 }
 
+namespace {
+
+// The bytes of a held block as stored, when each blank that could stand for
+// a CR (one before an LF, or last in the block) did: the usual case of a
+// CR LF report. The checksum of the block tells whether the guess is right.
+void RestoreLineEndCrs(char* bytes, int64_t len) {
+  for (int64_t i = 0; i + 1 < len; ++i)
+    if (bytes[i] == ' ' && bytes[i + 1] == '\n') bytes[i] = '\r';
+  if (len > 0 && bytes[len - 1] == ' ') bytes[len - 1] = '\r';
+}
+
+}  // namespace
+
+char FileSource::storedByte(int64_t pos) {
+  if (pos < 0 || pos >= size_) return 0;
+  char c = 0;
+  return ::pread(fd_, &c, 1, base_ + pos) == 1 ? c : 0;
+}
+
 bool FileSource::copyProven(int64_t pos, int64_t n, char* out) {
   std::unique_ptr<char[]> part;  // a whole block, for a copy that takes only some of it
   while (n > 0) {
@@ -331,31 +350,37 @@ bool FileSource::copyProven(int64_t pos, int64_t n, char* out) {
     const int64_t len = std::min(kBlock, size_ - start);
     const int64_t off = pos - start;
     const int64_t take = std::min(n, len - off);
-    const char* held = nullptr;
+    if (!part) part = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBlock));
+    char* into = part.get();
+    bool proven = false;
+    // A held block is the text the index read (even when the file changed
+    // since): its bytes as stored are the shown ones with the CRs that were
+    // blanked put back, either all of them or none, as its checksum says.
     if (auto it = where_.find(block); it != where_.end()) {
       Slot& s = slots_[static_cast<size_t>(it->second)];
-      if (verify(s)) held = s.bytes.get() + off;
-    }
-    if (held) {
-      std::memcpy(out, held, static_cast<size_t>(take));
-    } else {
-      char* into = out;
-      if (off != 0 || take != len) {
-        if (!part) part = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBlock));
-        into = part.get();
+      if (s.len == len && verify(s)) {
+        std::memcpy(into, s.bytes.get(), static_cast<size_t>(len));
+        proven = Checksum(into, len) == s.rawSum;
+        if (!proven) {
+          RestoreLineEndCrs(into, len);
+          proven = Checksum(into, len) == s.rawSum;
+        }
       }
+    }
+    if (!proven) {
+      // Read as stored and proven against the index (or, not summed yet,
+      // while the file shows no change).
       const bool summed = sumKnown(block);
       if (!summed && !readable()) return false;
-      uint64_t sum = 0;
-      if (readShown(start, len, into, &sum) != len) return false;
+      if (readRaw(start, len, into) != len) return false;
       if (summed) {
-        if (!matchesIndex(block, sum)) return false;
+        if (!matchesIndex(block, Checksum(into, len))) return false;
       } else {
         statCheck(false);
         if (!readable()) return false;
       }
-      if (into != out) std::memcpy(out, into + off, static_cast<size_t>(take));
     }
+    std::memcpy(out, into + off, static_cast<size_t>(take));
     out += take;
     pos += take;
     n -= take;

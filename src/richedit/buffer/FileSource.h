@@ -93,7 +93,12 @@ class FileSource {
   // blocks, a file cut short or rewritten keeps what still matches). A block
   // not summed yet is read only while the file shows no change. False at the
   // first block that cannot be proven: `out` is then incomplete.
+  // The bytes come as stored in the file (a CR before an LF is a CR again),
+  // so what is written out is the file's own bytes wherever it was not edited.
   bool copyProven(int64_t pos, int64_t n, char* out);
+  // The byte at `pos` as stored in the file (a CR shown as a blank is a CR
+  // here); 0 when it cannot be read.
+  char storedByte(int64_t pos);
   // Looks at the file now (fstat of the descriptor, stat of the name) and
   // returns the change seen so far.
   SourceChange check();

@@ -679,6 +679,16 @@ char TextBuffer::at(Pos pos) const {
   return d_->srcData(p.src)[p.start + (pos - d_->cumLen[i])];
 }
 
+bool TextBuffer::isLineEndCr(Pos pos) const {
+  if (pos < 0 || pos + 1 >= length_ || at(pos + 1) != '\n') return false;
+  const char c = at(pos);
+  if (c == '\r') return true;
+  if (c != ' ') return false;
+  const size_t i = d_->pieceAt(pos);
+  const Piece& p = d_->pieces[i];
+  return d_->fileBacked(p.src) && d_->file->storedByte(p.start + (pos - d_->cumLen[i])) == '\r';
+}
+
 Pos TextBuffer::copyText(Pos from, Pos to, char* out) const {
   from = std::clamp<Pos>(from, 0, length_);
   to = std::clamp<Pos>(to, from, length_);

@@ -260,6 +260,10 @@ class TextBuffer {
   bool empty() const { return length_ == 0; }
   // The byte at pos (0 <= pos < length()).
   char at(Pos pos) const;
+  // Whether the byte at pos is the CR of a CR LF line end: a CR before an LF,
+  // also one that a file-backed text shows as a blank (the file says which
+  // blanks are CRs). Such a CR belongs to the line break, not to the line.
+  bool isLineEndCr(Pos pos) const;
   // Bytes of [from, to) (clamped).
   std::string text(Pos from, Pos to) const;
   // Copies [from, to) (clamped) into out; returns the count copied.

@@ -34,6 +34,14 @@ Pos findByteBack(const TextBuffer& text, char c, Pos from, Pos to) {
 }
 
 
+// Where text typed at `pos` goes: after a form feed that begins a line (also
+// one of a report whose lines end in a lone CR), so that what is typed at a
+// page's start (the form feed shows as nothing) stays on that page.
+Pos pastPageBreak(const TextBuffer& text, Pos pos) {
+  if (pos >= text.length() || text.at(pos) != '\f') return pos;
+  return pos == 0 || text.at(pos - 1) == '\n' || text.at(pos - 1) == '\r' ? pos + 1 : pos;
+}
+
 std::string toBytes(const QString& s, TextEncoding encoding) {
   return encodeText(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()), encoding);
 }
@@ -74,7 +82,7 @@ BlockRef TextView::Impl::blockFrom(Pos start) const {
     r.lastOfLine = false;
   }
   r.end = r.lineEnd;
-  if (lf >= 0 && r.end > start && buf().at(r.end - 1) == '\r') --r.end;
+  if (lf >= 0 && r.end > start && buf().isLineEndCr(r.end - 1)) --r.end;
   return r;
 }
 
@@ -309,7 +317,7 @@ void TextView::Impl::ensureVisible(Pos pos) {
 Pos TextView::Impl::normalize(Pos pos) const {
   const Pos len = buf().length();
   pos = buf().charStart(std::clamp<Pos>(pos, 0, len));  // never inside a UTF-8 character
-  if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().at(pos - 1) == '\r') --pos;
+  if (pos > 0 && pos < len && buf().at(pos) == '\n' && buf().isLineEndCr(pos - 1)) --pos;
   return pos;
 }
 
@@ -338,13 +346,13 @@ Pos TextView::Impl::lineBreakAt(Pos pos) const {
   const Pos len = buf().length();
   if (pos >= len) return 0;
   if (buf().at(pos) == '\n') return 1;
-  if (buf().at(pos) == '\r' && pos + 1 < len && buf().at(pos + 1) == '\n') return 2;
+  if (buf().isLineEndCr(pos)) return 2;
   return 0;
 }
 
 Pos TextView::Impl::lineBreakBefore(Pos pos) const {
   if (pos <= 0 || buf().at(pos - 1) != '\n') return 0;
-  return pos >= 2 && buf().at(pos - 2) == '\r' ? 2 : 1;
+  return pos >= 2 && buf().isLineEndCr(pos - 2) ? 2 : 1;
 }
 
 TextView::Impl::ByteClass TextView::Impl::classOf(char c) const {
@@ -445,6 +453,7 @@ bool TextView::Impl::edit(Pos from, Pos to, std::string_view bytes, EditKind kin
   from = std::clamp<Pos>(from, 0, buf().length());
   to = std::clamp<Pos>(to, from, buf().length());
   if (from == to && bytes.empty()) return false;
+  if (from == to) from = to = pastPageBreak(buf(), from);
   buf().replace(from, to, bytes, kind);
   const Pos at = from + static_cast<Pos>(bytes.size());
   setSelection(at, at);
@@ -458,14 +467,15 @@ bool TextView::Impl::typeText(const QString& text) {
   if (bytes.empty()) return false;
   const Pos a = std::min(anchor, caret), b = std::max(anchor, caret);
   if (a != b) return edit(a, b, bytes, EditKind::Other);
-  Pos to = caret;
+  const Pos from = pastPageBreak(buf(), caret);
+  Pos to = from;
   if (overtype) {
-    // Overtype replaces characters of the line, never its line break.
+    // Overtype replaces characters of the line, never its line break or a page break.
     const Pos len = buf().length();
-    for (Pos i = 0, n = charCount(bytes); i < n && to < len && lineBreakAt(to) == 0; ++i)
+    for (Pos i = 0, n = charCount(bytes); i < n && to < len && lineBreakAt(to) == 0 && buf().at(to) != '\f'; ++i)
       to += buf().charSizeAt(to);
   }
-  return edit(caret, to, bytes, EditKind::Typing);
+  return edit(from, to, bytes, EditKind::Typing);
 }
 
 void TextView::Impl::onBufferChange(const TextChange& c) {
@@ -734,6 +744,8 @@ void TextView::scrollToTop(Pos pos) { d_->setTop(d_->buf().lineStartAt(pos)); }
 void TextView::ensureVisible(int64_t pos) { d_->ensureVisible(d_->normalize(pos)); }
 
 bool TextView::isIndexing() const { return !d_->buf().isIndexComplete(); }
+
+void TextView::setTopMargin(int pixels) { setViewportMargins(0, std::max(0, pixels), 0, 0); }
 
 CharRange TextView::selection() const {
   return {std::min(d_->anchor, d_->caret), std::max(d_->anchor, d_->caret)};

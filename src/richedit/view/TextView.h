@@ -143,6 +143,9 @@ class TextView : public QAbstractScrollArea {
   // True while the text is still being loaded or its line index built in the
   // background; the view polls both and grows its scroll range as lines become known.
   bool isIndexing() const;
+  // Room of `pixels` across the top of the view, above the text, for a bar
+  // of the window's own (a notice): the text area shrinks, the bar covers nothing.
+  void setTopMargin(int pixels);
 
   // ---- selection and caret -------------------------------------------------------------
   CharRange selection() const;                // EM_EXGETSEL (min <= max)

@@ -35,8 +35,12 @@ bool TextView::canPaste() const {
 
 void TextView::paste() {
   if (d_->refuseChange()) return;
-  const QString text = QGuiApplication::clipboard()->text();
+  QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
+  // Pasted lines end like the line they go into.
+  const Pos lineEnd = d_->blockFrom(d_->blockStartOf(d_->caret)).lineEnd;
+  if (lineEnd > 0 && lineEnd < d_->buf().length() && d_->buf().isLineEndCr(lineEnd - 1))
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   replaceSelection(text);
 }
 
@@ -323,7 +327,7 @@ void TextView::Impl::insertLineBreak() {
   // A new line ends like the line it splits.
   const Pos len = buf().length();
   const Pos lineEnd = blockFrom(blockStartOf(caret)).lineEnd;
-  const bool crlf = lineEnd < len && lineEnd > 0 && buf().at(lineEnd - 1) == '\r';
+  const bool crlf = lineEnd < len && lineEnd > 0 && buf().isLineEndCr(lineEnd - 1);
   if (refuseChange()) return;
   const Pos selMin = std::min(anchor, caret), selMax = std::max(anchor, caret);
   edit(selMin, selMax, crlf ? "\r\n" : "\n", selMin == selMax ? EditKind::Typing : EditKind::Other);

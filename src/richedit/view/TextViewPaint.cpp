@@ -45,10 +45,23 @@ BlockPaintOptions paintOptions(const QPalette& pal, bool focused, const QRect& c
   return o;
 }
 
+// Where the text of row `r` ends on screen (blanks after it are room).
+qreal rowRight(const BlockLayout& L, qreal left, int r) {
+  const LayoutRow& row = L.rows()[r];
+  int32_t end = row.end;
+  while (end > row.begin && (L.bytes()[end - 1] == ' ' || L.bytes()[end - 1] == '\f')) --end;
+  return left + L.xOf(end, r);
+}
+
 // A faint line across the whole width above each row where a page begins,
-// with the page's number at its right end once the page index knows it.
+// with the page's number once the page index knows it. The number stands on
+// the rule at the right, in the room the rows on both sides of the rule leave
+// after their text (`prevRight`: where the row above the block's first row
+// ends), never over report text: where the text runs wider than the window,
+// it stands after the text and shows when scrolled to.
 void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, int lastRow, qreal width,
-                   const QColor& text, const QColor& base, const TextBuffer& buf, Pos blockStart) {
+                   qreal left, qreal prevRight, const QColor& text, const QColor& base, const TextBuffer& buf,
+                   Pos blockStart) {
   QColor rule = text;
   rule.setAlpha(60);
   const auto& rows = L.rows();
@@ -64,9 +77,14 @@ void drawPageRules(QPainter& p, const BlockLayout& L, qreal top, int firstRow, i
     small.setPointSizeF(std::max<qreal>(6, small.pointSizeF() * 0.8));
     const QFontMetricsF fm(small);
     const QString label = QStringLiteral(" Page %1 ").arg(buf.pageFromPosition(last) + 1);
-    QRectF box(width - fm.horizontalAdvance(label) - 12, ry - fm.height() / 2, fm.horizontalAdvance(label),
-               fm.height());
-    if (box.top() < 0) box.moveTop(ry + 1);  // a rule at the top edge: the number below it
+    const qreal w = fm.horizontalAdvance(label);
+    QRectF box(width - w - 12, ry - fm.height() / 2, w, fm.height());
+    qreal textRight = rowRight(L, left, r);
+    if (box.top() < 0)
+      box.moveTop(ry + 1);  // a rule at the top edge: the number below it, beside this row only
+    else
+      textRight = std::max(textRight, r > 0 ? rowRight(L, left, r - 1) : prevRight);
+    box.moveLeft(std::max(box.left(), textRight + 8));
     QColor back = base;
     back.setAlpha(200);
     p.save();
@@ -120,6 +138,7 @@ void TextView::paintEvent(QPaintEvent* event) {
   const BlockEntry* b = top.block;
   int firstRow = top.row;
   qreal y = -b->layout->rows()[firstRow].y;  // top of the current block
+  qreal prevRight = left;  // where the text of the row above ends
   for (;;) {
     const BlockLayout& L = *b->layout;
     const auto& rows = L.rows();
@@ -129,7 +148,9 @@ void TextView::paintEvent(QPaintEvent* event) {
     if (d.blockMarker)
       d.blockMarker(p, b->ref.start, QRectF(0, y, vw, L.height()), [&L, left](int32_t off) { return left + L.xOf(off, 0); });
     L.draw(p, left, y, firstRow, lastRow, o);
-    drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf(), b->ref.start);
+    drawPageRules(p, L, y, firstRow, lastRow, vw, left, prevRight, o.text, pal.color(QPalette::Base), d.buf(),
+                  b->ref.start);
+    prevRight = rowRight(L, left, lastRow);
     if (b->ref.start == caretBlock) {
       caretTop = y;
       caretEntry = b;
