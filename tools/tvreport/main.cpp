@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   };
   static const Entry kCommands[] = {
       {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind},
-      {"pdf", RunPdf},
+      {"pdf", RunPdf}, {"table", RunTable},
   };
   for (const Entry& e : kCommands) {
     if (std::strcmp(command, e.name) != 0) continue;
