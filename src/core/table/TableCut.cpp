@@ -88,7 +88,7 @@ size_t ColumnOf(const std::vector<ColumnSpan>& cols, int b, int e) {
 }
 
 // A data line's cells cut at the columns; any other line word by word.
-TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data) {
+TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data, bool header = false) {
   TableRow row(cols.size());
   if (data) {
     for (size_t k = 0; k < cols.size(); ++k) row[k] = MakeCell(Slice(line, cols[k]));
@@ -101,7 +101,20 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
     return row;
   }
   std::vector<std::string> texts(cols.size());
-  for (const Word& w : Words(line)) {
+  const std::vector<Word> words = Words(line);
+  // A body line with a word outside every column (a group heading across
+  // the gutters) stays whole, in the column where it starts.
+  if (!header && !words.empty()) {
+    const bool fits = std::all_of(words.begin(), words.end(), [&](const Word& w) {
+      return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpan& c) { return w.begin >= c.begin && w.end <= c.end; });
+    });
+    if (!fits) {
+      row[ColumnOf(cols, words.front().begin, words.front().end)] =
+          MakeCell(std::string_view(line).substr(words.front().begin, words.back().end - words.front().begin));
+      return row;
+    }
+  }
+  for (const Word& w : words) {
     std::string& t = texts[ColumnOf(cols, w.begin, w.end)];
     if (!t.empty()) t += ' ';
     t.append(line, static_cast<size_t>(w.begin), static_cast<size_t>(w.end - w.begin));
@@ -113,7 +126,8 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
 struct Layout {
   std::vector<Kind> kinds;
   int firstData = -1;
-  int headerFirst = -1;  // the header's lines are [headerFirst, firstData); -1: none
+  int headerFirst = -1;  // the header's lines are [headerFirst, headerEnd); -1: none
+  int headerEnd = -1;    // the body starts here
 };
 
 Layout Analyse(const std::vector<std::string>& lines) {
@@ -124,13 +138,24 @@ Layout Analyse(const std::vector<std::string>& lines) {
     if (l.firstData < 0 && l.kinds.back() == Kind::Data) l.firstData = static_cast<int>(l.kinds.size()) - 1;
   }
   if (l.firstData < 0) return l;
+  // Text lines between a rule and the first data line (a group heading under
+  // the column header's rule) belong to the body: the header is above the rule.
   int texts = 0;
+  int headerEnd = l.firstData;
   for (int i = l.firstData - 1; i >= 0; --i) {
-    if (l.kinds[i] == Kind::Rule) continue;
+    if (l.kinds[i] == Kind::Rule) {
+      if (texts > 0 && headerEnd == l.firstData) {
+        headerEnd = i;
+        texts = 0;
+        l.headerFirst = -1;
+      }
+      continue;
+    }
     if (l.kinds[i] != Kind::Text || texts == 4) break;
     ++texts;
     l.headerFirst = i;
   }
+  l.headerEnd = l.headerFirst >= 0 ? headerEnd : l.firstData;
   return l;
 }
 
@@ -158,24 +183,38 @@ std::vector<ColumnSpan> Columns(const std::vector<std::string>& lines, const Lay
     while (c < w && used[c]) ++c;
     cols.push_back({b, c});
   }
-  // A one-column gutter between two columns without a number on any line is
-  // the blank between two words of a text column.
-  auto holdsNumber = [&](const ColumnSpan& span) {
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (Decides(l, i) && ParseReportNumber(Trim(Slice(lines[i], span)))) return true;
+  // A one-column gutter is a blank between two words of one text column
+  // unless the column on one side holds nothing but numbers (a quantity and
+  // its unit), and also then when a header stands above and has no word over
+  // the column on its right (a number inside a description).
+  auto onlyNumbers = [&](const ColumnSpan& span) {
+    bool any = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!Decides(l, i)) continue;
+      const std::string_view cell = Trim(Slice(lines[i], span));
+      if (cell.empty()) continue;
+      if (!ParseReportNumber(cell)) return false;
+      any = true;
+    }
+    return any;
+  };
+  auto headed = [&](const ColumnSpan& span) {
+    for (int i = l.headerFirst; i >= 0 && i < l.headerEnd; ++i)
+      for (const Word& word : Words(lines[i]))
+        if (word.begin < span.end && word.end > span.begin) return true;
     return false;
   };
-  std::vector<bool> numeric(cols.size());
-  for (size_t k = 0; k < cols.size(); ++k) numeric[k] = holdsNumber(cols[k]);
   std::vector<ColumnSpan> merged;
-  std::vector<bool> mergedNumeric;
   for (size_t k = 0; k < cols.size(); ++k) {
-    if (!merged.empty() && cols[k].begin - merged.back().end == 1 && !mergedNumeric.back() && !numeric[k]) {
-      merged.back().end = cols[k].end;
-      continue;
+    if (!merged.empty() && cols[k].begin - merged.back().end == 1) {
+      const bool split = (onlyNumbers(merged.back()) || onlyNumbers(cols[k])) &&
+                         (l.headerFirst < 0 || headed(cols[k]));
+      if (!split) {
+        merged.back().end = cols[k].end;
+        continue;
+      }
     }
     merged.push_back(cols[k]);
-    mergedNumeric.push_back(numeric[k]);
   }
   return merged;
 }
@@ -184,12 +223,11 @@ Table Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<Co
   Table t;
   t.columns = std::move(cols);
   if (t.columns.empty()) return t;
-  const int bodyFrom = l.firstData >= 0 ? (l.headerFirst >= 0 ? l.headerFirst : l.firstData) : 0;
   if (l.headerFirst >= 0) {
     TableRow header(t.columns.size());
-    for (int i = l.headerFirst; i < l.firstData; ++i) {
+    for (int i = l.headerFirst; i < l.headerEnd; ++i) {
       if (l.kinds[i] != Kind::Text) continue;
-      const TableRow part = CutLine(lines[i], t.columns, false);
+      const TableRow part = CutLine(lines[i], t.columns, false, true);
       for (size_t k = 0; k < header.size(); ++k) {
         if (part[k].text.empty()) continue;
         if (!header[k].text.empty()) header[k].text += ' ';
@@ -199,7 +237,8 @@ Table Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<Co
     t.rows.push_back(std::move(header));
     t.hasHeader = true;
   }
-  for (size_t i = static_cast<size_t>(l.firstData >= 0 ? l.firstData : bodyFrom); i < lines.size(); ++i) {
+  const int bodyFrom = l.firstData < 0 ? 0 : l.headerFirst >= 0 ? l.headerEnd : l.firstData;
+  for (size_t i = static_cast<size_t>(bodyFrom); i < lines.size(); ++i) {
     if (l.kinds[i] == Kind::Blank || l.kinds[i] == Kind::Rule) continue;
     t.rows.push_back(CutLine(lines[i], t.columns, l.kinds[i] == Kind::Data || l.firstData < 0));
   }

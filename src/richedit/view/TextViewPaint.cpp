@@ -127,6 +127,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     while (lastRow + 1 < static_cast<int>(rows.size()) && y + rows[lastRow + 1].y < vh) ++lastRow;
     selectionInBlock(b->ref, L.size(), selMin, selMax, o);
     L.draw(p, left, y, firstRow, lastRow, o);
+    if (d.box.active) d.paintBox(p, *b, left, y, o.highlight);
     drawPageRules(p, L, y, firstRow, lastRow, vw, o.text, pal.color(QPalette::Base), d.buf(), b->ref.start);
     if (b->ref.start == caretBlock) {
       caretTop = y;

@@ -9,15 +9,20 @@
 //    at least a quarter (a heading with a page number is no data line).
 //  - The columns are the runs of columns that are not blank in every data
 //    line: the gutters are the blank columns all data lines share. A gutter
-//    one column wide between two columns that hold no number on any line is
-//    a blank between words of one text column and joins them.
+//    one column wide is a blank between two words of one text column, and
+//    joins them, unless the column on one side holds only numbers (QTY UNIT)
+//    and, where there is a header, the column on its right has a header word
+//    over it.
 //  - The header is the run of text lines (at most four, rules between them
 //    allowed) just above the first data line; wrapped header lines are joined
 //    column by column into one header row. Lines above it are titles and are
 //    left out of the table; so are blank and rule lines.
-//  - Text lines that are no data lines (headers, section headings, wrapped
+//  - Text lines that are no data lines (headers, group headings, wrapped
 //    descriptions) do not decide the columns: each of their words goes to the
-//    column it overlaps most (the nearest when it overlaps none).
+//    column it overlaps most (the nearest when it overlaps none); a body line
+//    with a word outside every column (a heading across the gutters) stays
+//    whole in the column where it starts. Text lines between the header's
+//    rule and the first data line are body lines, not header.
 #pragma once
 
 #include <cstdint>
