@@ -1,6 +1,8 @@
 // Copy as table of 100,000 selected lines: the view's whole copy (lines out
 // of the text, page headings learnt, the cut, TSV, CSV and HTML on the
-// clipboard), offscreen. Prints the median, min and max of N runs.
+// clipboard), offscreen, beside the plain Copy of the same selection. Prints
+// wall and CPU time (the thread's: a loaded machine moves the wall a lot),
+// medians of N runs with min and max.
 //   table_copy_bench [LINES] [RUNS]
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +10,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,17 +41,33 @@ int main(int argc, char** argv) {
   tv::TextView view;
   view.setText(text);
   view.selectAll();
-  std::vector<double> ms;
-  size_t csvBytes = 0;
+  auto cpuMs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  struct Figures {
+    std::vector<double> wall, cpu;
+  } table, plain;
   for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    view.copyAsTable();
-    ms.push_back(t.nsecsElapsed() / 1e6);
-    csvBytes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/csv")).size();
+    for (Figures* f : {&table, &plain}) {
+      QElapsedTimer t;
+      t.start();
+      const double c0 = cpuMs();
+      if (f == &table) view.copyAsTable();
+      else view.copy();
+      f->cpu.push_back(cpuMs() - c0);
+      f->wall.push_back(t.nsecsElapsed() / 1e6);
+    }
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("copy as table: %ld lines (%zu bytes of text, %zu of CSV): median %.0f ms [min %.0f, max %.0f], %d runs\n",
-              lines, text.size(), csvBytes, ms[ms.size() / 2], ms.front(), ms.back(), runs);
+  auto line = [&](const char* name, Figures& f) {
+    std::sort(f.wall.begin(), f.wall.end());
+    std::sort(f.cpu.begin(), f.cpu.end());
+    std::printf("%-14s wall median %.0f ms [%.0f, %.0f], CPU median %.0f ms [%.0f, %.0f]\n", name, f.wall[f.wall.size() / 2],
+                f.wall.front(), f.wall.back(), f.cpu[f.cpu.size() / 2], f.cpu.front(), f.cpu.back());
+  };
+  std::printf("%ld lines, %zu bytes of text, %d runs\n", lines, text.size(), runs);
+  line("copy as table:", table);
+  line("plain copy:", plain);
   return 0;
 }

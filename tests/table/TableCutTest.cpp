@@ -131,6 +131,9 @@ TEST(PageHeaders, RepeatedTopLinesWithDigitsMasked) {
   const std::vector<std::string> p2 = {"REPORT      PAGE   10", "DATE 12-DEC-2026", "", "ITEM  QTY", "B     2"};
   // The column header repeats too; the data line differs in letters.
   EXPECT_EQ(tv::RepeatedHeaderLines(p1, p2), 4);
+  // A first row that differs from the other page's only in its numbers is data, not heading.
+  const std::vector<std::string> p3 = {"REPORT      PAGE   11", "DATE 12-DEC-2026", "", "ITEM  QTY", "A     2"};
+  EXPECT_EQ(tv::RepeatedHeaderLines(p1, p3), 4);
   EXPECT_EQ(tv::RepeatedHeaderLines(p1, {"OTHER"}), 0);
   EXPECT_EQ(tv::RepeatedHeaderLines(p1, {}), 0);
 }

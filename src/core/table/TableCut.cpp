@@ -338,7 +338,13 @@ int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<
   };
   const int n = std::min({static_cast<int>(page.size()), static_cast<int>(other.size()), maxLines});
   int k = 0;
-  while (k < n && masked(page[k]) == masked(other[k])) ++k;
+  // A data line is no heading: two rows that differ only in their numbers
+  // must not pass for one.
+  auto same = [&](const std::string& a, const std::string& b) {
+    if (Classify(a) == Kind::Data || Classify(b) == Kind::Data) return Trim(a) == Trim(b);
+    return masked(a) == masked(b);
+  };
+  while (k < n && same(page[k], other[k])) ++k;
   // Blank lines at the end of the run belong to what follows.
   while (k > 0 && Trim(page[k - 1]).empty()) --k;
   return k;

@@ -75,7 +75,9 @@ Table CutTable(const std::vector<std::string>& lines, const std::vector<ColumnSp
 // The lines a page starts with that repeat at the start of `other` (the page
 // before or after it): the count of leading lines that are equal once digits
 // are masked (page numbers, dates) and trailing blanks ignored, at most
-// `maxLines`. 0 when either page is empty.
+// `maxLines`; data lines (see above) must be equal as written, so that two
+// rows that differ only in their numbers do not pass for a heading. 0 when
+// either page is empty.
 int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<std::string>& other,
                         int maxLines = 12);
 
