@@ -18,15 +18,6 @@ std::string_view Trim(std::string_view s) {
 
 enum class Kind { Blank, Rule, Text, Data };
 
-bool IsRule(std::string_view s) {
-  int marks = 0;
-  for (char c : s) {
-    if (c == '-' || c == '=' || c == '_') ++marks;
-    else if (c != ' ') return false;
-  }
-  return marks >= 2;
-}
-
 struct Word {
   int begin;
   int end;
@@ -46,16 +37,31 @@ std::vector<Word> Words(std::string_view line) {
 }
 
 Kind Classify(std::string_view line) {
-  if (Trim(line).empty()) return Kind::Blank;
-  if (IsRule(line)) return Kind::Rule;
+  // One pass over the words, no copies: every line of a report comes here.
+  const auto* b = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  int words = 0, numbers = 0, marks = 0;
+  bool other = false;
+  while (i < n) {
+    while (i < n && IsBlank(b[i])) ++i;
+    if (i >= n) break;
+    const size_t from = i;
+    while (i < n && !IsBlank(b[i])) {
+      if (b[i] == '-' || b[i] == '=' || b[i] == '_') ++marks;
+      else other = true;
+      ++i;
+    }
+    ++words;
+    // A word without a digit is no number: most words are left at once.
+    const std::string_view w(b + from, i - from);
+    if (w.find_first_of("0123456789") != std::string_view::npos && ParseReportNumber(w)) ++numbers;
+  }
+  if (words == 0) return Kind::Blank;
+  if (!other && marks >= 2) return Kind::Rule;
   // A heading with a page number or a date in it is no data line: numbers
   // must be a fair share of the words.
-  const std::vector<Word> words = Words(line);
-  int numbers = 0;
-  for (const Word& w : words)
-    if (ParseReportNumber(line.substr(w.begin, w.end - w.begin))) ++numbers;
-  const auto n = static_cast<int>(words.size());
-  const bool data = numbers > 0 && (numbers * 2 >= n || (numbers >= 2 && numbers * 4 >= n));
+  const bool data = numbers > 0 && (numbers * 2 >= words || (numbers >= 2 && numbers * 4 >= words));
   return data ? Kind::Data : Kind::Text;
 }
 
@@ -265,7 +271,9 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
     negative = true;
     s.remove_prefix(1);
   }
+  // The digits are gathered only when the plain form is asked for.
   std::string digits;
+  const bool keep = normalized != nullptr;
   size_t i = 0;
   int group = -1;  // digits since the last separator; -1 before any separator
   int intDigits = 0;
@@ -274,37 +282,47 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
       if (intDigits == 0 || (group >= 0 && group != 3) || (group < 0 && intDigits > 3)) return false;
       group = 0;
     } else {
-      digits += s[i];
+      if (keep) digits += s[i];
       ++intDigits;
       if (group >= 0) ++group;
     }
     ++i;
   }
   if (group >= 0 && group != 3) return false;
-  std::string frac;
+  size_t fracFrom = i + 1, fracLen = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) frac += s[i++];
-    if (frac.empty() && intDigits == 0) return false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      ++fracLen;
+      ++i;
+    }
+    if (fracLen == 0 && intDigits == 0) return false;
   }
-  if (i != s.size() || (intDigits == 0 && frac.empty())) return false;
-  if (normalized) {
+  if (i != s.size() || (intDigits == 0 && fracLen == 0)) return false;
+  if (keep) {
     *normalized = negative ? "-" : "";
     *normalized += intDigits ? digits : "0";
-    if (!frac.empty()) *normalized += "." + frac;
+    if (fracLen) {
+      *normalized += '.';
+      normalized->append(s.substr(fracFrom, fracLen));
+    }
   }
   return true;
 }
 
 std::string ExpandReportLine(std::string_view raw) {
   std::string out;
-  out.reserve(raw.size());
-  for (char c : raw) {
-    if (c == '\f' || c == '\r' || c == '\n') continue;
-    if (c == '\t') {
-      out.append(8 - out.size() % 8, ' ');
-    } else {
-      out += c;
+  if (raw.find_first_of("\f\r\n\t") == std::string_view::npos) {
+    out.assign(raw);
+  } else {
+    out.reserve(raw.size());
+    for (char c : raw) {
+      if (c == '\f' || c == '\r' || c == '\n') continue;
+      if (c == '\t') {
+        out.append(8 - out.size() % 8, ' ');
+      } else {
+        out += c;
+      }
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
