@@ -34,6 +34,9 @@ inline constexpr int kEditCtrlH = 32774;
 inline constexpr int kEditGoTo = 32790;  // Go To... (Ctrl+G): a page, a line or a section
 inline constexpr int kEditFindPrev = 32850;  // Find Previous: the last search, the other way
 inline constexpr int kWordWrap = 1011;
+inline constexpr int kEditCopyTable = 32800;         // Copy as Table (Ctrl+Shift+C)
+inline constexpr int kEditCopyTablePreview = 32801;  // Copy as Table... (the cut shown first)
+inline constexpr int kEditSkipPageHeaders = 32802;   // copies leave page headings out (toggle)
 
 // View
 inline constexpr int kViewToolbar = 59392;

@@ -12,6 +12,7 @@
 #include "docview/DocManager.h"
 #include "docview/RecentFileList.h"
 #include "docview/WaitCursor.h"
+#include "richedit/view/TablePreview.h"
 #include "view/GoToDialog.h"
 #include "view/ReportPlaces.h"
 #include "view/ViewSettings.h"
@@ -217,6 +218,15 @@ void CProjectView::RegisterCommands() {
   OnUpdate(cmd::kEditPaste, [this](CmdUI& ui) { ui.Enable(canPaste() && !isReadOnly()); });
   OnCommand(cmd::kEditUndo, [this] { undo(); });
   OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) { ui.Enable(canUndo() && !isReadOnly()); });
+  OnCommand(cmd::kEditCopyTable, [this] { copyAsTable(); });
+  OnUpdate(cmd::kEditCopyTable, [this](CmdUI& ui) { ui.Enable(hasSelection()); });
+  OnCommand(cmd::kEditCopyTablePreview, [this] { ShowTablePreview(this); });
+  OnUpdate(cmd::kEditCopyTablePreview, [this](CmdUI& ui) { ui.Enable(hasSelection()); });
+  OnCommand(cmd::kEditSkipPageHeaders, [this] { setSkipPageHeaders(!skipPageHeaders()); });
+  OnUpdate(cmd::kEditSkipPageHeaders, [this](CmdUI& ui) {
+    ui.Enable();
+    ui.SetCheck(skipPageHeaders());
+  });
   OnCommand(cmd::kEditSelectAll, [this] { selectAll(); });
   OnUpdate(cmd::kEditSelectAll, [this](CmdUI& ui) { ui.Enable(textLength() > 0); });
 }
@@ -448,12 +458,13 @@ void CProjectView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CProjectView::contextMenuEvent(QContextMenuEvent* event) {
-  // The frame comes to the front; there is no context menu to show.
+  // The frame comes to the front, then the copy commands.
   if (ChildFrame* frame = GetParentFrame()) {
     if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
     else frame->activateWindow();
   }
   event->accept();
+  ShowCopyMenu(this, event->globalPos());
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include "richedit/buffer/TextBuffer.h"
 #include "view/ViewSettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFontInfo>
@@ -235,7 +236,7 @@ TEST_F(ReportView, StoredFontIsKeptToWhatTheFontDialogCanGive) {
   settings.Load();
 }
 
-TEST_F(ReportView, ContextRequestActivatesTheFrameWithoutAMenu) {
+TEST_F(ReportView, ContextRequestActivatesTheFrameAndShowsTheCopyMenu) {
   tv::CREDoc* first = Open(WriteFile("a.srp", "a\r\n"));
   tv::CREDoc* second = Open(WriteFile("b.srp", "b\r\n"));
   ASSERT_EQ(host->area->activeSubWindow(), FrameOf(second));
@@ -244,7 +245,13 @@ TEST_F(ReportView, ContextRequestActivatesTheFrameWithoutAMenu) {
   QApplication::sendEvent(view->viewport(), &event);
   QApplication::processEvents();
   EXPECT_EQ(host->area->activeSubWindow(), FrameOf(first));
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  QStringList texts;
+  for (QAction* a : popup->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Copy as &Table"))) << texts.join(u',').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Skip Page &Headers"))) << texts.join(u',').toStdString();
+  popup->close();
 }
 
 TEST_F(ReportView, FramesOpenMaximizedByTheSetting) {

@@ -23,6 +23,7 @@ int RunSection(int argc, char** argv);   // tvreport section FILE N [--split]
 int RunKind(int argc, char** argv);      // tvreport kind FILE
 int RunPdf(int argc, char** argv);       // tvreport pdf REPORT [-o OUT.pdf] [--section N] ...
 int RunCompare(int argc, char** argv);   // tvreport compare A B [--section N] [--tsv] [--sort=size]
+int RunTable(int argc, char** argv);     // tvreport table FILE [--section N | --pages A-B | --lines A-B] ...
 
 // Every command says why a report could not be read the same way:
 // "tvreport: Cannot open "PATH": REASON" on standard error. Returns the exit

@@ -24,6 +24,9 @@ const char kUsage[] =
     "                                   (LC_PAPER), else letter\n"
     "  compare A B [--section N] [--tsv] [--sort=size]\n"
     "                                   list what changed from report A to report B\n"
+    "  table FILE [--section N | --pages A-B | --lines A-B] [--csv | --tsv | --json]\n"
+    "                                   cut the report's tables into cells, tab-separated\n"
+    "                                   unless --csv or --json\n"
     "\n"
     "\n"
     "  tvreport --help, tvreport COMMAND --help   show this help\n"
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
   };
   static const Entry kCommands[] = {
       {"contents", RunContents}, {"title", RunTitle}, {"section", RunSection}, {"kind", RunKind},
-      {"pdf", RunPdf},           {"compare", RunCompare},
+      {"pdf", RunPdf},           {"compare", RunCompare}, {"table", RunTable},
   };
   for (const Entry& e : kCommands) {
     if (std::strcmp(command, e.name) != 0) continue;

@@ -90,6 +90,8 @@ class BlockLayout {
   // starting at x = `left`. Page rules are drawn by the caller.
   void draw(QPainter& painter, qreal left, qreal top, int firstRow, int lastRow,
             const BlockPaintOptions& options) const;
+  // The width of one cell when the block is laid out as fixed-pitch cells; 0 otherwise.
+  qreal cellWidth() const { return fast_ ? advance_ : 0; }
 
  private:
   void layoutFast(qreal wrapWidth);

@@ -323,6 +323,7 @@ Pos TextView::Impl::normalize(Pos pos) const {
 
 void TextView::Impl::setSelection(Pos newAnchor, Pos newCaret, bool keepDesiredX) {
   pendingEnd = PendingEnd::None;  // any other placement replaces a Ctrl+End still waiting
+  box.active = false;              // and any other selection a box
   newAnchor = normalize(newAnchor);
   newCaret = normalize(newCaret);
   const bool selChanged = newAnchor != anchor || newCaret != caret;
@@ -774,7 +775,7 @@ void TextView::selectAll() {
   d_->waitForLoad();  // all of it, not what has arrived so far
   d_->setSelection(0, d_->buf().length());
 }
-bool TextView::hasSelection() const { return d_->anchor != d_->caret; }
+bool TextView::hasSelection() const { return d_->anchor != d_->caret || d_->box.active; }
 
 QString TextView::selectedText() const {
   const CharRange r = selection();

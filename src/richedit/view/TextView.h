@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/EditStream.h"
 #include "richedit/buffer/ByteBlock.h"
@@ -156,8 +158,26 @@ class TextView : public QAbstractScrollArea {
   int64_t caretPosition() const;
   int64_t anchorPosition() const;
   void selectAll();
-  bool hasSelection() const;
+  bool hasSelection() const;                  // also a box
   QString selectedText() const;               // Unicode through Windows-1252
+
+  // ---- box selection and Copy as table (TextViewBox.cpp) ----------------------------
+  // Alt+drag and Alt+Shift+arrows select a box of columns across lines (not
+  // while wrapping: the view says so). Columns count as drawn: a form feed
+  // takes none, tabs stop every 8. Any other selection ends the box.
+  bool hasBoxSelection() const;
+  // Selects the box between two corners (logical line, column); columns
+  // [min, max) of lines min..max. False when wrapping or a line is not known.
+  bool setBoxSelection(int64_t anchorLine, int anchorColumn, int64_t caretLine, int caretColumn);
+  // The box's text, a line each, trailing blanks trimmed; see BoxLines.
+  QString boxText() const;
+  // Whether copies leave out form-feed lines and the repeated page headings
+  // of the pages after the selection's first.
+  bool skipPageHeaders() const;
+  void setSkipPageHeaders(bool skip);
+  // The lines Copy as table cuts: the box, or the whole lines the selection
+  // touches; page headings after the first page always left out.
+  std::vector<std::string> tableLines() const;
 
   // ---- editing ------------------------------------------------------------------------
   bool isReadOnly() const;
@@ -228,6 +248,9 @@ class TextView : public QAbstractScrollArea {
  public slots:
   void cut();            // WM_CUT
   void copy();           // WM_COPY
+  // Ctrl+Shift+C: the box or the selected lines cut into table cells, on the
+  // clipboard as TAB-separated text, CSV and an HTML table.
+  void copyAsTable();
   void paste();          // WM_PASTE
   void undo();           // EM_UNDO
   void redo();           // EM_REDO

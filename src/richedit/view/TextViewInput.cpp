@@ -24,7 +24,7 @@ namespace tv {
 void TextView::copy() {
   d_->settlePendingEnd(true);  // a selection to the end means the whole text's end
   if (!hasSelection()) return;
-  QGuiApplication::clipboard()->setText(selectedText());
+  QGuiApplication::clipboard()->setText(d_->box.active ? boxText() : selectedText());
 }
 
 bool TextView::canPaste() const {
@@ -97,7 +97,7 @@ enum class KeyAction {
   CharBack, CharForward, WordBack, WordForward, LineUp, LineDown, PageUp, PageDown,
   LineStart, LineEnd, TextStart, TextEnd, ScrollUp, ScrollDown,
   DeleteChar, DeleteWord, BackspaceChar, BackspaceWord, NewLine, TypeTab,
-  ToggleOvertype, Cut, Copy, Paste, SelectAll, Undo, Redo, FindNext,
+  ToggleOvertype, Cut, Copy, CopyTable, Paste, SelectAll, Undo, Redo, FindNext,
 };
 
 struct StandardKeyRule {
@@ -172,9 +172,9 @@ constexpr FixedKeyRule kFixedKeys[] = {
     {kCtrl | Qt::Key_Y, KeyAction::Redo, false},
     {kCtrl | kShift | Qt::Key_Y, KeyAction::Redo, false},
     {kCtrl | kShift | Qt::Key_Z, KeyAction::Redo, false},
-    // Shift changes nothing with these.
+    // Shift changes nothing with these (Ctrl+Shift+C is Copy as table).
     {kCtrl | kShift | Qt::Key_A, KeyAction::SelectAll, false},
-    {kCtrl | kShift | Qt::Key_C, KeyAction::Copy, false},
+    {kCtrl | kShift | Qt::Key_C, KeyAction::CopyTable, false},
     {kCtrl | kShift | Qt::Key_X, KeyAction::Cut, false},
     {kCtrl | kShift | Qt::Key_V, KeyAction::Paste, false},
     // Ctrl+Up and Ctrl+Down scroll the text and leave the caret.
@@ -219,6 +219,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
   // end: the request is finished first (a modifier pressed on its own is no key).
   if (d.pendingEnd != Impl::PendingEnd::None && !isModifierKey(e->key())) d.settlePendingEnd(true);
 
+  if (d.boxKey(e)) return;
   const auto found = keyActionFor(e);
   if (!found) {
     const QString text = e->text();
@@ -275,6 +276,7 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case KeyAction::ToggleOvertype: setOvertype(!d.overtype); return;
     case KeyAction::Cut: cut(); return;
     case KeyAction::Copy: copy(); return;
+    case KeyAction::CopyTable: copyAsTable(); return;
     case KeyAction::Paste: paste(); return;
     case KeyAction::SelectAll: selectAll(); return;
     case KeyAction::Undo: undo(); return;
@@ -374,6 +376,7 @@ void TextView::mousePressEvent(QMouseEvent* e) {
     QAbstractScrollArea::mousePressEvent(e);
     return;
   }
+  if (d.boxPress(e)) return;
   const Pos pos = d.positionAt(e->position().toPoint());
   d.dragging = true;
   d.wordDrag = false;
@@ -387,6 +390,10 @@ void TextView::mousePressEvent(QMouseEvent* e) {
 
 void TextView::mouseMoveEvent(QMouseEvent* e) {
   Impl& d = *d_;
+  if (d.boxDrag && (e->buttons() & Qt::LeftButton)) {
+    d.boxMove(e->position().toPoint());
+    return;
+  }
   if (!d.dragging || !(e->buttons() & Qt::LeftButton)) return;
   d.lastDragPoint = e->position().toPoint();
   const int h = viewport()->height();
@@ -409,6 +416,7 @@ void TextView::mouseMoveEvent(QMouseEvent* e) {
 
 void TextView::mouseReleaseEvent(QMouseEvent* e) {
   d_->dragging = false;
+  d_->boxDrag = false;
   d_->dragTimer.stop();
   e->accept();
 }

@@ -148,6 +148,7 @@ void TextView::paintEvent(QPaintEvent* event) {
     if (d.blockMarker)
       d.blockMarker(p, b->ref.start, QRectF(0, y, vw, L.height()), [&L, left](int32_t off) { return left + L.xOf(off, 0); });
     L.draw(p, left, y, firstRow, lastRow, o);
+    if (d.box.active) d.paintBox(p, *b, left, y, o.highlight);
     drawPageRules(p, L, y, firstRow, lastRow, vw, left, prevRight, o.text, pal.color(QPalette::Base), d.buf(),
                   b->ref.start);
     prevRight = rowRight(L, left, lastRow);

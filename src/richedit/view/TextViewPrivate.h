@@ -9,6 +9,10 @@
 
 #include <QTimer>
 
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+
 #include <memory>
 #include <unordered_map>
 
@@ -61,6 +65,21 @@ struct TextView::Impl {
   bool dragging = false;
   bool wordDrag = false;
   Pos wordAnchorBegin = 0, wordAnchorEnd = 0;
+  // Box selection (TextViewBox.cpp): corners as line starts and columns;
+  // while it is on, anchor and caret are one position (the caret's corner).
+  struct Box {
+    bool active = false;
+    Pos anchorLine = 0, caretLine = 0;
+    int anchorColumn = 0, caretColumn = 0;
+  } box;
+  bool boxDrag = false;
+  bool skipPageHeaders = false;
+  bool boxPress(QMouseEvent* e);       // Alt+press: true when it began or extended a box
+  void boxMove(QPoint viewportPoint);
+  bool boxKey(QKeyEvent* e);           // Alt+Shift+arrows: true when handled
+  void setBoxCaret(Pos line, int column, bool extend);
+  void paintBox(QPainter& p, const BlockEntry& b, qreal left, qreal top, const QColor& color) const;
+  qreal cellWidth() const;
   bool syncingScrollBars = false;
   bool quietChange = false;  // a change that is not an edit (screen font): no textChanged
   // Ctrl+End (Extend: with Shift) pressed while the text was still arriving:
