@@ -27,6 +27,11 @@ namespace {
 
 namespace cmp = compare;
 
+// "1 change", "2 changes".
+QString Counted(int64_t n, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
 enum Column { kSection, kLineA, kLineB, kKind, kOld, kNew, kDiff, kPercent, kColumns };
 
 // A cell that sorts by a key of its own (numbers as numbers; the difference
@@ -212,8 +217,11 @@ void CompareWindow::takeResult() {
     m_status->setText(QString::fromLocal8Bit(m_result.error.c_str()));
   } else {
     fillList();
-    QString text = QStringLiteral("%1 changes in %2 sections").arg(m_result.changes.size()).arg(m_result.sections.size());
-    if (m_result.noiseLines > 0) text += QStringLiteral("; %1 page lines moved (not changes)").arg(m_result.noiseLines);
+    QString text = Counted(static_cast<int64_t>(m_result.changes.size()), "change", "changes") + QStringLiteral(" in ") +
+                   Counted(static_cast<int64_t>(m_result.sections.size()), "section", "sections");
+    if (m_result.noiseLines > 0)
+      text += QStringLiteral("; ") + Counted(m_result.noiseLines, "page line", "page lines") +
+              QStringLiteral(" moved (not changes)");
     if (m_result.unlisted > 0) text += QStringLiteral("; %1 more not listed").arg(m_result.unlisted);
     m_status->setText(text);
   }
@@ -262,7 +270,7 @@ void CompareWindow::fillList() {
     if (s.changes == 0 || s.largest < 0) continue;
     cmp::Change total = changes[static_cast<std::size_t>(s.largest)];
     put(total, static_cast<int32_t>(s.largest),
-        QStringLiteral("total: %1 changes, sum %2").arg(s.changes).arg(Number(s.totalDifference)));
+        QStringLiteral("total: %1, sum %2").arg(Counted(s.changes, "change", "changes"), Number(s.totalDifference)));
   }
   m_list->resizeColumnsToContents();
   for (int col = 0; col < kColumns; ++col) m_list->setColumnWidth(col, std::min(m_list->columnWidth(col), 320));

@@ -78,9 +78,10 @@ if ! mount -t tmpfs -o size=1m tmpfs "$work/full" 2>"$work/mount.log"; then
   full=0
   echo "note: no tmpfs could be mounted ($(cat "$work/mount.log")): the save failure is not tried"
 fi
-# 10.6 MB of text: more than the tmpfs holds, as text and as a PDF.
-line=$(printf 'LINE %0100d' 0)
-yes "$line" | head -n 100000 >"$work/report.txt"
+# 10.1 MB of text that does not compress: more than the tmpfs holds, as text
+# and as a PDF (the PDF's page streams are compressed, so lines that repeat
+# would fit).
+base64 -w 100 /dev/urandom | head -n 100000 >"$work/report.txt"
 printf 'hello\nthis is no project report\n' >"$work/broken.prp"
 
 export TVEDIT32_REGISTRY_DIR=$work/registry
@@ -153,7 +154,7 @@ if open_dialog "Print" ctrl+p; then
   xdotool key --delay 300 alt+n End
   sleep 0.5
   xdotool key --delay 300 alt+f ctrl+a
-  # Into the full tmpfs where there is one (the PDF of 10.6 MB of text does not
+  # Into the full tmpfs where there is one (the PDF of 10.1 MB of text does not
   # fit): a failure whatever margins the print dialog settles on.
   if [ $full = 1 ]; then printed=$work/full/printed.pdf; else printed=$work/printed.pdf; fi
   xdotool type --delay 20 "$printed"
