@@ -1,6 +1,6 @@
 #include "prefs/PSPrefs.h"
 
-#include "docview/AltKeyGuard.h"
+#include "richedit/view/AltKeyGuard.h"
 #include "docview/MessageBox.h"
 #include "prefs/PPPrefs1.h"
 #include "prefs/PPPrefs2.h"

@@ -1,5 +1,7 @@
 #include "view/GoToDialog.h"
 
+#include "richedit/view/AltKeyGuard.h"
+
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -129,6 +131,7 @@ CGoToDlg::CGoToDlg(const QStringList& titles, Go go, QWidget* parent)
     });
   connect(m_field, &QLineEdit::textEdited, this, [this] { m_error->clear(); });
   UpdateHint();
+  GuardAltKeys(this);
   resize(460, sizeHint().height());
   m_field->setFocus();  // typing goes straight into the field
 }

@@ -5,6 +5,7 @@
 #include "view/GoToDialog.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -147,3 +148,16 @@ TEST_F(ProjectFixture, GoToAGroupHeadingInSplitModeShowsItsFirstSectionAndTheTre
 }
 
 }  // namespace
+
+// Alt with a letter that no control owns is a mnemonic gone unanswered, not
+// text: the number field keeps what it holds, and plain typing still types.
+TEST(GoToDialogKeys, AltWithALetterNeverTypesIntoTheField) {
+  tv::CGoToDlg dialog({}, [](const tv::GoToRequest&) { return QString(); });
+  QLineEdit* field = dialog.Field();
+  field->setText(QStringLiteral("12"));
+  field->setFocus();
+  for (Qt::Key key : {Qt::Key_Z, Qt::Key_Q, Qt::Key_7}) QTest::keyClick(field, key, Qt::AltModifier);
+  EXPECT_EQ(field->text(), QStringLiteral("12"));
+  QTest::keyClick(field, Qt::Key_3);
+  EXPECT_EQ(field->text(), QStringLiteral("123"));
+}

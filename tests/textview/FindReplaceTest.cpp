@@ -1,6 +1,7 @@
 // Search in the view (direction, case, whole word, F3 repeating the last
 // search, replace all as one undo step) and the modeless Find/Replace dialogs
 // working on whichever view is active.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -166,6 +167,20 @@ TEST(FindReplaceDialogTest, WorksOnWhicheverViewIsActive) {
   active = nullptr;
   EXPECT_FALSE(dialog.findNext());
   tv::lastFind() = {};
+}
+
+// With the field empty, Find Next is greyed: Alt+N has no button to press
+// and must not type an "n" into the field, nor any Alt+letter no control owns.
+TEST(FindReplaceDialogTest, AltWithALetterNeverTypesIntoTheField) {
+  tv::FindReplaceDialog dialog(tv::FindReplaceDialog::Mode::Find);
+  dialog.setFindText(QString());
+  auto* field = dialog.findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  for (Qt::Key key : {Qt::Key_N, Qt::Key_Z, Qt::Key_5}) QTest::keyClick(field, key, Qt::AltModifier);
+  EXPECT_EQ(field->text(), QString());
+  QTest::keyClick(field, Qt::Key_B);
+  EXPECT_EQ(field->text(), QStringLiteral("b"));
 }
 
 }  // namespace

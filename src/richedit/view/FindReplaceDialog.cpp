@@ -2,6 +2,8 @@
 // for Find Next (F3), and drive the active TextView's search and replace.
 #include "richedit/view/FindReplaceDialog.h"
 
+#include "richedit/view/AltKeyGuard.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,6 +57,7 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
   wholeWord_->setChecked(last.wholeWord);
   (last.down ? down_ : up_)->setChecked(true);
   updateButtons();
+  GuardAltKeys(this);  // Alt+N with Find Next greyed must not type an "n"
 }
 
 QGridLayout* FindReplaceDialog::makeFields() {
