@@ -2,13 +2,14 @@
 #include "core/TableCut.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tv {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r'; }
+// Not std::isdigit: no locale look-up for every byte of a report.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -47,15 +48,17 @@ Kind Classify(std::string_view line) {
     while (i < n && IsBlank(b[i])) ++i;
     if (i >= n) break;
     const size_t from = i;
+    bool digit = false;
     while (i < n && !IsBlank(b[i])) {
-      if (b[i] == '-' || b[i] == '=' || b[i] == '_') ++marks;
+      const char c = b[i];
+      if (c == '-' || c == '=' || c == '_') ++marks;
       else other = true;
+      digit |= IsDigit(c);
       ++i;
     }
     ++words;
     // A word without a digit is no number: most words are left at once.
-    const std::string_view w(b + from, i - from);
-    if (w.find_first_of("0123456789") != std::string_view::npos && ParseReportNumber(w)) ++numbers;
+    if (digit && ParseReportNumber(std::string_view(b + from, i - from))) ++numbers;
   }
   if (words == 0) return Kind::Blank;
   if (!other && marks >= 2) return Kind::Rule;
@@ -172,13 +175,14 @@ bool Decides(const Layout& l, size_t i) {
 }
 
 std::vector<ColumnSpan> Columns(const std::vector<std::string>& lines, const Layout& l) {
-  std::vector<bool> used;
+  // Bytes, not bits: this runs over every byte of every data line.
+  std::vector<unsigned char> used;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!Decides(l, i)) continue;
     const std::string& s = lines[i];
-    if (used.size() < s.size()) used.resize(s.size(), false);
-    for (size_t c = 0; c < s.size(); ++c)
-      if (s[c] != ' ') used[c] = true;
+    if (used.size() < s.size()) used.resize(s.size(), 0);
+    unsigned char* u = used.data();
+    for (size_t c = 0; c < s.size(); ++c) u[c] |= s[c] != ' ';
   }
   std::vector<ColumnSpan> cols;
   const int w = static_cast<int>(used.size());
@@ -271,40 +275,46 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
     negative = true;
     s.remove_prefix(1);
   }
-  // The digits are gathered only when the plain form is asked for.
-  std::string digits;
-  const bool keep = normalized != nullptr;
+  const size_t intFrom = 0;
   size_t i = 0;
   int group = -1;  // digits since the last separator; -1 before any separator
   int intDigits = 0;
-  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ',')) {
+  while (i < s.size() && (IsDigit(s[i]) || s[i] == ',')) {
     if (s[i] == ',') {
       if (intDigits == 0 || (group >= 0 && group != 3) || (group < 0 && intDigits > 3)) return false;
       group = 0;
     } else {
-      if (keep) digits += s[i];
       ++intDigits;
       if (group >= 0) ++group;
     }
     ++i;
   }
   if (group >= 0 && group != 3) return false;
+  const size_t intEnd = i;
   size_t fracFrom = i + 1, fracLen = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    while (i < s.size() && IsDigit(s[i])) {
       ++fracLen;
       ++i;
     }
     if (fracLen == 0 && intDigits == 0) return false;
   }
   if (i != s.size() || (intDigits == 0 && fracLen == 0)) return false;
-  if (keep) {
-    *normalized = negative ? "-" : "";
-    *normalized += intDigits ? digits : "0";
+  // The plain form is written only when asked for, and only for a number.
+  if (normalized) {
+    std::string& out = *normalized;
+    out.clear();
+    if (negative) out += '-';
+    if (intDigits) {
+      for (size_t k = intFrom; k < intEnd; ++k)
+        if (s[k] != ',') out += s[k];
+    } else {
+      out += '0';
+    }
     if (fracLen) {
-      *normalized += '.';
-      normalized->append(s.substr(fracFrom, fracLen));
+      out += '.';
+      out.append(s.substr(fracFrom, fracLen));
     }
   }
   return true;
@@ -312,7 +322,10 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
 
 std::string ExpandReportLine(std::string_view raw) {
   std::string out;
-  if (raw.find_first_of("\f\r\n\t") == std::string_view::npos) {
+  // A plain loop, not find_first_of: that looks each byte up in the set.
+  bool plain = true;
+  for (char c : raw) plain &= c != '\f' && c != '\r' && c != '\n' && c != '\t';
+  if (plain) {
     out.assign(raw);
   } else {
     out.reserve(raw.size());
@@ -348,7 +361,7 @@ int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<
   auto masked = [](std::string_view s) {
     std::string m;
     for (char c : Trim(s)) {
-      const char k = std::isdigit(static_cast<unsigned char>(c)) ? '9' : IsBlank(c) ? ' ' : c;
+      const char k = IsDigit(c) ? '9' : IsBlank(c) ? ' ' : c;
       if ((k == '9' || k == ' ') && !m.empty() && m.back() == k) continue;
       m += k;
     }

@@ -64,9 +64,9 @@ void TableStream::CutPage(std::vector<std::string>& page, int headerLines) {
   if (keepFrom < static_cast<int>(page.size()) && !IsBlankLine(page[keepFrom]))
     while (keepFrom > 0 && !IsBlankLine(page[keepFrom - 1])) --keepFrom;
   prevTop_.assign(page.begin(), page.begin() + std::min<size_t>(page.size(), kTopLines));
-  std::vector<std::string> lines(page.begin() + keepFrom, page.end());
+  page.erase(page.begin(), page.begin() + keepFrom);
+  const Table t = CutTable(page);
   page.clear();
-  const Table t = CutTable(lines);
   for (size_t r = 0; r < t.rows.size(); ++r) {
     const bool header = t.hasHeader && r == 0;
     if (header) {
