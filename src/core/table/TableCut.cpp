@@ -2,12 +2,23 @@
 #include "core/TableCut.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tv {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r'; }
+// Byte classes in one look-up: every byte of a report passes here.
+enum : unsigned char { kBlank = 1, kMark = 2, kDigit = 4 };
+constexpr auto kClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {' ', '\t', '\f', '\r'}) t[c] = kBlank;
+  for (unsigned char c : {'-', '=', '_'}) t[c] = kMark;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigit;
+  return t;
+}();
+inline unsigned char ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return ClassOf(c) == kBlank; }
 // Not std::isdigit: no locale look-up for every byte of a report.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -49,11 +60,12 @@ Kind Classify(std::string_view line) {
     if (i >= n) break;
     const size_t from = i;
     bool digit = false;
-    while (i < n && !IsBlank(b[i])) {
-      const char c = b[i];
-      if (c == '-' || c == '=' || c == '_') ++marks;
-      else other = true;
-      digit |= IsDigit(c);
+    while (i < n) {
+      const unsigned char k = ClassOf(b[i]);
+      if (k == kBlank) break;
+      marks += k == kMark;
+      other |= k != kMark;
+      digit |= k == kDigit;
       ++i;
     }
     ++words;
@@ -322,11 +334,17 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
 
 std::string ExpandReportLine(std::string_view raw) {
   std::string out;
-  // A plain loop, not find_first_of: that looks each byte up in the set.
-  bool plain = true;
-  for (char c : raw) plain &= c != '\f' && c != '\r' && c != '\n' && c != '\t';
-  if (plain) {
-    out.assign(raw);
+  // Trailing blanks off before the copy; a plain loop, not find_first_of
+  // (that looks each byte up in the set).
+  std::string_view kept = raw;
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  // The smallest byte: below 14 there may be a tab, LF, FF or CR (the
+  // careful way below handles any other control byte the same).
+  unsigned char least = 0xFF;
+  for (char c : kept) least = std::min(least, static_cast<unsigned char>(c));
+  if (least >= 14) {
+    out.assign(kept);
+    return out;
   } else {
     out.reserve(raw.size());
     for (char c : raw) {
