@@ -389,9 +389,12 @@ int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<
   int k = 0;
   // A data line is no heading: two rows that differ only in their numbers
   // must not pass for one.
+  // Lines equal as written are equal masked too, and lines that differ
+  // masked differ as written: only the rest need classifying.
   auto same = [&](const std::string& a, const std::string& b) {
-    if (Classify(a) == Kind::Data || Classify(b) == Kind::Data) return Trim(a) == Trim(b);
-    return masked(a) == masked(b);
+    if (Trim(a) == Trim(b)) return true;
+    if (masked(a) != masked(b)) return false;
+    return Classify(a) != Kind::Data && Classify(b) != Kind::Data;
   };
   while (k < n && same(page[k], other[k])) ++k;
   // Blank lines at the end of the run belong to what follows.
