@@ -245,6 +245,7 @@ Table Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<Co
   Table t;
   t.columns = std::move(cols);
   if (t.columns.empty()) return t;
+  t.rows.reserve(lines.size() + 1);
   if (l.headerFirst >= 0) {
     TableRow header(t.columns.size());
     for (int i = l.headerFirst; i < l.headerEnd; ++i) {
@@ -332,8 +333,8 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
   return true;
 }
 
-std::string ExpandReportLine(std::string_view raw) {
-  std::string out;
+void ExpandReportLine(std::string_view raw, std::string& out) {
+  out.clear();
   // Trailing blanks off before the copy; a plain loop, not find_first_of
   // (that looks each byte up in the set).
   std::string_view kept = raw;
@@ -344,19 +345,23 @@ std::string ExpandReportLine(std::string_view raw) {
   for (char c : kept) least = std::min(least, static_cast<unsigned char>(c));
   if (least >= 14) {
     out.assign(kept);
-    return out;
-  } else {
-    out.reserve(raw.size());
-    for (char c : raw) {
-      if (c == '\f' || c == '\r' || c == '\n') continue;
-      if (c == '\t') {
-        out.append(8 - out.size() % 8, ' ');
-      } else {
-        out += c;
-      }
+    return;
+  }
+  out.reserve(raw.size());
+  for (char c : raw) {
+    if (c == '\f' || c == '\r' || c == '\n') continue;
+    if (c == '\t') {
+      out.append(8 - out.size() % 8, ' ');
+    } else {
+      out += c;
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string ExpandReportLine(std::string_view raw) {
+  std::string out;
+  ExpandReportLine(raw, out);
   return out;
 }
 

@@ -42,6 +42,8 @@ bool ParseReportNumber(std::string_view text, std::string* normalized = nullptr)
 // One report line as the columns see it: a form feed and a CR at the end
 // left out (the view draws neither), tabs expanded to stops of 8.
 std::string ExpandReportLine(std::string_view raw);
+// The same into `out` (its storage kept: a stream of lines allocates nothing).
+void ExpandReportLine(std::string_view raw, std::string& out);
 
 // Columns [begin, end) of one table column.
 struct ColumnSpan {
@@ -117,6 +119,7 @@ class TableStream {
   std::vector<std::string> pending_;  // a page waiting for the next one
   bool havePending_ = false;
   std::vector<std::string> current_;
+  std::vector<std::string> spare_;  // lines cut, their storage to be used again
   TableRow lastHeader_;
   bool haveHeader_ = false;
 };
