@@ -46,12 +46,16 @@ std::string Utf8OfByte(uint8_t byte) {
   return out;
 }
 
+bool Ascii(const std::string& bytes) {
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 }  // namespace
 
 std::string ReportBytesToUtf8(const std::string& bytes) {
-  unsigned char any = 0;
-  for (char c : bytes) any |= static_cast<unsigned char>(c);
-  if (any < 0x80) return bytes;
+  if (Ascii(bytes)) return bytes;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   const HighBytes& high = High();
@@ -63,21 +67,38 @@ std::string ReportBytesToUtf8(const std::string& bytes) {
   return out;
 }
 
+namespace {
+
+// One copy when the text is plain ASCII, as most reports are.
+QByteArray Utf8Bytes(const std::string& bytes) {
+  if (Ascii(bytes)) return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return QByteArray::fromStdString(ReportBytesToUtf8(bytes));
+}
+
+}  // namespace
+
 QMimeData* TableMimeData(const Table& table) {
-  // Each flavour is built as bytes and turned into Qt's form once.
+  // Each flavour is built as bytes, at its full size from the start (100,000
+  // rows grown by doubling cost more in fresh pages than in the writing),
+  // and handed over as UTF-8: only text/plain is turned into a QString, the
+  // rest goes to other programs as the bytes it is.
+  size_t cells = 0;
+  for (const TableRow& row : table.rows)
+    for (const TableCell& c : row) cells += (c.number ? c.value : c.text).size() + 1;
   std::string tsv, csv;
+  tsv.reserve(cells + 1);
+  csv.reserve(cells + cells / 8 + 2 * table.rows.size() + 1);
   for (const TableRow& row : table.rows) {
     AppendTsvRow(row, tsv);
     AppendCsvRow(row, csv);
   }
-  const std::string tsvUtf8 = ReportBytesToUtf8(tsv);
-  const QByteArray tsvBytes(tsvUtf8.data(), static_cast<qsizetype>(tsvUtf8.size()));
-  const std::string html = TableToHtml(table, Utf8OfByte);
+  const QByteArray tsvBytes = Utf8Bytes(tsv);
   auto* data = new QMimeData;
   data->setText(QString::fromUtf8(tsvBytes));
-  data->setData(QStringLiteral("text/csv"), QByteArray::fromStdString(ReportBytesToUtf8(csv)));
+  data->setData(QStringLiteral("text/csv"), Utf8Bytes(csv));
   data->setData(QStringLiteral("text/tab-separated-values"), tsvBytes);
-  data->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+  // Read back as QMimeData::html() through its meta charset, UTF-8.
+  data->setData(QStringLiteral("text/html"), QByteArray::fromStdString(TableToHtml(table, Utf8OfByte)));
   return data;
 }
 
