@@ -80,11 +80,12 @@ Kind Classify(std::string_view line) {
   return data ? Kind::Data : Kind::Text;
 }
 
-TableCell MakeCell(std::string_view text) {
-  TableCell cell;
-  cell.text.assign(Trim(text));
-  cell.number = !cell.text.empty() && ParseReportNumber(cell.text, &cell.value);
-  return cell;
+// A cell's storage is used again: a stream of pages allocates little.
+void SetCell(std::string_view text, TableCell& cell) {
+  const std::string_view t = Trim(text);
+  cell.text.assign(t);
+  cell.number = !t.empty() && ParseReportNumber(t, &cell.value);
+  if (!cell.number) cell.value.clear();
 }
 
 std::string_view Slice(const std::string& line, const ColumnSpan& span) {
@@ -109,17 +110,17 @@ size_t ColumnOf(const std::vector<ColumnSpan>& cols, int b, int e) {
 }
 
 // A data line's cells cut at the columns; any other line word by word.
-TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data, bool header = false) {
-  TableRow row(cols.size());
+void CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data, bool header, TableRow& row) {
+  row.resize(cols.size());
   if (data) {
-    for (size_t k = 0; k < cols.size(); ++k) row[k] = MakeCell(Slice(line, cols[k]));
+    for (size_t k = 0; k < cols.size(); ++k) SetCell(Slice(line, cols[k]), row[k]);
     // Bytes past the last column (a data line wider than the columns given).
     if (!cols.empty() && static_cast<int>(line.size()) > cols.back().end) {
       std::string tail = row.back().text;
       const std::string_view rest = Trim(std::string_view(line).substr(cols.back().end));
-      if (!rest.empty()) row.back() = MakeCell(tail.empty() ? std::string(rest) : tail + " " + std::string(rest));
+      if (!rest.empty()) SetCell(tail.empty() ? std::string(rest) : tail + " " + std::string(rest), row.back());
     }
-    return row;
+    return;
   }
   std::vector<std::string> texts(cols.size());
   const std::vector<Word> words = Words(line);
@@ -130,9 +131,12 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
       return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpan& c) { return w.begin >= c.begin && w.end <= c.end; });
     });
     if (!fits) {
-      row[ColumnOf(cols, words.front().begin, words.front().end)] =
-          MakeCell(std::string_view(line).substr(words.front().begin, words.back().end - words.front().begin));
-      return row;
+      const size_t at = ColumnOf(cols, words.front().begin, words.front().end);
+      for (size_t k = 0; k < cols.size(); ++k)
+        SetCell(k == at ? std::string_view(line).substr(words.front().begin, words.back().end - words.front().begin)
+                        : std::string_view(),
+                row[k]);
+      return;
     }
   }
   for (const Word& w : words) {
@@ -140,8 +144,7 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
     if (!t.empty()) t += ' ';
     t.append(line, static_cast<size_t>(w.begin), static_cast<size_t>(w.end - w.begin));
   }
-  for (size_t k = 0; k < cols.size(); ++k) row[k] = MakeCell(texts[k]);
-  return row;
+  for (size_t k = 0; k < cols.size(); ++k) SetCell(texts[k], row[k]);
 }
 
 struct Layout {
@@ -241,31 +244,40 @@ std::vector<ColumnSpan> Columns(const std::vector<std::string>& lines, const Lay
   return merged;
 }
 
-Table Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<ColumnSpan> cols) {
-  Table t;
+void Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<ColumnSpan> cols, Table& t) {
   t.columns = std::move(cols);
-  if (t.columns.empty()) return t;
+  t.hasHeader = false;
+  size_t used = 0;  // rows of t given this time; the rest go at the end
+  auto next = [&]() -> TableRow& {
+    if (used == t.rows.size()) t.rows.emplace_back();
+    return t.rows[used++];
+  };
+  if (t.columns.empty()) {
+    t.rows.clear();
+    return;
+  }
   t.rows.reserve(lines.size() + 1);
   if (l.headerFirst >= 0) {
     TableRow header(t.columns.size());
+    TableRow part;
     for (int i = l.headerFirst; i < l.headerEnd; ++i) {
       if (l.kinds[i] != Kind::Text) continue;
-      const TableRow part = CutLine(lines[i], t.columns, false, true);
+      CutLine(lines[i], t.columns, false, true, part);
       for (size_t k = 0; k < header.size(); ++k) {
         if (part[k].text.empty()) continue;
         if (!header[k].text.empty()) header[k].text += ' ';
         header[k].text += part[k].text;
       }
     }
-    t.rows.push_back(std::move(header));
+    next() = std::move(header);
     t.hasHeader = true;
   }
   const int bodyFrom = l.firstData < 0 ? 0 : l.headerFirst >= 0 ? l.headerEnd : l.firstData;
   for (size_t i = static_cast<size_t>(bodyFrom); i < lines.size(); ++i) {
     if (l.kinds[i] == Kind::Blank || l.kinds[i] == Kind::Rule) continue;
-    t.rows.push_back(CutLine(lines[i], t.columns, l.kinds[i] == Kind::Data || l.firstData < 0));
+    CutLine(lines[i], t.columns, l.kinds[i] == Kind::Data || l.firstData < 0, false, next());
   }
-  return t;
+  t.rows.resize(used);
 }
 
 }  // namespace
@@ -370,12 +382,20 @@ std::vector<ColumnSpan> FindColumns(const std::vector<std::string>& lines) {
 }
 
 Table CutTable(const std::vector<std::string>& lines) {
+  Table t;
+  CutTable(lines, t);
+  return t;
+}
+
+void CutTable(const std::vector<std::string>& lines, Table& into) {
   const Layout l = Analyse(lines);
-  return Cut(lines, l, Columns(lines, l));
+  Cut(lines, l, Columns(lines, l), into);
 }
 
 Table CutTable(const std::vector<std::string>& lines, const std::vector<ColumnSpan>& columns) {
-  return Cut(lines, Analyse(lines), columns);
+  Table t;
+  Cut(lines, Analyse(lines), columns, t);
+  return t;
 }
 
 int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<std::string>& other, int maxLines) {

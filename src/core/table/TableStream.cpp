@@ -74,7 +74,8 @@ void TableStream::CutPage(std::vector<std::string>& page, int headerLines) {
   // The lines' storage is kept for the next pages.
   for (int i = 0; i < keepFrom; ++i) spare_.push_back(std::move(page[static_cast<size_t>(i)]));
   page.erase(page.begin(), page.begin() + keepFrom);
-  const Table t = CutTable(page);
+  CutTable(page, cut_);
+  const Table& t = cut_;
   for (std::string& line : page) spare_.push_back(std::move(line));
   page.clear();
   for (size_t r = 0; r < t.rows.size(); ++r) {

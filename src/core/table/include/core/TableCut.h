@@ -69,6 +69,9 @@ struct Table {
 std::vector<ColumnSpan> FindColumns(const std::vector<std::string>& lines);
 // Cuts `lines` (expanded lines) with the columns found.
 Table CutTable(const std::vector<std::string>& lines);
+// The same into `into`, the storage of its rows and cells used again (a
+// stream of pages cut one after the other allocates little).
+void CutTable(const std::vector<std::string>& lines, Table& into);
 // Cuts with the columns given (the preview's gutters moved by the user);
 // every non-blank, non-rule line below the header is a row.
 Table CutTable(const std::vector<std::string>& lines, const std::vector<ColumnSpan>& columns);
@@ -120,6 +123,7 @@ class TableStream {
   bool havePending_ = false;
   std::vector<std::string> current_;
   std::vector<std::string> spare_;  // lines cut, their storage to be used again
+  Table cut_;  // the last page cut, its storage kept for the next
   TableRow lastHeader_;
   bool haveHeader_ = false;
 };
