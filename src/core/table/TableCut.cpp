@@ -2,13 +2,25 @@
 #include "core/TableCut.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 
 namespace tv {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r'; }
+// Byte classes in one look-up: every byte of a report passes here.
+enum : unsigned char { kBlank = 1, kMark = 2, kDigit = 4 };
+constexpr auto kClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {' ', '\t', '\f', '\r'}) t[c] = kBlank;
+  for (unsigned char c : {'-', '=', '_'}) t[c] = kMark;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigit;
+  return t;
+}();
+inline unsigned char ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return ClassOf(c) == kBlank; }
+// Not std::isdigit: no locale look-up for every byte of a report.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -47,15 +59,18 @@ Kind Classify(std::string_view line) {
     while (i < n && IsBlank(b[i])) ++i;
     if (i >= n) break;
     const size_t from = i;
-    while (i < n && !IsBlank(b[i])) {
-      if (b[i] == '-' || b[i] == '=' || b[i] == '_') ++marks;
-      else other = true;
+    bool digit = false;
+    while (i < n) {
+      const unsigned char k = ClassOf(b[i]);
+      if (k == kBlank) break;
+      marks += k == kMark;
+      other |= k != kMark;
+      digit |= k == kDigit;
       ++i;
     }
     ++words;
     // A word without a digit is no number: most words are left at once.
-    const std::string_view w(b + from, i - from);
-    if (w.find_first_of("0123456789") != std::string_view::npos && ParseReportNumber(w)) ++numbers;
+    if (digit && ParseReportNumber(std::string_view(b + from, i - from))) ++numbers;
   }
   if (words == 0) return Kind::Blank;
   if (!other && marks >= 2) return Kind::Rule;
@@ -65,11 +80,12 @@ Kind Classify(std::string_view line) {
   return data ? Kind::Data : Kind::Text;
 }
 
-TableCell MakeCell(std::string_view text) {
-  TableCell cell;
-  cell.text.assign(Trim(text));
-  cell.number = !cell.text.empty() && ParseReportNumber(cell.text, &cell.value);
-  return cell;
+// A cell's storage is used again: a stream of pages allocates little.
+void SetCell(std::string_view text, TableCell& cell) {
+  const std::string_view t = Trim(text);
+  cell.text.assign(t);
+  cell.number = !t.empty() && ParseReportNumber(t, &cell.value);
+  if (!cell.number) cell.value.clear();
 }
 
 std::string_view Slice(const std::string& line, const ColumnSpan& span) {
@@ -94,17 +110,17 @@ size_t ColumnOf(const std::vector<ColumnSpan>& cols, int b, int e) {
 }
 
 // A data line's cells cut at the columns; any other line word by word.
-TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data, bool header = false) {
-  TableRow row(cols.size());
+void CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, bool data, bool header, TableRow& row) {
+  row.resize(cols.size());
   if (data) {
-    for (size_t k = 0; k < cols.size(); ++k) row[k] = MakeCell(Slice(line, cols[k]));
+    for (size_t k = 0; k < cols.size(); ++k) SetCell(Slice(line, cols[k]), row[k]);
     // Bytes past the last column (a data line wider than the columns given).
     if (!cols.empty() && static_cast<int>(line.size()) > cols.back().end) {
       std::string tail = row.back().text;
       const std::string_view rest = Trim(std::string_view(line).substr(cols.back().end));
-      if (!rest.empty()) row.back() = MakeCell(tail.empty() ? std::string(rest) : tail + " " + std::string(rest));
+      if (!rest.empty()) SetCell(tail.empty() ? std::string(rest) : tail + " " + std::string(rest), row.back());
     }
-    return row;
+    return;
   }
   std::vector<std::string> texts(cols.size());
   const std::vector<Word> words = Words(line);
@@ -115,9 +131,12 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
       return std::any_of(cols.begin(), cols.end(), [&](const ColumnSpan& c) { return w.begin >= c.begin && w.end <= c.end; });
     });
     if (!fits) {
-      row[ColumnOf(cols, words.front().begin, words.front().end)] =
-          MakeCell(std::string_view(line).substr(words.front().begin, words.back().end - words.front().begin));
-      return row;
+      const size_t at = ColumnOf(cols, words.front().begin, words.front().end);
+      for (size_t k = 0; k < cols.size(); ++k)
+        SetCell(k == at ? std::string_view(line).substr(words.front().begin, words.back().end - words.front().begin)
+                        : std::string_view(),
+                row[k]);
+      return;
     }
   }
   for (const Word& w : words) {
@@ -125,8 +144,7 @@ TableRow CutLine(const std::string& line, const std::vector<ColumnSpan>& cols, b
     if (!t.empty()) t += ' ';
     t.append(line, static_cast<size_t>(w.begin), static_cast<size_t>(w.end - w.begin));
   }
-  for (size_t k = 0; k < cols.size(); ++k) row[k] = MakeCell(texts[k]);
-  return row;
+  for (size_t k = 0; k < cols.size(); ++k) SetCell(texts[k], row[k]);
 }
 
 struct Layout {
@@ -172,13 +190,14 @@ bool Decides(const Layout& l, size_t i) {
 }
 
 std::vector<ColumnSpan> Columns(const std::vector<std::string>& lines, const Layout& l) {
-  std::vector<bool> used;
+  // Bytes, not bits: this runs over every byte of every data line.
+  std::vector<unsigned char> used;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!Decides(l, i)) continue;
     const std::string& s = lines[i];
-    if (used.size() < s.size()) used.resize(s.size(), false);
-    for (size_t c = 0; c < s.size(); ++c)
-      if (s[c] != ' ') used[c] = true;
+    if (used.size() < s.size()) used.resize(s.size(), 0);
+    unsigned char* u = used.data();
+    for (size_t c = 0; c < s.size(); ++c) u[c] |= s[c] != ' ';
   }
   std::vector<ColumnSpan> cols;
   const int w = static_cast<int>(used.size());
@@ -225,30 +244,40 @@ std::vector<ColumnSpan> Columns(const std::vector<std::string>& lines, const Lay
   return merged;
 }
 
-Table Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<ColumnSpan> cols) {
-  Table t;
+void Cut(const std::vector<std::string>& lines, const Layout& l, std::vector<ColumnSpan> cols, Table& t) {
   t.columns = std::move(cols);
-  if (t.columns.empty()) return t;
+  t.hasHeader = false;
+  size_t used = 0;  // rows of t given this time; the rest go at the end
+  auto next = [&]() -> TableRow& {
+    if (used == t.rows.size()) t.rows.emplace_back();
+    return t.rows[used++];
+  };
+  if (t.columns.empty()) {
+    t.rows.clear();
+    return;
+  }
+  t.rows.reserve(lines.size() + 1);
   if (l.headerFirst >= 0) {
     TableRow header(t.columns.size());
+    TableRow part;
     for (int i = l.headerFirst; i < l.headerEnd; ++i) {
       if (l.kinds[i] != Kind::Text) continue;
-      const TableRow part = CutLine(lines[i], t.columns, false, true);
+      CutLine(lines[i], t.columns, false, true, part);
       for (size_t k = 0; k < header.size(); ++k) {
         if (part[k].text.empty()) continue;
         if (!header[k].text.empty()) header[k].text += ' ';
         header[k].text += part[k].text;
       }
     }
-    t.rows.push_back(std::move(header));
+    next() = std::move(header);
     t.hasHeader = true;
   }
   const int bodyFrom = l.firstData < 0 ? 0 : l.headerFirst >= 0 ? l.headerEnd : l.firstData;
   for (size_t i = static_cast<size_t>(bodyFrom); i < lines.size(); ++i) {
     if (l.kinds[i] == Kind::Blank || l.kinds[i] == Kind::Rule) continue;
-    t.rows.push_back(CutLine(lines[i], t.columns, l.kinds[i] == Kind::Data || l.firstData < 0));
+    CutLine(lines[i], t.columns, l.kinds[i] == Kind::Data || l.firstData < 0, false, next());
   }
-  return t;
+  t.rows.resize(used);
 }
 
 }  // namespace
@@ -271,61 +300,80 @@ bool ParseReportNumber(std::string_view s, std::string* normalized) {
     negative = true;
     s.remove_prefix(1);
   }
-  // The digits are gathered only when the plain form is asked for.
-  std::string digits;
-  const bool keep = normalized != nullptr;
+  const size_t intFrom = 0;
   size_t i = 0;
   int group = -1;  // digits since the last separator; -1 before any separator
   int intDigits = 0;
-  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ',')) {
+  while (i < s.size() && (IsDigit(s[i]) || s[i] == ',')) {
     if (s[i] == ',') {
       if (intDigits == 0 || (group >= 0 && group != 3) || (group < 0 && intDigits > 3)) return false;
       group = 0;
     } else {
-      if (keep) digits += s[i];
       ++intDigits;
       if (group >= 0) ++group;
     }
     ++i;
   }
   if (group >= 0 && group != 3) return false;
+  const size_t intEnd = i;
   size_t fracFrom = i + 1, fracLen = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    while (i < s.size() && IsDigit(s[i])) {
       ++fracLen;
       ++i;
     }
     if (fracLen == 0 && intDigits == 0) return false;
   }
   if (i != s.size() || (intDigits == 0 && fracLen == 0)) return false;
-  if (keep) {
-    *normalized = negative ? "-" : "";
-    *normalized += intDigits ? digits : "0";
+  // The plain form is written only when asked for, and only for a number.
+  if (normalized) {
+    std::string& out = *normalized;
+    out.clear();
+    if (negative) out += '-';
+    if (intDigits) {
+      for (size_t k = intFrom; k < intEnd; ++k)
+        if (s[k] != ',') out += s[k];
+    } else {
+      out += '0';
+    }
     if (fracLen) {
-      *normalized += '.';
-      normalized->append(s.substr(fracFrom, fracLen));
+      out += '.';
+      out.append(s.substr(fracFrom, fracLen));
     }
   }
   return true;
 }
 
-std::string ExpandReportLine(std::string_view raw) {
-  std::string out;
-  if (raw.find_first_of("\f\r\n\t") == std::string_view::npos) {
-    out.assign(raw);
-  } else {
-    out.reserve(raw.size());
-    for (char c : raw) {
-      if (c == '\f' || c == '\r' || c == '\n') continue;
-      if (c == '\t') {
-        out.append(8 - out.size() % 8, ' ');
-      } else {
-        out += c;
-      }
+void ExpandReportLine(std::string_view raw, std::string& out) {
+  out.clear();
+  // Trailing blanks off before the copy; a plain loop, not find_first_of
+  // (that looks each byte up in the set).
+  std::string_view kept = raw;
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  // The smallest byte: below 14 there may be a tab, LF, FF or CR (the
+  // careful way below handles any other control byte the same).
+  unsigned char least = 0xFF;
+  for (char c : kept) least = std::min(least, static_cast<unsigned char>(c));
+  if (least >= 14) {
+    out.assign(kept);
+    return;
+  }
+  out.reserve(raw.size());
+  for (char c : raw) {
+    if (c == '\f' || c == '\r' || c == '\n') continue;
+    if (c == '\t') {
+      out.append(8 - out.size() % 8, ' ');
+    } else {
+      out += c;
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string ExpandReportLine(std::string_view raw) {
+  std::string out;
+  ExpandReportLine(raw, out);
   return out;
 }
 
@@ -334,12 +382,20 @@ std::vector<ColumnSpan> FindColumns(const std::vector<std::string>& lines) {
 }
 
 Table CutTable(const std::vector<std::string>& lines) {
+  Table t;
+  CutTable(lines, t);
+  return t;
+}
+
+void CutTable(const std::vector<std::string>& lines, Table& into) {
   const Layout l = Analyse(lines);
-  return Cut(lines, l, Columns(lines, l));
+  Cut(lines, l, Columns(lines, l), into);
 }
 
 Table CutTable(const std::vector<std::string>& lines, const std::vector<ColumnSpan>& columns) {
-  return Cut(lines, Analyse(lines), columns);
+  Table t;
+  Cut(lines, Analyse(lines), columns, t);
+  return t;
 }
 
 int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<std::string>& other, int maxLines) {
@@ -348,7 +404,7 @@ int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<
   auto masked = [](std::string_view s) {
     std::string m;
     for (char c : Trim(s)) {
-      const char k = std::isdigit(static_cast<unsigned char>(c)) ? '9' : IsBlank(c) ? ' ' : c;
+      const char k = IsDigit(c) ? '9' : IsBlank(c) ? ' ' : c;
       if ((k == '9' || k == ' ') && !m.empty() && m.back() == k) continue;
       m += k;
     }
@@ -358,9 +414,12 @@ int RepeatedHeaderLines(const std::vector<std::string>& page, const std::vector<
   int k = 0;
   // A data line is no heading: two rows that differ only in their numbers
   // must not pass for one.
+  // Lines equal as written are equal masked too, and lines that differ
+  // masked differ as written: only the rest need classifying.
   auto same = [&](const std::string& a, const std::string& b) {
-    if (Classify(a) == Kind::Data || Classify(b) == Kind::Data) return Trim(a) == Trim(b);
-    return masked(a) == masked(b);
+    if (Trim(a) == Trim(b)) return true;
+    if (masked(a) != masked(b)) return false;
+    return Classify(a) != Kind::Data && Classify(b) != Kind::Data;
   };
   while (k < n && same(page[k], other[k])) ++k;
   // Blank lines at the end of the run belong to what follows.

@@ -83,8 +83,15 @@ void AppendJsonRow(const TableRow& row, std::string& out, const std::function<st
 }
 
 std::string TableToHtml(const Table& table, const std::function<std::string(uint8_t)>& decode) {
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table>\n";
+  // Its full size at once: a big table grown by doubling costs more than the writing.
+  size_t size = 100;
+  for (const TableRow& row : table.rows) {
+    size += 10;
+    for (const TableCell& c : row) size += Shown(c).size() + 30;
+  }
+  std::string out;
+  out.reserve(size);
+  out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table>\n";
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const bool header = table.hasHeader && r == 0;
     out += "<tr>";

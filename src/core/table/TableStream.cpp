@@ -26,7 +26,13 @@ TableStream::TableStream(Emit emit, int maxPageLines)
 
 void TableStream::AddLine(std::string_view raw) {
   if (!raw.empty() && raw.front() == '\f' && !current_.empty()) EndPage();
-  current_.push_back(ExpandReportLine(raw));
+  if (spare_.empty()) {
+    current_.emplace_back();
+  } else {
+    current_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
+  ExpandReportLine(raw, current_.back());
   if (static_cast<int>(current_.size()) >= maxPageLines_) {
     // A page without form feeds for this long: cut it as it comes, no heading to learn.
     if (havePending_) CutPage(pending_, RepeatedHeaderLines(pending_, prevTop_, kTopLines));
@@ -44,6 +50,7 @@ void TableStream::EndPage() {
     CutPage(pending_, k);
   }
   pending_.swap(current_);
+  for (std::string& line : current_) spare_.push_back(std::move(line));
   current_.clear();
   havePending_ = true;
 }
@@ -64,9 +71,13 @@ void TableStream::CutPage(std::vector<std::string>& page, int headerLines) {
   if (keepFrom < static_cast<int>(page.size()) && !IsBlankLine(page[keepFrom]))
     while (keepFrom > 0 && !IsBlankLine(page[keepFrom - 1])) --keepFrom;
   prevTop_.assign(page.begin(), page.begin() + std::min<size_t>(page.size(), kTopLines));
-  std::vector<std::string> lines(page.begin() + keepFrom, page.end());
+  // The lines' storage is kept for the next pages.
+  for (int i = 0; i < keepFrom; ++i) spare_.push_back(std::move(page[static_cast<size_t>(i)]));
+  page.erase(page.begin(), page.begin() + keepFrom);
+  CutTable(page, cut_);
+  const Table& t = cut_;
+  for (std::string& line : page) spare_.push_back(std::move(line));
   page.clear();
-  const Table t = CutTable(lines);
   for (size_t r = 0; r < t.rows.size(); ++r) {
     const bool header = t.hasHeader && r == 0;
     if (header) {

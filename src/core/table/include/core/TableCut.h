@@ -42,6 +42,8 @@ bool ParseReportNumber(std::string_view text, std::string* normalized = nullptr)
 // One report line as the columns see it: a form feed and a CR at the end
 // left out (the view draws neither), tabs expanded to stops of 8.
 std::string ExpandReportLine(std::string_view raw);
+// The same into `out` (its storage kept: a stream of lines allocates nothing).
+void ExpandReportLine(std::string_view raw, std::string& out);
 
 // Columns [begin, end) of one table column.
 struct ColumnSpan {
@@ -67,6 +69,9 @@ struct Table {
 std::vector<ColumnSpan> FindColumns(const std::vector<std::string>& lines);
 // Cuts `lines` (expanded lines) with the columns found.
 Table CutTable(const std::vector<std::string>& lines);
+// The same into `into`, the storage of its rows and cells used again (a
+// stream of pages cut one after the other allocates little).
+void CutTable(const std::vector<std::string>& lines, Table& into);
 // Cuts with the columns given (the preview's gutters moved by the user);
 // every non-blank, non-rule line below the header is a row.
 Table CutTable(const std::vector<std::string>& lines, const std::vector<ColumnSpan>& columns);
@@ -117,6 +122,8 @@ class TableStream {
   std::vector<std::string> pending_;  // a page waiting for the next one
   bool havePending_ = false;
   std::vector<std::string> current_;
+  std::vector<std::string> spare_;  // lines cut, their storage to be used again
+  Table cut_;  // the last page cut, its storage kept for the next
   TableRow lastHeader_;
   bool haveHeader_ = false;
 };
