@@ -4,6 +4,7 @@
 #include "app/TheApp.h"
 #include "core/Profile.h"
 #include "docview/DocManager.h"
+#include "docview/FilePath.h"
 #include "docview/Prompts.h"
 #include "docview/WaitCursor.h"
 
@@ -11,9 +12,17 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTreeView>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace tv {
 
@@ -62,6 +71,80 @@ void FitDetailColumns(QFileDialog& dialog) {
     splitter->setSizes({160, dialog.width() - 160});
 }
 
+// The patterns of a filter such as "Scan report files  (*.srp)".
+QStringList PatternsOf(const QString& filter) {
+  const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return {QStringLiteral("*")};
+  return filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Qt leaves out of every folder listing a name that does not decode as UTF-8
+// (and would not find the file by the decoded name anyway), so its dialog can
+// never show such a file. They are read here as bytes: the files of `folder`
+// that match one of `patterns`, as lossless paths (FilePath.h), sorted.
+QStringList UndecodableFiles(const QString& folder, const QStringList& patterns) {
+  QStringList found;
+  const QByteArray dirBytes = EncodePath(folder);
+  DIR* dir = ::opendir(dirBytes.constData());
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (name.startsWith('.') || QFile::encodeName(QFile::decodeName(name)) == name) continue;
+    struct stat st{};
+    if (::stat((dirBytes + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Matched as shown: the regular expression engine fails on the lone surrogates of DecodePath.
+    const QString shown = DisplayPath(DecodePath(name));
+    for (const QString& pattern : patterns)
+      if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(shown).hasMatch()) {
+        found << DecodePath(dirBytes + '/' + name);
+        break;
+      }
+  }
+  ::closedir(dir);
+  found.sort();
+  return found;
+}
+
+// A list below Qt's own of the files it cannot show; one opens with a double
+// click or Enter. Hidden while the folder has none. `chosen` receives the path
+// chosen from it and stays empty when the user chose in Qt's part.
+void AddUndecodableList(QFileDialog& dialog, QString& chosen) {
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return;
+  auto* label = new QLabel(QStringLiteral("Files whose names are not UTF-8 (double-click to open):"), &dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(QStringLiteral("undecodableFiles"));
+  list->setMaximumHeight(100);
+  const int row = grid->rowCount();
+  grid->addWidget(label, row, 0, 1, grid->columnCount());
+  grid->addWidget(list, row + 1, 0, 1, grid->columnCount());
+  auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  auto refresh = [&dialog, label, list, combo] {
+    // The combo shows the filters as written ("*.*"); the dialog filters with its own list.
+    const QStringList filters = dialog.nameFilters();
+    const int index = combo ? combo->currentIndex() : -1;
+    const QStringList patterns =
+        index >= 0 && index < filters.size() ? PatternsOf(filters[index]) : QStringList{QStringLiteral("*")};
+    list->clear();
+    for (const QString& path : UndecodableFiles(dialog.directory().absolutePath(), patterns)) {
+      auto* item = new QListWidgetItem(DisplayPath(FileNameOf(path)), list);
+      item->setData(Qt::UserRole, path);
+    }
+    label->setVisible(list->count() > 0);
+    list->setVisible(list->count() > 0);
+  };
+  // The model's root follows the folder shown, whether the user or the program moved it.
+  if (model) QObject::connect(model, &QFileSystemModel::rootPathChanged, list, refresh);
+  if (combo) QObject::connect(combo, &QComboBox::currentIndexChanged, list, refresh);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, [&dialog, &chosen](QListWidgetItem* item) {
+    chosen = item->data(Qt::UserRole).toString();
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+  refresh();
+}
+
 }  // namespace
 
 QStringList OpenDialogFilters(int productFilter) {
@@ -81,6 +164,8 @@ void CTheApp::ShowOpenDialog() {
   QFileDialog dialog(MainWindow(), QString::fromLatin1(kOpenDialogTitle), lastFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Qt's own dialog, not the platform's: the list of undecodable names goes into its layout.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QStringList filters = OpenDialogFilters(GetProductFilter());
   if (!filters.isEmpty()) {
     // "*.*" means every file where the filters come from; here a name need not
@@ -91,23 +176,29 @@ void CTheApp::ShowOpenDialog() {
     dialog.selectNameFilter(patterns.first());
     // The dialog keeps its filters with blanks collapsed; show them as written
     // (two blanks before the parenthesis). Filtering uses the kept list.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
       for (int i = 0; i < combo->count() && i < filters.size(); ++i) combo->setItemText(i, filters[i]);
   }
+  QString undecodableChosen;
+  AddUndecodableList(dialog, undecodableChosen);
   FitDetailColumns(dialog);
   // At start-up (-O) the busy cursor of start-up is still on: an arrow over the dialog.
   WaitCursor arrow(Qt::ArrowCursor, QApplication::overrideCursor() != nullptr);
   const int result = GetPrompts().ChooseFileToOpen(dialog);
   arrow.Restore();
   if (result != QDialog::Accepted) return;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return;
-  const QString path = chosen.first();
+  QString path = undecodableChosen;
+  if (path.isEmpty()) {
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return;
+    path = chosen.first();
+  }
   // The chosen file's own folder: a path typed in full leaves the dialog where it was.
-  WriteProfileText(ProfileValue::kOpenFolder, QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+  const QString absolute = AbsolutePath(path);
+  const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+  WriteProfileText(ProfileValue::kOpenFolder, EncodePath(absolute.left(slash > 0 ? slash : 1)).constData());
   WaitCursor wait;
-  m_settings->SetChosenFileName(QFile::encodeName(path).constData());
+  m_settings->SetChosenFileName(EncodePath(path).constData());
   m_docManager->OpenDocumentFile(path);
 }
 

@@ -9,6 +9,7 @@
 #include "project/ProjectDoc.h"
 #include "richedit/buffer/TextBuffer.h"
 #include "docview/DocTemplate.h"
+#include "docview/FilePath.h"
 #include "docview/SendMail.h"
 #include "richedit/view/FindReplaceDialog.h"
 #include "richedit/view/TextView.h"
@@ -17,7 +18,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -28,6 +31,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace tvtest;
 
@@ -396,6 +402,69 @@ TEST_F(AppTest, OpenDialogFiltersTitleAndChosenFile) {
   ASSERT_EQ(Docs().size(), 1u);
   EXPECT_EQ(Docs()[0]->GetPathName(), path);
   EXPECT_EQ(a.Settings()->GetChosenFileName(), path.toStdString());
+}
+
+// Qt's folder listing leaves out names that are not UTF-8; the dialog lists
+// them apart, and one chosen there opens by its own bytes.
+TEST_F(AppTest, OpenDialogListsAndOpensANameThatIsNotUtf8) {
+  const QByteArray folder = QFile::encodeName(files.path());
+  const QByteArray odd = folder + "/caf\xe9.srp", text = "caf\xe9 report\f page 2\n";
+  for (const QByteArray& n : {odd, folder + "/\x80uro.txt"}) {
+    FILE* f = std::fopen(n.constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.constData(), 1, size_t(text.size()), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::mkdir((folder + "/dir\xe9.srp").constData(), 0700), 0);  // not a file
+  // Qt's own removal of the folder would not see these names either.
+  struct RemoveOdd {
+    QByteArray folder;
+    ~RemoveOdd() {
+      ::unlink((folder + "/caf\xe9.srp").constData());
+      ::unlink((folder + "/\x80uro.txt").constData());
+      ::rmdir((folder + "/dir\xe9.srp").constData());
+    }
+  } removeOdd{folder};
+  MakeFile("plain.srp");
+  tv::CTheApp::SetTemplateClasses(tv::CTheApp::DefaultTemplateClasses());  // a real report reads the bytes
+  auto& a = Start();
+  ASSERT_TRUE(a.InitInstance());
+  QStringList qtNames, ours, oursAll;
+  prompts.openFile = [&](QFileDialog& dlg) {
+    dlg.setDirectory(files.path());
+    auto* list = dlg.findChild<QListWidget*>("undecodableFiles");
+    auto* combo = dlg.findChild<QComboBox*>("fileTypeCombo");
+    if (!list || !combo) return int(QDialog::Rejected);
+    QTest::keyClick(combo, Qt::Key_End);  // All files
+    for (int i = 0; i < list->count(); ++i) oursAll << list->item(i)->text();
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}) QTest::keyClick(combo, key);  // *.srp
+    for (int i = 0; i < list->count(); ++i) ours << list->item(i)->text();
+    // Qt's own part still lists the ordinary names.
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    QElapsedTimer waited;
+    waited.start();
+    const QModelIndex root = model->index(files.path());
+    while (model->rowCount(root) == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < model->rowCount(root); ++i) qtNames << model->index(i, 0, root).data().toString();
+    if (list->count() == 0) return int(QDialog::Rejected);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    return dlg.result();
+  };
+  a.RunCommand(tv::cmd::kFileOpen);
+  EXPECT_EQ(oursAll, QStringList({QString::fromUtf8("caf\xc3\xa9.srp"), QString::fromUtf8("\xe2\x82\xacuro.txt")}));
+  EXPECT_EQ(ours, QStringList({QString::fromUtf8("caf\xc3\xa9.srp")}));
+  EXPECT_TRUE(qtNames.contains("plain.srp")) << qtNames.join(',').toStdString();
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(tv::EncodePath(Docs()[0]->GetPathName()), odd);
+  EXPECT_EQ(Frame()->windowTitle(), QString::fromUtf8("TVEdit32 - caf\xc3\xa9.srp"));
+  EXPECT_EQ(tv::GetProfileString("Recent File List", "File1", ""), odd.toStdString());
+  EXPECT_EQ(a.Settings()->GetChosenFileName(), odd.toStdString());
+  std::unique_ptr<tv::TextBuffer> whole;
+  const tv::TextBuffer* loaded = tv::CTheApp::TextToPrint(Docs()[0], whole);
+  ASSERT_NE(loaded, nullptr);
+  loaded->waitForLoad();
+  EXPECT_EQ(loaded->text(0, loaded->length()), text.toStdString());
 }
 
 TEST_F(AppTest, DroppedFilesAreOpened) {
