@@ -113,13 +113,8 @@ bool CREDoc::LoadFile(const QString& path, bool reload) {
     wait.Restore();
     return false;
   }
-  // Plain text that starts as UTF-8 is read so; the suite's reports (named so:
-  // their bytes are plain text too) keep its code page. A reload keeps what was
-  // chosen (View > Encoding).
-  if (!reload && !m_bRichText) {
-    const bool plain = kind == DOCKIND_TEXT && DocKindFromName(EncodePath(path).toStdString()) == DOCKIND_TEXT;
-    Text().setEncoding(plain && Text().startsAsUtf8() ? TextEncoding::Utf8 : TextEncoding::Windows1252);
-  }
+  // A reload keeps what was chosen (View > Encoding).
+  if (!reload && !m_bRichText) Text().chooseEncodingAtOpen(IsPlainTextByName(kind, EncodePath(path).toStdString()));
   if (view) {
     view->setReadOnly(GetDocPrefs()->IsReadOnly());
     view->viewport()->update();

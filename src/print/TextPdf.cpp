@@ -691,6 +691,9 @@ TextPdfPrinter::~TextPdfPrinter() = default;
 std::string TextPdfPrinter::writeError() const { return engine->error(); }
 
 bool TextPdfSuits(const TextBuffer& text, PrintRange range) {
+  // The compact writer's face holds the Windows-1252 characters only; UTF-8
+  // text may hold any other, which Qt's writer finds a face for.
+  if (text.encoding() != TextEncoding::Windows1252) return false;
   const CharFormat& base = text.defaultFormat();
   bool plain = true;
   text.forEachFormatRun(range.first, range.end, [&](int64_t, int64_t, const CharFormat& f) {

@@ -22,9 +22,9 @@ namespace tv {
 class TextBuffer;
 class TextPdfEngine;
 
-// True when [range) of `text` prints through TextPdfPrinter: all of it in the
-// text's one fixed-pitch format, whose print face is a TrueType face (glyf
-// outlines) that can be embedded as a subset.
+// True when [range) of `text` prints through TextPdfPrinter: Windows-1252
+// text, all of it in the text's one fixed-pitch format, whose print face is a
+// TrueType face (glyf outlines) that can be embedded as a subset.
 bool TextPdfSuits(const TextBuffer& text, PrintRange range);
 
 namespace detail {

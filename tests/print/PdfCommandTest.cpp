@@ -169,6 +169,31 @@ TEST_F(PdfCommand, RichTextPrintsItsTextNotItsMarkup) {
   EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), QStringList({"First bold words", "Second line"}));
 }
 
+// Plain text prints in the encoding the viewer reads it in: a .txt that is
+// UTF-8 prints its characters (also those Windows-1252 has not, such as Ω),
+// and the same bytes named as a report of the suite print in its code page.
+TEST_F(PdfCommand, TextPrintsInTheEncodingTheViewerReadsItIn) {
+  const QByteArray bytes = "\fÄrger € Ωmega\nzwei\n";
+  struct Case {
+    const char* name;
+    QStringList lines;
+  } cases[] = {
+      {"note.txt", {QStringLiteral("Ärger € Ωmega"), QStringLiteral("zwei")}},
+      {"note.srp", {QStringLiteral("Ã„rger â‚¬ Î©mega"), QStringLiteral("zwei")}},
+  };
+  for (const Case& c : cases) {
+    const QString path = dir_.filePath(QString::fromLatin1(c.name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const QString pdf = path + QStringLiteral(".pdf");
+    const ToolRun r = Tvreport({path, QStringLiteral("-o"), pdf});
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+    EXPECT_EQ(Words(tvtest::PdfPageTexts(pdf).join('\n')), c.lines) << c.name;
+  }
+}
+
 // Interrupted (Ctrl+C) while it writes the PDF: the folder keeps the old PDF
 // as it was and nothing else of the run.
 TEST_F(PdfCommand, AnInterruptedRunLeavesTheOldOutputAndNothingElse) {

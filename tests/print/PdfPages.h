@@ -12,9 +12,10 @@ namespace tvtest {
 // the tool fails. Trailing blanks and blank lines of each page are dropped.
 inline QStringList PdfPageTexts(const QString& pdf) {
   QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  p.start(QStringLiteral("pdftotext"),
+          {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  QStringList pages = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
   if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
   for (QString& page : pages) {
     QStringList lines = page.split(QLatin1Char('\n'));

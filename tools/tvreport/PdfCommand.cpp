@@ -107,10 +107,13 @@ int LoadReport(const char* path, tv::TextBuffer& text, std::shared_ptr<tv::Repor
     std::shared_ptr<tv::ReportFeed> shared = *feed;
     options.tap = [shared](int64_t pos, const char* raw, int64_t n) { shared->Take(pos, raw, n); };
   }
+  const bool plainText = tv::IsPlainTextByName(opened.kind(), path);
   if (!text.openFile(opened.release(), path, options)) {
     std::fprintf(stderr, "tvreport: cannot read \"%s\"\n", path);
     return kExitFailure;
   }
+  // Read as the viewer reads it: plain text that starts as UTF-8 prints so.
+  text.chooseEncodingAtOpen(plainText);
   return 0;
 }
 

@@ -297,6 +297,11 @@ class TextBuffer {
   // Whether the text's first bytes (kEncodingSampleBytes; never the whole of
   // a big file) read as UTF-8 (looksLikeUtf8).
   bool startsAsUtf8() const;
+  // The encoding a text takes when opened: UTF-8 when it may be read so
+  // (`plainText`: no report of the suite) and starts as UTF-8, else Windows-1252.
+  void chooseEncodingAtOpen(bool plainText) {
+    setEncoding(plainText && startsAsUtf8() ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+  }
 
   // ---- Editing (positions clamped to the text). Each is one undo step, or
   // joins the previous one as EditKind says. `format` null: inserted text takes

@@ -57,6 +57,13 @@ bool NameHasExtension(std::string_view path, std::string_view extension);
 // .prp .drp .cci .ccp), DOCKIND_RICHTEXT for .rtf, DOCKIND_TEXT for any other.
 DocKind DocKindFromName(std::string_view path);
 
+// Whether a file opened as `opened` (OpenReport's kind) is plain text by its
+// content and by its name too: only such text may be read as UTF-8. The suite's
+// reports (named so: their bytes are plain text as well) keep its code page.
+inline bool IsPlainTextByName(int opened, std::string_view path) {
+  return opened == DOCKIND_TEXT && DocKindFromName(path) == DOCKIND_TEXT;
+}
+
 // DOCKIND_PROJECT or DOCKIND_CCPROJECT: a report with a contents tree.
 inline bool IsProjectKind(int kind) { return kind == DOCKIND_PROJECT || kind == DOCKIND_CCPROJECT; }
 
