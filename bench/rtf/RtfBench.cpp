@@ -134,18 +134,12 @@ int Save(const char* path, const char* out) {
   }
   struct stat st {};
   ::fstat(fd, &st);
-  tv::EditStream source;
-  source.cookie = fd;
-  source.callback = &ReadRaw;
-  auto reader = std::make_shared<tv::RtfStreamIn>(source);
   tv::StreamInOptions options;
   options.sizeHint = st.st_size;
-  options.formatRuns = reader;
   options.prefault = false;
-  options.releaseCookie = [fd](intptr_t) { ::close(fd); };
-  tv::EditStream stream = reader->stream();
+  tv::EditStream stream;
   tv::TextBuffer buf;
-  buf.streamIn(stream, options);
+  tv::StreamInRichText(buf, fd, options, stream);  // as the document loads it
   buf.waitForLoad();
   std::FILE* f = std::fopen(out, "wb");
   if (!f) {

@@ -590,22 +590,31 @@ void SortBySize(std::vector<Change>& changes) {
   std::stable_sort(changes.begin(), changes.end(), [](const Change& x, const Change& y) { return x.size() > y.size(); });
 }
 
-int64_t AlignedLineB(const std::vector<Hunk>& hunks, int64_t a) {
-  // The last hunk that starts at or before a.
-  auto it = std::upper_bound(hunks.begin(), hunks.end(), a, [](int64_t v, const Hunk& h) { return v < h.a; });
-  if (it == hunks.begin()) return a;
+namespace {
+
+// The line of the other side that stands beside `line` of this side; the two
+// directions differ only in which of a hunk's halves is "this".
+template <int64_t Hunk::*kFrom, int64_t Hunk::*kFromCount, int64_t Hunk::*kTo, int64_t Hunk::*kToCount>
+int64_t AlignedLine(const std::vector<Hunk>& hunks, int64_t line) {
+  // The last hunk that starts at or before the line.
+  auto it =
+      std::upper_bound(hunks.begin(), hunks.end(), line, [](int64_t v, const Hunk& h) { return v < h.*kFrom; });
+  if (it == hunks.begin()) return line;
   --it;
+  const Hunk& h = *it;
   // Hunks that add lines only start where the next line stands: take the last of a run.
-  if (a < it->a + it->na) return it->b + std::min(a - it->a, std::max<int64_t>(0, it->nb - 1));
-  return it->b + it->nb + (a - it->a - it->na);
+  if (line < h.*kFrom + h.*kFromCount) return h.*kTo + std::min(line - h.*kFrom, std::max<int64_t>(0, h.*kToCount - 1));
+  return h.*kTo + h.*kToCount + (line - h.*kFrom - h.*kFromCount);
+}
+
+}  // namespace
+
+int64_t AlignedLineB(const std::vector<Hunk>& hunks, int64_t a) {
+  return AlignedLine<&Hunk::a, &Hunk::na, &Hunk::b, &Hunk::nb>(hunks, a);
 }
 
 int64_t AlignedLineA(const std::vector<Hunk>& hunks, int64_t b) {
-  auto it = std::upper_bound(hunks.begin(), hunks.end(), b, [](int64_t v, const Hunk& h) { return v < h.b; });
-  if (it == hunks.begin()) return b;
-  --it;
-  if (b < it->b + it->nb) return it->a + std::min(b - it->b, std::max<int64_t>(0, it->na - 1));
-  return it->a + it->na + (b - it->b - it->nb);
+  return AlignedLine<&Hunk::b, &Hunk::nb, &Hunk::a, &Hunk::na>(hunks, b);
 }
 
 namespace {
