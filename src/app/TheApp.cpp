@@ -364,7 +364,7 @@ bool CTheApp::InitInstance() {
   // 19. `-O`: the File Open dialog once everything is up.
   if (m_settings->GetShowOpenDialog()) ShowOpenDialog();
   if (!m_compareA.empty())
-    OpenCompareWindow(QString::fromLocal8Bit(m_compareA.c_str()), QString::fromLocal8Bit(m_compareB.c_str()));
+    OpenCompareWindow(DecodePath(QByteArray::fromStdString(m_compareA)), DecodePath(QByteArray::fromStdString(m_compareB)));
   // 20.
   WriteLog("Debug logging enabled.");
   if (m_settings->LoadMetBusyStore())

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docview/FilePath.h"
 #include "core/ReportFile.h"
 #include "progress/ProgressTask.h"
 #include "richedit/view/TextView.h"
@@ -69,7 +70,7 @@ TextView* MakeView(const QString& path, QWidget* parent, QString& error) {
   view->setReadOnly(true);
   view->setWrapMode(WrapMode::None);
   FileError fe;
-  const QByteArray name = path.toLocal8Bit();
+  const QByteArray name = EncodePath(path);  // a name that is not UTF-8 keeps its bytes
   const int fd = OpenReportFile(name.constData(), &fe);
   if (fd < 0 || !view->openFile(fd, name.toStdString())) error = QString::fromLocal8Bit(fe.message.c_str());
   return view;
@@ -158,7 +159,7 @@ CompareWindow::CompareWindow(const QString& pathA, const QString& pathB, QWidget
                                               .arg(pathA.section('/', -1), pathB.section('/', -1)),
                                           1, ProgressTask::Kind::Background);
   connect(m_task.get(), &ProgressTask::cancelled, this, &CompareWindow::cancel);
-  const std::string a = pathA.toLocal8Bit().toStdString(), b = pathB.toLocal8Bit().toStdString();
+  const std::string a = EncodePath(pathA).toStdString(), b = EncodePath(pathB).toStdString();
   m_worker = std::thread([this, a, b, section] {
     cmp::CompareOptions options;
     options.section = section;
