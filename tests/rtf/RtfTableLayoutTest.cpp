@@ -126,7 +126,11 @@ TEST(RtfTableLayout, PrintedColumnsLineUp) {
   ASSERT_EQ(rows.size(), 4u) << page;
   for (const auto& column : columns) {
     std::vector<size_t> at;
-    for (size_t r = 0; r < rows.size(); ++r) at.push_back(rows[r].find(column[r]));
+    for (size_t r = 0; r < rows.size(); ++r) {
+      at.push_back(rows[r].find(column[r]));
+      // A row's cells stand on its one line (not wrapped onto lines of their own).
+      ASSERT_NE(at.back(), std::string::npos) << column[r] << " is not on the line of its row\n" << page;
+    }
     for (size_t r = 1; r < at.size(); ++r) EXPECT_EQ(at[r], at[0]) << column[r] << "\n" << page;
   }
 }

@@ -196,15 +196,14 @@ void BlockLayout::layoutText(qreal wrapWidth) {
   const QFontMetricsF fm = device_ ? QFontMetricsF(spans_[0].font, device_) : QFontMetricsF(spans_[0].font);
   option.setTabStopDistance(kTabColumns * fm.horizontalAdvance(QLatin1Char(' ')));
   if (const std::vector<int32_t>& edges = spans_[0].cellRight; edges.size() > 1) {
-    // Each cell starts at the right edge of the one before it, in the device's
-    // pixels as the fonts are (points on this device). A cell's text wider
-    // than its cell pushes the rest of the row on to the next edge it has not
-    // passed (past the last edge, to the default stops).
+    // Each cell starts at the right edge of the one before it. A cell's text
+    // wider than its cell pushes the rest of the row on to the next edge it
+    // has not passed (past the last edge, to the default stops). A plain
+    // layout's tab stops are given at the screen's resolution whatever the
+    // device: Qt scales them by the font's resolution over the screen's, so
+    // stops given in a printer's pixels land far right and every cell wraps.
     qreal dpi = 96;
-    if (device_)
-      dpi = device_->logicalDpiX();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-      dpi = screen->logicalDotsPerInchX();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchX();
     QList<QTextOption::Tab> tabs;
     for (size_t k = 0; k + 1 < edges.size(); ++k)
       tabs.append(QTextOption::Tab(edges[k] * dpi / 1440.0, QTextOption::LeftTab));
